@@ -1,0 +1,361 @@
+#include "app/MAIN.h"
+
+#include "app/Settings.h"
+#include "platform/ViewContainer.h"
+#include "platform/Application.h"
+#include "platform/Error.h"
+#include "platform/Text.h"
+#include "platform/WindowLock.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+// The tab list's capacity: at most this many tabs are open.
+constexpr int kMaxTabs = 50;
+
+TFont Bold(TColor color)
+{
+    TFont f;
+    f.Bold = true;
+    f.Color = color;
+    return f;
+}
+}  // namespace
+
+TMainForm::TMainForm(TComponent* owner) : TForm(owner)
+{
+    MainForm = this;
+    SetCaption(kAppTitle);
+    SetBorderStyle(TBorderStyle::bsNone);
+    SetColor(clBlack);
+    TransparentColor = true;
+    TransparentColorValue = clFuchsia;
+    SetBounds(180, 131, 872, 768);
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    BuildLayout();
+    BuildMenu();
+    FormCreate(this);
+}
+
+TMainForm::~TMainForm()
+{
+    ClientArea->Forget();
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::BuildLayout()
+{
+    Panel4 = Create<TPanel>(this);
+    Panel4->SetName("Panel4");
+    Panel4->SetHeight(75);
+    Panel4->SetColor(clBlack);
+    Panel4->SetAlign(TAlign::alTop);
+    Panel4->SetParent(this);
+
+    Panel1 = Create<TPanel>(this);
+    Panel1->SetName("Panel1");
+    Panel1->SetHeight(20);
+    Panel1->SetAlign(TAlign::alTop);
+    Panel1->SetParent(this);
+
+    Image7 = Create<TImage>(this);
+    Image7->SetName("Image7");
+    Image7->SetHeight(25);
+    Image7->Stretch = true;
+    Image7->SetAlign(TAlign::alBottom);
+    Image7->SetParent(this);
+
+    Image5 = Create<TImage>(this);
+    Image5->SetName("Image5");
+    Image5->SetWidth(2);
+    Image5->Stretch = true;
+    Image5->SetCursor(crSizeWE);
+    Image5->SetAlign(TAlign::alLeft);
+    Image5->SetParent(this);
+
+    Panel2 = Create<TPanel>(this);
+    Panel2->SetName("Panel2");
+    Panel2->SetWidth(145);
+    Panel2->SetAlign(TAlign::alLeft);
+    Panel2->SetParent(this);
+
+    Panel3 = Create<TPanel>(this);
+    Panel3->SetName("Panel3");
+    Panel3->SetHeight(18);
+    Panel3->SetColor(clActiveCaption);
+    Panel3->SetAlign(TAlign::alTop);
+    Panel3->SetParent(Panel2);
+
+    Label1 = Create<TLabel>(this);
+    Label1->SetName("Label1");
+    Label1->SetBounds(6, 2, 56, 13);
+    Label1->SetFont(Bold(clGray));
+    Label1->CenterVertically = true;
+    Label1->SetCaption("お気に入り");
+    Label1->SetParent(Panel3);
+
+    Image1 = Create<TImage>(this);
+    Image1->SetName("Image1");
+    Image1->SetBounds(0, 0, 16, 18);
+    Image1->Center = true;
+    Image1->Transparent = true;
+    Image1->SetAlign(TAlign::alRight);
+    Image1->SetParent(Panel3);
+
+    TreeView1 = Create<TTreeView>(this);
+    TreeView1->SetName("TreeView1");
+    TreeView1->SetFont(Bold(clGray));
+    TreeView1->SetIndent(19);
+    TreeView1->SetShowButtons(false);
+    TreeView1->SetShowLines(false);
+    TreeView1->SetAlign(TAlign::alClient);
+    TreeView1->SetParent(Panel2);
+
+    Splitter1 = Create<TSplitter>(this);
+    Splitter1->SetName("Splitter1");
+    Splitter1->SetWidth(1);
+    Splitter1->SetAlign(TAlign::alLeft);
+    Splitter1->SetParent(this);
+
+    Image6 = Create<TImage>(this);
+    Image6->SetName("Image6");
+    Image6->SetWidth(2);
+    Image6->Stretch = true;
+    Image6->SetCursor(crSizeWE);
+    Image6->SetAlign(TAlign::alRight);
+    Image6->SetParent(this);
+
+    ClientArea = Create<TViewContainer>(this);
+    ClientArea->SetName("ClientArea");
+    ClientArea->SetAlign(TAlign::alClient);
+    ClientArea->SetParent(this);
+
+    Label2 = Create<TLabel>(this);
+    Label2->SetName("Label2");
+    TFont status;
+    status.Color = clGray;
+    Label2->SetFont(status);
+    Label2->AutoSize = true;
+    Label2->MaxWidth = 500;
+    Label2->SetBounds(10, Height() - 22, 0, 13);
+    Label2->SetParent(this);
+
+    Label3 = Create<TLabel>(this);
+    Label3->SetName("Label3");
+    Label3->SetFont(Bold(clGray));
+    Label3->MinWidth = 200;
+    Label3->SetBounds(0, 4, 300, 13);
+    Label3->SetParent(this);
+
+    TFont editFont;
+    Addressbar = Create<TEdit>(this);
+    Addressbar->SetName("Addressbar");
+    Addressbar->SetFont(editFont);
+    Addressbar->SetBounds(248, 33, Width() - 425, 14);
+    Addressbar->SetParent(this);
+
+    SearchBar = Create<TEdit>(this);
+    SearchBar->SetName("SearchBar");
+    SearchBar->SetFont(editFont);
+    SearchBar->SetBounds(Width() - 123, 32, 80, 16);
+    SearchBar->SetParent(this);
+
+    ImageList1 = Create<TImageList>(this, 16, 16);
+    ImageList1->SetName("ImageList1");
+    TreeView1->SetImages(ImageList1);
+
+    Timer1 = Create<TTimer>(this);
+    Timer1->SetName("Timer1");
+    Timer1->Interval = 200;
+    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+}
+
+void TMainForm::BuildMenu()
+{
+    PopupMenu2 = Create<TPopupMenu>(this);
+    PopupMenu2->SetName("PopupMenu2");
+    struct Item {
+        TMenuItem** field;
+        const char* name;
+        TMenuItem** parent;  // null: the menu itself
+        const char* caption;
+    };
+    const Item items[] = {
+        {&F2, "F2", nullptr, "ファイル(&F)"},
+        {&N20, "N20", &F2, "新規タブを開く(&N)"},
+        {&N21, "N21", &F2, "-"},
+        {&X1, "X1", &F2, "終了(&X)"},
+        {&N25, "N25", nullptr, "お気に入り(&B)"},
+        {&N26, "N26", &N25, "お気に入りの追加(&A)"},
+        {&N27, "N27", &N25, "お気に入りの整理(&E)"},
+        {&N28, "N28", &N25, "-"},
+        {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
+        {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
+        {&N17, "N17", nullptr, "テーマ(&T)"},
+        {&N2, "N2", nullptr, "設定(&S)"},
+        {&N3, "N3", &N2, "インターネットオプション(&O)"},
+        {&N1, "N1", nullptr, "-"},
+        {&N24, "N24", nullptr, "バージョン情報(&A)..."},
+    };
+    for (const Item& it : items) {
+        TMenuItem* item = Create<TMenuItem>(this, it.caption);
+        item->SetName(it.name);
+        *it.field = item;
+        if (it.parent)
+            (*it.parent)->Add(item);
+        else
+            PopupMenu2->Add(item);
+    }
+    // The theme list is filled when the menu first opens; until then the
+    // submenu is there, empty.
+    N17->Widget();
+    N29->SetChecked(true);
+    N24->Hint = "バージョン情報|プログラムの情報，バージョン番号，および著作権を表示します";
+}
+
+template <class Step>
+void TMainForm::Report(Step step)
+{
+    try {
+        step();
+    } catch (const Exception& e) {
+        Application().ShowException(e.Message());
+    }
+}
+
+TToolBarItem* TMainForm::MakeItem(int left, int top, int width, int height, const std::string& file)
+{
+    auto* item = Create<TToolBarItem>(ToolBarPanel);
+    item->SetBounds(left, top, width, height);
+    item->SetParent(ToolBarPanel);
+    Report([&] { item->SetImageFile(ThemeDir + file); });
+    return item;
+}
+
+TTextBar* TMainForm::MakeTextBar(int left, int top, int width, int height, const std::string& file)
+{
+    auto* bar = Create<TTextBar>(ToolBarPanel);
+    bar->SetBounds(left, top, width, height);
+    bar->SetParent(ToolBarPanel);
+    Report([&] { bar->SetImageFile(ThemeDir + file); });
+    return bar;
+}
+
+void TMainForm::FormCreate(TObject*)
+{
+    LoadFavorites();
+
+    ThemeDir = "resources/" + ReadThemeSetting();
+
+    ToolBarPanel = Create<TToolBar>(Panel4);
+    ToolBarPanel->SetAlign(TAlign::alClient);
+    ToolBarPanel->SetParent(Panel4);
+    Report([&] { ToolBarPanel->SetImageFile(ThemeDir + "/Toolbar/ToolBar.bmp"); });
+    ToolBarPanel->SetPopupMenu(PopupMenu2);
+
+    BackButton = MakeItem(30, 22, 34, 34, "/Toolbar/Button/back.bmp");
+    ForwardButton = MakeItem(84, 22, 34, 34, "/Toolbar/Button/forward.bmp");
+    BookmarkButton = MakeItem(132, 28, 24, 24, "/Toolbar/Button/bookmark.bmp");
+    RenewButton = MakeItem(162, 28, 24, 24, "/Toolbar/Button/renew.bmp");
+    HomeButton = MakeItem(192, 28, 24, 24, "/Toolbar/Button/home.bmp");
+    AddressBack = MakeTextBar(235, 29, 130, 21, "/Toolbar/AddressBar.bmp");
+    SearchBack = MakeTextBar(680, 29, 121, 21, "/Toolbar/SearchBar.bmp");
+    SearchIcon = MakeItem(683, 31, 19, 15, "/Toolbar/SearchBarIcon.bmp");
+    MinimizeButton = MakeItem(672, 8, 18, 7, "/Toolbar/Button/sys.bmp");
+    MaximizeButton = MakeItem(712, 8, 18, 7, "/Toolbar/Button/sys.bmp");
+    CloseButton = MakeItem(744, 8, 18, 7, "/Toolbar/Button/sys.bmp");
+
+    Report([&] { LoadThemeColors(ThemeDir); });
+
+    FrameSizing = false;
+    CanGoBack = false;
+    CanGoForward = false;
+
+    Report([&] { Image5->LoadFromFile(ThemeDir + "/SideBar.bmp"); });
+    Report([&] { Image6->LoadFromFile(ThemeDir + "/SideBar.bmp"); });
+    Report([&] { Image7->LoadFromFile(ThemeDir + "/FootBar.bmp"); });
+    Report([&] { Image1->LoadFromFile(ThemeDir + "/Bookmark/close1.bmp"); });
+
+    // The window has no menu bar, and every control draws double-buffered
+    // on this platform.
+
+    Addressbar->SetWidth(Width() - 425);
+    AddressBack->SetWidth(Width() - 400);
+    SearchBar->SetLeft(Width() - 123);
+    SearchBack->SetLeft(Width() - 150);
+    SearchIcon->SetLeft(Width() - 145);
+    Label2->SetLeft(10);
+    ApplyWidthLayout();
+    MatchEditColors();
+
+    Report([&] { BookmarkBitmap.LoadFromFile(ThemeDir + "/Bookmark/Bookmark.bmp"); });
+    Report([&] { FolderBitmap.LoadFromFile(ThemeDir + "/Bookmark/BookmarkFolder.bmp"); });
+    Report([&] { PageBitmap.LoadFromFile(ThemeDir + "/Bookmark/Page.bmp"); });
+
+    TabStrip = Create<TTabBar>(Panel1);
+    TabStrip->SetAlign(TAlign::alClient);
+    TabStrip->SetParent(Panel1);
+    Report([&] { TabStrip->SetImageFile(ThemeDir + "/TabBar.bmp"); });
+
+    for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) {
+        Report([&] { ImageList1->Add(*bitmap); });
+        *bitmap = TBitmap();
+    }
+
+    TabCount = 0;
+    FavoritesChanged = false;
+    ThemeMenuFilled = false;
+
+    TabList.assign(kMaxTabs, nullptr);
+    ViewList.assign(kMaxTabs, nullptr);
+}
+
+void TMainForm::ApplyWidthLayout()
+{
+    const int W = Width(), H = Height();
+    Addressbar->SetWidth(W - 425);
+    AddressBack->SetWidth(W - 400);
+    SearchBar->SetLeft(W - 123);
+    SearchBack->SetLeft(W - 150);
+    SearchIcon->SetLeft(W - 145);
+    Label3->SetLeft(CenteredTitleLeft());
+    Label2->SetTop(H - 22);
+    MinimizeButton->SetLeft(W - 110);
+    MaximizeButton->SetLeft(W - 70);
+    CloseButton->SetLeft(W - 30);
+}
+
+int TMainForm::CenteredTitleLeft() const
+{
+    const int n = AnsiLength(Label3->Caption());
+    if (n <= 50) return Width() / 2 - n / 2;
+    return Width() / 2 - Label3->Width() / 2;
+}
+
+void TMainForm::MatchEditColors()
+{
+    // The edit boxes take the colour of the drawn field they lie on, with
+    // text that stays readable on it.
+    for (auto [edit, back] : {std::pair{Addressbar, AddressBack}, std::pair{SearchBar, SearchBack}}) {
+        Report([&] { back->Repaint(); });
+        const TColor c = back->Canvas().Pixel(back->Width() / 2, back->Height() / 2);
+        const int luma = (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+        edit->SetColors(c, luma >= 128 ? clBlack : clWhite);
+    }
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction&)
+{
+    try {
+        WriteThemeSetting(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string());
+    } catch (const Exception& e) {
+        // The window still closes; the old file stays whole.
+        Application().ShowException(e.Message());
+    }
+}
+
+void TMainForm::Timer1Timer(TObject*)
+{
+    UnlockWindowUpdate();
+    Timer1->SetEnabled(false);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The main window: a borderless frame drawn from the current theme, holding
+// the toolbar, tab strip, favorites panel, view area and footer, and every
+// piece of state the rest of the program shares.
+#include <string>
+#include <vector>
+
+#include "controls/TabBar.h"
+#include "controls/TextBar.h"
+#include "controls/ToolBar.h"
+#include "controls/ToolBarItem.h"
+#include "platform/Edit.h"
+#include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/ImageList.h"
+#include "platform/Label.h"
+#include "platform/Menus.h"
+#include "platform/Splitter.h"
+#include "platform/Timer.h"
+#include "platform/TreeView.h"
+
+class TTab;
+class TIEWindow;
+class TViewContainer;
+
+class TMainForm : public TForm {
+public:
+    // Builds the window's own controls, then runs FormCreate.
+    explicit TMainForm(TComponent* owner);
+    ~TMainForm() override;
+
+    // Controls of the window's layout.
+    TPanel* Panel4;
+    TPanel* Panel1;
+    TImage* Image7;
+    TImage* Image5;
+    TPanel* Panel2;
+    TPanel* Panel3;
+    TLabel* Label1;
+    TImage* Image1;
+    TTreeView* TreeView1;
+    TSplitter* Splitter1;
+    TImage* Image6;
+    TViewContainer* ClientArea;  // where the views live
+    TLabel* Label2;
+    TLabel* Label3;
+    TEdit* Addressbar;
+    TEdit* SearchBar;
+    TImageList* ImageList1;
+    TTimer* Timer1;
+    TPopupMenu* PopupMenu2;
+    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *N17, *N2, *N3, *N1, *N24;
+
+    // Scratch bitmaps, used only while ImageList1 is filled.
+    TBitmap BookmarkBitmap, FolderBitmap, PageBitmap;
+    // Scratch for the colour value being converted.
+    std::string ColorText;
+
+    TToolBarItem* BackButton = nullptr;
+    TToolBarItem* ForwardButton = nullptr;
+    TToolBarItem* BookmarkButton = nullptr;
+    TToolBarItem* RenewButton = nullptr;
+    TToolBarItem* HomeButton = nullptr;
+    TTextBar* AddressBack = nullptr;
+    TTextBar* SearchBack = nullptr;
+    TToolBarItem* SearchIcon = nullptr;
+    TToolBarItem* MinimizeButton = nullptr;
+    TToolBarItem* MaximizeButton = nullptr;
+    TToolBarItem* CloseButton = nullptr;
+    bool CanGoBack = false;
+    bool CanGoForward = false;
+    bool FavoritesChanged = false;
+    bool FrameSizing = false;
+    TColor TabTextColor = 0;
+    TColor TabBgTextColor = 0;
+    std::vector<TTab*> TabList;
+    std::vector<TIEWindow*> ViewList;
+    int TabCount = 0;
+    TTabBar* TabStrip = nullptr;
+    TToolBar* ToolBarPanel = nullptr;
+    std::string ThemeDir;
+    bool ThemeMenuFilled = false;
+
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void Timer1Timer(TObject* Sender);
+
+    // Reads "<dir>/theme.ini" and applies its six colours.
+    void LoadThemeColors(const std::string& dir);
+    // Places the controls that follow the window's width and height.
+    void ApplyWidthLayout();
+    // Where the title starts so that it sits in the middle of the toolbar.
+    int CenteredTitleLeft() const;
+
+    // Fills TreeView1 with the Favorites folder.
+    void LoadFavorites();
+    // Adds the root "お気に入り" to `tree` with the Favorites folder below it;
+    // null when the user's shell folders are not set up.
+    TTreeNode* AddFavoritesRoot(TTreeView* tree);
+    // Appends the entries of the folder at `path` below `parent`, in the
+    // order the folder lists them, recursing into sub-folders.
+    void ScanFavoritesFolder(TTreeNode* parent, const std::string& path);
+
+    // The tab list.
+    void CreateMDIChild(const std::string& URL);
+    int GetTabCount() const { return TabCount; }
+    void IncTabCount() { ++TabCount; }
+    void DecTabCount() { --TabCount; }
+    void RemoveTab(int Index);
+    void CloseOtherTabs(int KeepIndex);
+    // The view the user works in, or null.
+    TIEWindow* ActiveView() const;
+    // True while the tab list has room; otherwise tells the user so.
+    bool RoomForAnotherTab();
+
+    // Asks the shell to add the view's page to the favorites, then reloads
+    // the side panel's tree.
+    void AddToFavorites(TIEWindow* view);
+
+private:
+    void BuildLayout();
+    void BuildMenu();
+    TToolBarItem* MakeItem(int left, int top, int width, int height, const std::string& file);
+    TTextBar* MakeTextBar(int left, int top, int width, int height, const std::string& file);
+    // Shows a start-up failure in the error box and goes on with the next step.
+    template <class Step>
+    void Report(Step step);
+    void MatchEditColors();
+
+};
+
+extern TMainForm* MainForm;
+
+// The program's title, the application's and the main window's.
+inline constexpr const char* kAppTitle = "Vornix";

@@ -1,0 +1,203 @@
+#include "browsing/Tab.h"
+
+#include <glibmm/main.h>
+
+#include "app/MAIN.h"
+#include "browsing/CHILDWIN.h"
+#include "platform/WindowLock.h"
+
+namespace {
+constexpr int kCloseAreaStart = 85;  // x beyond this closes the tab
+constexpr int kCloseGlyphX = 88, kCloseGlyphY = 8, kCloseGlyphSize = 6;
+// Frames of the close mark in "/tab_close.bmp".
+constexpr int kHoverSelected = 0, kPressedSelected = 6, kHoverUnselected = 12, kPressedUnselected = 18;
+constexpr int kDefaultPanelHeight = 41;
+
+enum TabCommand { kCloseThis = 0, kCloseOthers = 1, kAddToFavorites = 2 };
+}  // namespace
+
+TTab::TTab(TComponent* owner) : TImgDrawPanel(owner)
+{
+    SetHeight(kDefaultPanelHeight);
+    OnMouseEnter = [this](TObject* s) { TabMouseEnter(s); };
+    OnMouseLeave = [this](TObject* s) { TabMouseLeave(s); };
+    OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { TabMouseDown(s, b, sh, x, y); };
+    OnClick = [this](TObject* s) { TabClick(s); };
+
+    TabMenu = Create<TPopupMenu>(this);
+    struct Item {
+        const char* caption;
+        const char* name;
+        int tag;
+        bool command;
+    };
+    const Item items[] = {
+        {"このタブを閉じる(&C)", "TabClose", kCloseThis, true},
+        {"このタブ以外を閉じる(&N)", "NotMyTabClose", kCloseOthers, true},
+        {"-", "", 0, false},
+        {"お気に入りに追加(&A)", "AddBookmarkTab", kAddToFavorites, true},
+    };
+    for (const Item& it : items) {
+        TMenuItem* item = Create<TMenuItem>(this, it.caption);
+        if (*it.name) item->SetName(it.name);
+        item->Tag = it.tag;
+        if (it.command) item->OnClick = [this](TObject* s) { TabMenuClick(s); };
+        TabMenu->Add(item);
+    }
+    TabMenu->OnPopup = [this](TObject* s) { TabMenuPopup(s); };
+    SetPopupMenu(TabMenu);
+
+    Selected = true;
+    for (int i = 0; i < MainForm->TabCount; ++i) {
+        MainForm->TabList[i]->PaintUnselected();
+        MainForm->TabList[i]->ShowTitle();
+    }
+}
+
+void TTab::BindView(const std::string& folder, TIEWindow* view)
+{
+    ThemeDir = folder;
+    View = view;
+}
+
+int TTab::GetTabIndex() const { return View->TabIndex; }
+
+void TTab::PaintFrom(const TBitmap& bitmap)
+{
+    const int W = Width(), H = Height();
+    Canvas().SetSize(W, H);
+    Canvas().CopyRect(TRect{0, 0, 1, H}, bitmap, TRect{0, 0, 1, H});
+    Canvas().CopyRect(TRect{1, 0, W - 1, H}, bitmap, TRect{1, 0, 2, 19});
+    Canvas().CopyRect(TRect{W - 1, 0, W, H}, bitmap, TRect{18, 0, 19, H});
+    Flush();
+}
+
+void TTab::PaintSelected()
+{
+    PaintFrom(LoadImage());
+    Selected = true;
+}
+
+void TTab::PaintUnselected()
+{
+    TBitmap bitmap;
+    bitmap.LoadFromFile(ThemeDir + "/Tab_bg.bmp");
+    PaintFrom(bitmap);
+    Selected = false;
+}
+
+void TTab::PaintBackground()
+{
+    if (Selected)
+        PaintSelected();
+    else
+        PaintUnselected();
+}
+
+void TTab::ApplyTextColor()
+{
+    Canvas().Font.Color = Selected ? MainForm->TabTextColor : MainForm->TabBgTextColor;
+}
+
+void TTab::DrawTitle(const std::string& text, int right)
+{
+    ApplyTextColor();
+    Canvas().DrawText(text, TRect{5, 5, right, 50}, true);
+    Flush();
+}
+
+void TTab::ShowTitle() { DrawTitle(TabTitle, 100); }
+
+void TTab::SetTitle(const std::string& text)
+{
+    TabTitle = text;
+    DrawTitle(TabTitle, 98);
+}
+
+void TTab::SetTitleNarrow(const std::string& text)
+{
+    TabTitle = text;
+    DrawTitle(TabTitle, 80);
+}
+
+void TTab::Paint()
+{
+    PaintBackground();
+    SetTitle(TabTitle);
+}
+
+void TTab::DrawCloseFrame(int frameX)
+{
+    TBitmap glyph;
+    glyph.LoadFromFile(ThemeDir + "/tab_close.bmp");
+    Canvas().CopyRect(TRect{kCloseGlyphX, kCloseGlyphY, kCloseGlyphX + kCloseGlyphSize, kCloseGlyphY + kCloseGlyphSize},
+                      glyph, TRect{frameX, 0, frameX + kCloseGlyphSize, kCloseGlyphSize});
+    Flush();
+}
+
+void TTab::TabMouseEnter(TObject*)
+{
+    PaintBackground();
+    SetTitleNarrow(TabTitle);
+    DrawCloseFrame(Selected ? kHoverSelected : kHoverUnselected);
+}
+
+void TTab::TabMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    if (PointerPos().X > kCloseAreaStart) DrawCloseFrame(Selected ? kPressedSelected : kPressedUnselected);
+}
+
+void TTab::TabMouseLeave(TObject*)
+{
+    Repaint();
+}
+
+void TTab::TabClick(TObject*)
+{
+    if (PointerPos().X > kCloseAreaStart) {
+        CloseTab();
+        return;
+    }
+    // The page changes in one step.
+    LockWindowUpdate(View->Widget());
+    View->BringToFront();
+    UnlockWindowUpdate();
+    for (int i = 0; i < MainForm->TabCount; ++i) {
+        TTab* tab = MainForm->TabList[i];
+        if (tab == this)
+            tab->PaintSelected();
+        else
+            tab->PaintUnselected();
+        tab->ShowTitle();
+    }
+}
+
+void TTab::CloseTab()
+{
+    MainForm->RemoveTab(View->TabIndex);
+    View->Close();
+    MainForm->DecTabCount();
+    // The tab is the sender of the event now running: it goes afterwards.
+    SetVisible(false);
+    Glib::signal_idle().connect_once([this] { Owner()->DestroyComponent(this); });
+}
+
+void TTab::TabMenuClick(TObject* Sender)
+{
+    switch (static_cast<TMenuItem*>(Sender)->Tag) {
+    case kCloseThis: CloseTab(); break;
+    case kCloseOthers: MainForm->CloseOtherTabs(View->TabIndex); break;
+    case kAddToFavorites: AddPageToFavorites(); break;
+    default: break;
+    }
+}
+
+void TTab::TabMenuPopup(TObject*)
+{
+    TabMenu->Items()[3]->SetEnabled(View->WebBrowser1.LocationURL() != "about:blank");
+}
+
+void TTab::AddPageToFavorites()
+{
+    MainForm->AddToFavorites(View);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A tab on the tab strip: drawn from the theme's tab bitmaps, it shows its
+// page's title, activates its view when clicked, closes it through the close
+// mark at its right end, and carries its own menu.
+#include <string>
+
+#include "controls/ImgDrawPanel.h"
+#include "platform/Menus.h"
+
+class TIEWindow;
+
+class TTab : public TImgDrawPanel {
+public:
+    explicit TTab(TComponent* owner);
+
+    std::string ThemeDir;
+    std::string TabTitle;
+    TIEWindow* View = nullptr;
+    bool Selected = true;
+    TPopupMenu* TabMenu;
+
+    void BindView(const std::string& folder, TIEWindow* view);
+    void SetThemeDir(const std::string& folder) { ThemeDir = folder; }
+    int GetTabIndex() const;
+
+    void PaintSelected();
+    void PaintUnselected();
+    void PaintBackground();
+    void ShowTitle();
+    void SetTitle(const std::string& text);
+    void SetTitleNarrow(const std::string& text);
+    void ApplyTextColor();
+    void CloseTab();
+    void AddPageToFavorites();
+
+    void TabMouseEnter(TObject* Sender);
+    void TabMouseLeave(TObject* Sender);
+    void TabMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void TabClick(TObject* Sender);
+    void TabMenuClick(TObject* Sender);
+    void TabMenuPopup(TObject* Sender);
+
+protected:
+    void Paint() override;
+
+private:
+    void PaintFrom(const TBitmap& bitmap);
+    void DrawTitle(const std::string& text, int right);
+    void DrawCloseFrame(int frameX);
+};

@@ -1,0 +1,29 @@
+#include "controls/ToolBar.h"
+
+#include "app/MAIN.h"
+
+namespace {
+// Room for one line of the canvas font below the title's top at y 3.
+constexpr int kTitleTop = 3, kTitleWidth = 400, kTitleHeight = 18;
+}  // namespace
+
+void TToolBar::SetImageFile(const std::string& path)
+{
+    TImgDrawPanel::SetImageFile(path);
+    Repaint();
+}
+
+void TToolBar::Paint()
+{
+    TImgDrawPanel::Paint();
+    if (!MainForm->Label3->Caption().empty()) DrawTitle(MainForm->Label3->Caption(), MainForm->Label3->Left());
+}
+
+void TToolBar::DrawTitle(const std::string& Text, int X)
+{
+    // The canvas keeps its own default font; only the colour is the title's.
+    Canvas().Font = TFont{};
+    Canvas().Font.Color = MainForm->Label3->Font().Color;
+    Canvas().DrawText(Text, TRect{X, kTitleTop, X + kTitleWidth, kTitleTop + kTitleHeight}, true);
+    Flush();
+}

@@ -1,0 +1,89 @@
+#include "platform/Application.h"
+
+#include <glibmm/exceptionhandler.h>
+#include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+#include "platform/Error.h"
+#include "platform/Form.h"
+
+TApplication& Application()
+{
+    static TApplication application;
+    return application;
+}
+
+void InstallExceptionHandler()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Glib::add_exception_handler([] {
+        try {
+            throw;
+        } catch (const Exception& e) {
+            Application().ShowException(e.Message());
+        } catch (const Glib::Exception& e) {
+            Application().ShowException(e.what());
+        } catch (const std::exception& e) {
+            Application().ShowException(e.what());
+        }
+    });
+}
+
+void TApplication::Initialize(int& argc, char**& argv)
+{
+    gdk_set_allowed_backends("x11");
+    gtk_init(&argc, &argv);
+    Gtk::Main::init_gtkmm_internals();
+    InstallExceptionHandler();
+}
+
+void TApplication::Run()
+{
+    if (!terminated_) gtk_main();
+}
+
+void TApplication::Terminate()
+{
+    if (terminated_) return;
+    terminated_ = true;
+    if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    if (MessageSink) {
+        MessageSink(Title, message);
+        return;
+    }
+    auto* dialog = new Gtk::MessageDialog(message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, false);
+    dialog->set_title(Title);
+    if (MainForm) dialog->set_transient_for(MainForm->Window());
+    // The box owns itself until the user closes it.
+    dialog->signal_response().connect([dialog](int) { delete dialog; });
+    dialog->show();
+}
+
+void TApplication::MessageBox(const std::string& text, const std::string& caption, Gtk::Window* parent)
+{
+    if (MessageSink) {
+        MessageSink(caption, text);
+        return;
+    }
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_OTHER, Gtk::BUTTONS_OK, true);
+    dialog.set_title(caption);
+    if (!parent && MainForm) parent = &MainForm->Window();
+    if (parent) dialog.set_transient_for(*parent);
+    dialog.run();
+}
+
+bool TApplication::Confirm(const std::string& text, const std::string& caption, Gtk::Window* parent)
+{
+    if (ConfirmSink) return ConfirmSink(caption, text);
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO, true);
+    dialog.set_title(caption);
+    if (!parent && MainForm) parent = &MainForm->Window();
+    if (parent) dialog.set_transient_for(*parent);
+    return dialog.run() == Gtk::RESPONSE_YES;
+}

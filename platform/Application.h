@@ -1,0 +1,51 @@
+#pragma once
+// The application object: title, main loop, the error box every unhandled
+// platform error ends in, and plain message boxes.
+#include <functional>
+#include <string>
+
+#include "platform/Component.h"
+
+class TForm;
+namespace Gtk {
+class Window;
+}
+
+class TApplication : public TComponent {
+public:
+    TApplication() : TComponent(nullptr) {}
+
+    std::string Title;
+    TForm* MainForm = nullptr;
+
+    // Selects X11 and initialises GTK; installs the handler that shows every
+    // error escaping an event handler in the error box.
+    void Initialize(int& argc, char**& argv);
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // The error box: the message, titled with the application's title. It
+    // does not block, so the handler that failed can end and the program
+    // goes on.
+    void ShowException(const std::string& message);
+    // A modal message box with an OK button, titled with `caption`, over
+    // `parent` (the main form when null): a dialog passes itself, so the box
+    // never opens behind it.
+    void MessageBox(const std::string& text, const std::string& caption, Gtk::Window* parent = nullptr);
+    // A modal question with Yes and No buttons, like MessageBox; true for Yes.
+    bool Confirm(const std::string& text, const std::string& caption, Gtk::Window* parent = nullptr);
+
+    // When set, message and error boxes go here instead of to the screen
+    // (tests record them).
+    std::function<void(const std::string& caption, const std::string& text)> MessageSink;
+    // When set, questions go here instead of to the screen, and it answers them.
+    std::function<bool(const std::string& caption, const std::string& text)> ConfirmSink;
+
+private:
+    bool terminated_ = false;
+};
+
+TApplication& Application();
+// Installs the handler for errors escaping GTK signal handlers.
+void InstallExceptionHandler();

@@ -1,0 +1,30 @@
+#pragma once
+// A bitmap read from a Windows BMP file. Only real BMP files are accepted:
+// a PNG renamed to .bmp is not a bitmap.
+#include <gdkmm/pixbuf.h>
+#include <string>
+
+#include "platform/Types.h"
+
+class TBitmap {
+public:
+    TBitmap() = default;
+    // Throws the platform's file-open error for a file that cannot be
+    // opened and its invalid-bitmap error for one that is not a BMP.
+    void LoadFromFile(const std::string& path);
+    void Assign(Glib::RefPtr<Gdk::Pixbuf> pixbuf) { pixbuf_ = std::move(pixbuf); }
+
+    bool Empty() const { return !pixbuf_; }
+    int Width() const { return pixbuf_ ? pixbuf_->get_width() : 0; }
+    int Height() const { return pixbuf_ ? pixbuf_->get_height() : 0; }
+    TColor Pixel(int x, int y) const;
+    const Glib::RefPtr<Gdk::Pixbuf>& Pixbuf() const { return pixbuf_; }
+
+private:
+    Glib::RefPtr<Gdk::Pixbuf> pixbuf_;
+};
+
+// Finds `path` on disk, matching each component without regard to case
+// when the exact spelling does not exist, as theme files written for a
+// case-blind file system expect. Returns `path` unchanged when nothing matches.
+std::string ResolvePathCase(const std::string& path);

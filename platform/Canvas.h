@@ -1,0 +1,59 @@
+#pragma once
+// A drawing surface that keeps what was drawn on it, like a window's pixels:
+// controls paint onto it and the screen shows it.
+#include <cairomm/surface.h>
+#include <cairo.h>
+#include <pangomm/layout.h>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/Types.h"
+
+struct TFont {
+    std::string Name = "Sans";
+    int Height = -11;  // negative: character height in pixels
+    bool Bold = false;
+    bool Underline = false;
+    TColor Color = clBlack;
+};
+
+class TCanvas {
+public:
+    TCanvas();
+    // Keeps the pixels that still fit; new areas start black.
+    void SetSize(int width, int height);
+    int Width() const;
+    int Height() const;
+
+    TFont Font;
+
+    void FillRect(const TRect& rect, TColor color);
+    // The whole bitmap scaled into `dest`, width and height independently.
+    void StretchDraw(const TRect& dest, const TBitmap& bitmap);
+    // The `src` part of the bitmap into `dest`; 1:1 when the sizes agree,
+    // scaled otherwise. Parts of `src` outside the bitmap draw nothing.
+    void CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& src);
+    // Draws `text` on one line from the rectangle's top left, clipped to it,
+    // with no background. "&" marks the next character as the mnemonic
+    // ("&&" draws one "&"); with `endEllipsis` a text too wide ends in "…".
+    void DrawText(const std::string& text, const TRect& rect, bool endEllipsis);
+    // Pixel width of `text` in the current font.
+    int TextWidth(const std::string& text) const;
+
+    TColor Pixel(int x, int y) const;
+    // Adds to `region` every pixel of exactly `key`, offset by (dx, dy).
+    void AddColorRegion(cairo_region_t* region, TColor key, int dx, int dy) const;
+    const Cairo::RefPtr<Cairo::ImageSurface>& Surface() const { return surface_; }
+
+private:
+    Cairo::RefPtr<Cairo::ImageSurface> surface_;
+};
+
+// Adds every pixel of `key` in `pixbuf` to `region`, offset by (dx, dy).
+void AddPixbufColorRegion(cairo_region_t* region, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf, TColor key, int dx,
+                          int dy);
+// Pango markup-free text with invalid UTF-8 replaced, safe to lay out.
+std::string ValidText(const std::string& text);
+// A one-line layout of `text` in `font`, "&" taken as the mnemonic marker.
+Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, const TFont& font,
+                                       const std::string& text);

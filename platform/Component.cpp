@@ -1,0 +1,52 @@
+#include "platform/Component.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Error.h"
+
+namespace {
+bool IsIdentifier(const std::string& s)
+{
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+}  // namespace
+
+TComponent::~TComponent()
+{
+    // Newest first, as their creation may depend on older siblings.
+    while (!owned_.empty()) owned_.pop_back();
+}
+
+void TComponent::SetName(const std::string& name)
+{
+    if (!IsIdentifier(name)) throw Exception(PlatformMessages::InvalidComponentName(name));
+    if (owner_) {
+        TComponent* other = owner_->FindComponent(name);
+        if (other && other != this) throw Exception(PlatformMessages::DuplicateComponentName(name));
+    }
+    name_ = name;
+}
+
+TComponent* TComponent::FindComponent(const std::string& name) const
+{
+    for (const auto& c : owned_)
+        if (!c->name_.empty() && SameText(c->name_, name)) return c.get();
+    return nullptr;
+}
+
+void TComponent::DestroyComponent(TComponent* component)
+{
+    auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& c) { return c.get() == component; });
+    if (it == owned_.end()) return;
+    auto doomed = std::move(*it);
+    owned_.erase(it);
+}

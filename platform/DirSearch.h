@@ -1,0 +1,38 @@
+#pragma once
+// Directory search in the manner of FindFirst/FindNext. Entries come as the
+// Windows file system gives them: "." and ".." first, then by name without
+// regard to case. A name starting with "." counts as hidden; pipes, sockets
+// and devices count as system files. A symbolic link to a folder that is the
+// searched folder, an ancestor of it, or an ancestor of any folder on the
+// searched path is left out, so recursive scans always end.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+inline constexpr int faReadOnly = 0x01;
+inline constexpr int faHidden = 0x02;
+inline constexpr int faSysFile = 0x04;
+inline constexpr int faVolumeID = 0x08;
+inline constexpr int faDirectory = 0x10;
+inline constexpr int faArchive = 0x20;
+inline constexpr int faAnyFile = 0x3F;
+
+struct TSearchRec {
+    std::string Name;  // raw bytes from the file system
+    int Attr = 0;
+};
+
+class TDirSearch {
+public:
+    // pattern: "<folder>/<mask>" ("\\" is taken as the last separator too;
+    // no separator means the working directory). The mask may hold "*" and
+    // "?"; "*.*" matches every name, with or without a dot. Hidden, system
+    // and folder entries come only when attrMask holds that attribute.
+    // False when the folder cannot be read or nothing matches.
+    bool First(const std::string& pattern, int attrMask, TSearchRec& rec);
+    bool Next(TSearchRec& rec);
+
+private:
+    std::vector<TSearchRec> entries_;
+    std::size_t next_ = 0;
+};

@@ -1,0 +1,63 @@
+#include "platform/Edit.h"
+
+#include <cstdio>
+
+#include "platform/Keyboard.h"
+
+namespace {
+std::string Css(TColor c)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
+}
+}  // namespace
+
+TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create())
+{
+    box_.set_visible_window(true);
+    box_.add(entry_);
+    entry_.show();
+    entry_.set_has_frame(false);
+    entry_.get_style_context()->add_provider(css_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    box_.get_style_context()->add_provider(css_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    ApplyStyle();
+    entry_.signal_key_press_event().connect(
+        [this](GdkEventKey* e) {
+            unsigned short key = VirtualKeyOf(e->keyval);
+            if (OnKeyDown && key) OnKeyDown(this, key, ShiftFromModifiers(e->state));
+            return false;  // the edit box still handles the key itself
+        },
+        false);
+    ConnectMouse(box_, false);
+}
+
+std::string TEdit::Text() const { return entry_.get_text(); }
+
+void TEdit::SetText(const std::string& text) { entry_.set_text(ValidText(text)); }
+
+void TEdit::SetColors(TColor background, TColor text)
+{
+    background_ = background;
+    foreground_ = text;
+    ApplyStyle();
+}
+
+void TEdit::SetFont(const TFont& font)
+{
+    font_ = font;
+    ApplyStyle();
+}
+
+void TEdit::SetFocus() { entry_.grab_focus(); }
+
+void TEdit::ApplyStyle()
+{
+    const std::string css = "* { border: none; border-radius: 0; box-shadow: none; outline: none;"
+                            " background-image: none; min-height: 0; padding: 0 2px; margin: 0;"
+                            " background-color: " +
+                            Css(background_) + "; color: " + Css(foreground_) + "; font-family: \"" + font_.Name +
+                            "\"; font-size: " + std::to_string(std::abs(font_.Height)) + "px;" +
+                            (font_.Bold ? " font-weight: bold;" : "") + " }";
+    css_->load_from_data(css);
+}

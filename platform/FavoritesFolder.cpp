@@ -1,0 +1,282 @@
+#include "platform/FavoritesFolder.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/DirSearch.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+
+namespace fs = std::filesystem;
+namespace msg = PlatformMessages;
+
+namespace {
+
+// What no file name may hold on Windows, "/" among it: a Favorites folder
+// copied either way stays usable.
+constexpr std::string_view kForbidden = "\\/:*?\"<>|";
+constexpr std::size_t kMaxName = 255;  // bytes, the file systems' limit
+
+bool IsControl(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+bool IsForbidden(char c) { return IsControl(c) || kForbidden.find(c) != std::string_view::npos; }
+
+// `path` is `folder` or lies below it; both are real paths.
+bool IsWithin(const fs::path& folder, const fs::path& path)
+{
+    return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
+// The ".url" at the end of a name, as written there, or "".
+std::string ShortcutExtension(const std::string& name)
+{
+    const std::size_t n = std::strlen(TFavoritesFolder::kShortcutExtension);
+    if (name.size() < n) return {};
+    std::string ext = name.substr(name.size() - n);
+    return g_ascii_strcasecmp(ext.c_str(), TFavoritesFolder::kShortcutExtension) == 0 ? ext : std::string();
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string Relative(const fs::path& root, const fs::path& path)
+{
+    std::string rel = path.lexically_relative(root).generic_string();
+    return rel == "." ? std::string() : rel;
+}
+
+Exception FileError(const fs::path& path, const std::error_code& ec)
+{
+    return Exception(msg::FileOpen(path.string(), msg::SystemReason(ec.value())));
+}
+
+// One step of a relative path: a name in a folder, never a way out of it.
+void CheckStep(const std::string& step)
+{
+    if (step.empty() || step == "." || step == ".." || step.find('\0') != std::string::npos)
+        throw Exception(msg::OutsideFavorites);
+}
+
+// The real path of `rel` under `root`, links resolved; it must stay inside.
+fs::path Resolve(const fs::path& root, const std::string& rel)
+{
+    fs::path path = root;
+    for (std::size_t start = 0; !rel.empty() && start <= rel.size();) {
+        std::size_t end = std::min(rel.find('/', start), rel.size());
+        std::string step = rel.substr(start, end - start);
+        CheckStep(step);
+        path /= step;
+        start = end + 1;
+    }
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) throw FileError(path, ec);
+    if (!IsWithin(root, real)) throw Exception(msg::OutsideFavorites);
+    return real;
+}
+
+fs::path ResolveFolder(const fs::path& root, const std::string& rel)
+{
+    fs::path real = Resolve(root, rel);
+    std::error_code ec;
+    if (!fs::is_directory(real, ec)) throw FileError(real, std::make_error_code(std::errc::not_a_directory));
+    return real;
+}
+
+// An existing entry below the root, by the path of its own name: a link
+// stays a link (renaming or deleting it leaves what it leads to alone), but
+// one that leads outside is no entry of the folder.
+fs::path ResolveEntry(const fs::path& root, const std::string& rel)
+{
+    const std::size_t slash = rel.rfind('/');
+    const std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    CheckStep(name);
+    fs::path path = ResolveFolder(root, slash == std::string::npos ? std::string() : rel.substr(0, slash)) / name;
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) throw FileError(path, ec);
+    if (!IsWithin(root, real)) throw Exception(msg::OutsideFavorites);
+    return path;
+}
+
+void CheckName(const std::string& name, const std::string& extension)
+{
+    std::string error = TFavoritesFolder::NameError(name, extension);
+    if (!error.empty()) throw Exception(error);
+}
+
+void CheckFree(const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) throw Exception(msg::NameTaken(path.filename().string()));
+}
+
+// <folder>/<name>.url, once it is sure that writing it writes inside the
+// root and replaces nothing but a file.
+fs::path ShortcutTarget(const fs::path& root, const std::string& folder, const std::string& name)
+{
+    CheckName(name, TFavoritesFolder::kShortcutExtension);
+    fs::path file = ResolveFolder(root, folder) / (name + TFavoritesFolder::kShortcutExtension);
+    std::error_code ec;
+    if (fs::is_symlink(file, ec)) {
+        fs::path real = fs::canonical(file, ec);
+        if (ec || !IsWithin(root, real)) throw Exception(msg::OutsideFavorites);
+    }
+    fs::file_status status = fs::status(file, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) throw Exception(msg::NameTaken(file.filename().string()));
+    return file;
+}
+
+void Scan(const fs::path& root, const fs::path& folder, TFavoritesFolder::Entry& parent, bool withShortcuts)
+{
+    TDirSearch search;
+    TSearchRec rec;
+    for (bool found = search.First((folder / "*.*").string(), faAnyFile, rec); found; found = search.Next(rec)) {
+        if (rec.Name == "." || rec.Name == "..") continue;
+        const fs::path path = folder / rec.Name;
+        std::error_code ec;
+        const fs::path real = fs::canonical(path, ec);
+        if (ec || !IsWithin(root, real)) continue;
+        const bool isFolder = (rec.Attr & faDirectory) != 0;
+        const bool isShortcut = !isFolder && !(rec.Attr & faSysFile) && !ShortcutExtension(rec.Name).empty();
+        if (!isFolder && !(withShortcuts && isShortcut)) continue;
+        TFavoritesFolder::Entry child{Join(parent.Path, rec.Name), rec.Name, isFolder, {}};
+        if (isFolder) Scan(root, path, child, withShortcuts);
+        parent.Children.push_back(std::move(child));
+    }
+}
+
+}  // namespace
+
+TFavoritesFolder TFavoritesFolder::FromRegistry()
+{
+    TRegistry registry;
+    registry.OpenKeyReadOnly(kShellFoldersKey);
+    const std::string folder = registry.ReadString("Favorites");
+    if (folder.empty()) throw Exception(msg::FavoritesNotSet);
+    return TFavoritesFolder(folder);
+}
+
+TFavoritesFolder::TFavoritesFolder(const std::string& folder)
+{
+    std::error_code ec;
+    fs::path real = fs::canonical(folder, ec);
+    if (ec || !fs::is_directory(real, ec)) throw Exception(msg::FavoritesNotFound(folder));
+    if (access(real.c_str(), W_OK | X_OK) != 0) throw Exception(msg::CannotWrite(folder));
+    root_ = real.string();
+}
+
+std::string TFavoritesFolder::SafeName(const std::string& title)
+{
+    std::string name = ToValidUtf8(title);
+    std::replace_if(name.begin(), name.end(), IsForbidden, '_');
+    if (name == "." || name == "..") name.assign(name.size(), '_');
+    const std::size_t limit = kMaxName - std::strlen(kShortcutExtension);
+    if (name.size() > limit) {
+        std::size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return name;
+}
+
+std::string TFavoritesFolder::NameError(const std::string& name, const std::string& extension)
+{
+    if (name.empty()) return msg::EmptyName;
+    if (name == "." || name == "..") return msg::DotName;
+    if (std::any_of(name.begin(), name.end(), IsForbidden)) return msg::InvalidNameChar;
+    if (name.size() + extension.size() > kMaxName) return msg::NameTooLong;
+    return {};
+}
+
+std::string TFavoritesFolder::DisplayName(const Entry& entry)
+{
+    std::string name = entry.Name;
+    if (!entry.Folder) name.resize(name.size() - ShortcutExtension(name).size());
+    return ToValidUtf8(name);
+}
+
+TFavoritesFolder::Entry TFavoritesFolder::Tree(bool withShortcuts) const
+{
+    Entry root{"", "", true, {}};
+    Scan(root_, root_, root, withShortcuts);
+    return root;
+}
+
+bool TFavoritesFolder::ShortcutExists(const std::string& folder, const std::string& name) const
+{
+    std::error_code ec;
+    return fs::is_regular_file(ShortcutTarget(root_, folder, name), ec);
+}
+
+std::string TFavoritesFolder::WriteShortcut(const std::string& folder, const std::string& name,
+                                            const std::string& url) const
+{
+    const fs::path file = ShortcutTarget(root_, folder, name);
+    std::string clean;
+    std::copy_if(url.begin(), url.end(), std::back_inserter(clean), [](char c) { return !IsControl(c); });
+    SaveFileAtomically(file.string(), "[InternetShortcut]\r\nURL=" + clean + "\r\n");
+    return Relative(root_, file);
+}
+
+std::string TFavoritesFolder::CreateFolder(const std::string& parent, const std::string& name) const
+{
+    CheckName(name, "");
+    const fs::path folder = ResolveFolder(root_, parent) / name;
+    CheckFree(folder);
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    if (ec) throw Exception(msg::CannotWrite(folder.string()));
+    return Relative(root_, folder);
+}
+
+std::string TFavoritesFolder::Rename(const std::string& entry, const std::string& newName) const
+{
+    const fs::path from = ResolveEntry(root_, entry);
+    std::error_code ec;
+    const std::string extension = fs::is_directory(from, ec) ? "" : ShortcutExtension(from.filename().string());
+    CheckName(newName, extension);
+    const fs::path to = from.parent_path() / (newName + extension);
+    if (to != from) {
+        CheckFree(to);
+        fs::rename(from, to, ec);
+        if (ec) throw Exception(msg::CannotWrite(from.string()));
+    }
+    return Relative(root_, to);
+}
+
+std::string TFavoritesFolder::Move(const std::string& entry, const std::string& folder) const
+{
+    const fs::path from = ResolveEntry(root_, entry);
+    const fs::path into = ResolveFolder(root_, folder);
+    std::error_code ec;
+    if (!fs::is_symlink(from, ec) && IsWithin(from, into)) throw Exception(msg::MoveIntoItself);
+    const fs::path to = into / from.filename();
+    if (to != from) {
+        CheckFree(to);
+        fs::rename(from, to, ec);
+        if (ec) throw Exception(msg::CannotWrite(from.string()));
+    }
+    return Relative(root_, to);
+}
+
+void TFavoritesFolder::Delete(const std::string& entry) const
+{
+    const fs::path path = ResolveEntry(root_, entry);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) throw Exception(msg::CannotWrite(path.string()));
+}

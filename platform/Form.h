@@ -1,0 +1,76 @@
+#pragma once
+// A top-level window. Its bounds are held like any control's; pixels of the
+// transparent colour key in its skin are cut out of the window's shape.
+#include <gtkmm/window.h>
+
+#include "platform/WinControl.h"
+
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TBorderStyle { bsNone, bsSizeable };
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    void SetBorderStyle(TBorderStyle style);
+
+    // Pixels of exactly this colour in the skin are see-through.
+    bool TransparentColor = false;
+    TColor TransparentColorValue = clFuchsia;
+    // 0 (see-through) to 255 (opaque), shown as the window's opacity.
+    void SetAlphaBlendValue(int alpha);
+    int AlphaBlendValue() const { return alpha_; }
+
+    TWindowState WindowState() const { return state_; }
+    // Records a state without changing the window, as a size notification
+    // of that kind does.
+    void RecordWindowState(TWindowState state) { state_ = state; }
+    void Maximize();
+    void Restore();
+    void Minimize();
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void Show();
+    void Hide();
+    // The form's ordinary close: runs OnClose; the main form's close ends
+    // the application.
+    void Close();
+    bool Active() const;
+
+    // The window's shape as the colour key makes it (null: the whole window).
+    cairo_region_t* KeyedShape();
+    void UpdateShape();
+
+    std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+
+    Gtk::Window& Window() { return window_; }
+    Gtk::Widget& Widget() override { return window_; }
+
+protected:
+    virtual TCloseAction DefaultCloseAction() const { return TCloseAction::caHide; }
+
+private:
+    void AddKeyedPixels(cairo_region_t* region, TControl* control, int x, int y);
+    void OnConfigure(GdkEventConfigure* event);
+
+    Gtk::Window window_;
+    std::string caption_;
+    TColor color_ = 0xF0F0F0;
+    int alpha_ = 255;
+    TWindowState state_ = TWindowState::wsNormal;
+    bool sizeRequested_ = false;
+    cairo_region_t* appliedShape_ = nullptr;
+    bool active_ = false;
+};
+
+// Something drawn may have changed the window shapes the colour key gives.
+void MarkWindowShapesDirty();

@@ -1,0 +1,42 @@
+#pragma once
+// INI files with the rules of the Windows profile functions: section and key
+// names compare without regard to ASCII case, blanks around a value are
+// dropped, a quoted value loses its quotes, a missing file, section or key
+// gives the default. Files are bytes; any line ending is read. Every call
+// reads the file afresh, since other programs may edit it.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class TIniFile {
+public:
+    explicit TIniFile(const std::string& fileName) : fileName_(fileName) {}
+
+    const std::string& FileName() const { return fileName_; }
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    // Replaces the key's line in place, or appends the key at the end of its
+    // section (the section at the end of the file when missing); every other
+    // line stays byte for byte. Throws Exception(CannotWrite) on failure, and
+    // for a section, key or value holding a line break, which would corrupt
+    // the file's other entries.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    bool SectionExists(const std::string& section) const;
+    // The key names of the section, in file order.
+    std::vector<std::string> ReadSection(const std::string& section) const;
+
+private:
+    std::string fileName_;
+};
+
+// GetPrivateProfileString with a buffer of bufferSize characters: the value
+// (or the default) cut to its first bufferSize - 1 bytes.
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& fileName,
+                                    std::size_t bufferSize);
+
+// Writes `bytes` to a temporary file beside `fileName` and renames it over
+// the file, so a failed write leaves the old file whole. A symbolic link is
+// written through to its target. Throws Exception(CannotWrite(fileName)).
+void SaveFileAtomically(const std::string& fileName, const std::string& bytes);

@@ -1,0 +1,34 @@
+#pragma once
+// A text label drawn onto its parent, without a background of its own.
+#include "platform/Canvas.h"
+#include "platform/Control.h"
+#include "platform/GraphicWidget.h"
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font);
+    void SetFontColor(TColor color);
+
+    // With AutoSize the width follows the text, within MinWidth and MaxWidth
+    // (0: no limit).
+    bool AutoSize = false;
+    int MinWidth = 0;
+    int MaxWidth = 0;
+    bool CenterVertically = false;
+    bool CenterHorizontally = false;
+
+    Gtk::Widget& Widget() override { return widget_; }
+    Glib::RefPtr<Gdk::Window> CursorWindow() override { return widget_.InputWindow(); }
+
+private:
+    void Fit();
+    void Draw(const Cairo::RefPtr<Cairo::Context>& cr);
+    GraphicWidget widget_;
+    std::string caption_;
+    TFont font_;
+};

@@ -1,0 +1,33 @@
+#include "platform/MDIChild.h"
+
+#include <glibmm/main.h>
+
+#include "platform/Form.h"
+#include "platform/ViewContainer.h"
+
+TMDIChild::TMDIChild(TComponent* owner, TViewContainer& container) : TPanel(owner), container_(container)
+{
+    SetVisible(false);
+}
+
+TMDIChild::~TMDIChild()
+{
+    container_.Leave(this);
+}
+
+void TMDIChild::Show() { container_.Join(this); }
+
+bool TMDIChild::Active() const { return container_.ActiveChild() == this; }
+
+void TMDIChild::BringToFront() { container_.Activate(this); }
+
+void TMDIChild::Close()
+{
+    if (closing_) return;
+    TCloseAction action = TCloseAction::caFree;
+    if (OnClose) OnClose(this, action);
+    if (action == TCloseAction::caNone) return;
+    closing_ = true;
+    // Destroyed after the event that closed it, never during it.
+    Glib::signal_idle().connect_once([this] { Owner()->DestroyComponent(this); });
+}

@@ -1,0 +1,54 @@
+#include "platform/Panel.h"
+
+#include "platform/Form.h"
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner)
+{
+    host_.PaintSelf = [this](const Cairo::RefPtr<Cairo::Context>& cr) { Draw(cr); };
+}
+
+void TPanel::SetColor(TColor color)
+{
+    color_ = color;
+    Invalidate();
+}
+
+void TPanel::Paint()
+{
+    Canvas().FillRect(ClientRect(), color_);
+}
+
+void TPanel::Repaint()
+{
+    invalid_ = false;
+    canvas_.SetSize(Width(), Height());
+    Paint();
+    Flush();
+}
+
+void TPanel::Invalidate()
+{
+    invalid_ = true;
+    Flush();
+}
+
+void TPanel::BoundsChanged()
+{
+    canvas_.SetSize(Width(), Height());
+    invalid_ = true;
+    TWinControl::BoundsChanged();
+}
+
+void TPanel::Draw(const Cairo::RefPtr<Cairo::Context>& cr)
+{
+    if (invalid_) {
+        // Cleared first: a paint that fails is not retried until the next
+        // invalidation, and the canvas keeps what it showed before.
+        invalid_ = false;
+        canvas_.SetSize(Width(), Height());
+        Paint();
+    }
+    cr->set_source(canvas_.Surface(), 0, 0);
+    cr->paint();
+    MarkWindowShapesDirty();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A plain panel. It paints onto its canvas, which keeps the picture between
+// paints; the screen shows the canvas. A paint runs when the panel has been
+// invalidated (created, resized, uncovered by layout, or asked to).
+#include "platform/Canvas.h"
+#include "platform/WinControl.h"
+
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* owner);
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    std::string Caption;
+    bool DoubleBuffered = false;
+
+    TCanvas& Canvas() { return canvas_; }
+    // Paints now onto the canvas and shows it.
+    void Repaint();
+    void Invalidate() override;
+    // Shows what was drawn onto the canvas outside a paint.
+    void Flush() { host_.queue_draw(); }
+
+protected:
+    // Fills the panel with its colour.
+    virtual void Paint();
+    void BoundsChanged() override;
+
+private:
+    void Draw(const Cairo::RefPtr<Cairo::Context>& cr);
+    TCanvas canvas_;
+    TColor color_ = 0xF0F0F0;
+    bool invalid_ = true;
+};

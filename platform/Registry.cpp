@@ -1,0 +1,87 @@
+#include "platform/Registry.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path HomeDir()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir ? user->pw_dir : "/";
+}
+
+// An XDG base folder: the variable when it holds an absolute path (the
+// rule for these variables), otherwise its default under the home folder.
+fs::path XdgDir(const char* variable, const char* defaultUnderHome)
+{
+    const char* value = std::getenv(variable);
+    if (value && fs::path(value).is_absolute()) return value;
+    return fs::absolute(HomeDir() / defaultUnderHome);
+}
+
+}  // namespace
+
+std::string UserConfigDir() { return (XdgDir("XDG_CONFIG_HOME", ".config") / "vornix").string(); }
+std::string UserDataDir() { return (XdgDir("XDG_DATA_HOME", ".local/share") / "vornix").string(); }
+std::string UserRegistryFile() { return UserConfigDir() + "/registry.ini"; }
+std::string DefaultFavoritesDir() { return UserDataDir() + "/Favorites"; }
+
+bool TRegistry::OpenKeyReadOnly(const std::string& keyPath)
+{
+    return OpenKey(keyPath, false);
+}
+
+bool TRegistry::OpenKey(const std::string& keyPath, bool canCreate)
+{
+    open_ = canCreate || TIniFile(UserRegistryFile()).SectionExists(keyPath);
+    keyPath_ = open_ ? keyPath : std::string();
+    return open_;
+}
+
+std::string TRegistry::ReadString(const std::string& name) const
+{
+    return open_ ? TIniFile(UserRegistryFile()).ReadString(keyPath_, name, "") : std::string();
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value)
+{
+    if (!open_) throw Exception(PlatformMessages::CannotWrite(UserRegistryFile()));
+    TIniFile(UserRegistryFile()).WriteString(keyPath_, name, value);
+}
+
+void TRegistry::CloseKey()
+{
+    open_ = false;
+    keyPath_.clear();
+}
+
+void EnsureUserRegistry()
+{
+    const std::string file = UserRegistryFile();
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec))) return;
+
+    // The folder first: a registry written without it would never be
+    // completed by a later start.
+    const std::string favorites = DefaultFavoritesDir();
+    fs::create_directories(favorites, ec);
+    if (ec) throw Exception(PlatformMessages::CannotWrite(favorites));
+    fs::create_directories(UserConfigDir(), ec);
+    if (ec) throw Exception(PlatformMessages::CannotWrite(file));
+
+    std::string content;
+    for (const char* key : {kShellFoldersKey, kUserShellFoldersKey})
+        content += std::string("[") + key + "]\r\nFavorites=" + favorites + "\r\n";
+    SaveFileAtomically(file, content);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Text in the ANSI code page of the system the program was made for:
+// Shift_JIS as Windows code page 932. Strings are UTF-8 elsewhere.
+#include <string>
+
+// The CP932 bytes of a UTF-8 text. A character CP932 cannot hold becomes
+// "?", as the Windows conversion substitutes; so does each invalid UTF-8
+// sequence.
+std::string ToAnsi(const std::string& utf8);
+
+// The byte count of ToAnsi(utf8).
+int AnsiLength(const std::string& utf8);
+
+// The bytes as valid UTF-8, each invalid sequence replaced with U+FFFD, for
+// showing names that come from the file system.
+std::string ToValidUtf8(const std::string& bytes);

@@ -1,0 +1,366 @@
+#include "platform/TreeView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glibmm/main.h>
+
+#include "platform/ImageList.h"
+#include "platform/Keyboard.h"
+
+namespace {
+
+constexpr unsigned short kF2 = 113;
+
+// GTK adds this to the theme's expander size to get the room of a button.
+constexpr int kExpanderPadding = 4;
+
+std::string CssColor(TColor c)
+{
+    Gdk::RGBA rgba;
+    rgba.set_rgba(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+    return rgba.to_string();
+}
+
+int CountNodes(const std::vector<std::unique_ptr<TTreeNode>>& nodes)
+{
+    int n = 0;
+    for (const auto& node : nodes) n += 1 + CountNodes(node->Children());
+    return n;
+}
+
+}  // namespace
+
+TTreeNode::TTreeNode(TTreeView& owner, TTreeNode* parent, const std::string& text)
+    : owner_(owner), parent_(parent), text_(text)
+{
+}
+
+void TTreeNode::SetText(const std::string& text)
+{
+    text_ = text;
+    if (row_) (*row_)[owner_.columns_.text] = ValidText(text);
+}
+
+void TTreeNode::SetImageIndex(int index)
+{
+    imageIndex_ = index;
+    owner_.view_.queue_draw();
+}
+
+void TTreeNode::SetSelectedIndex(int index)
+{
+    selectedIndex_ = index;
+    owner_.view_.queue_draw();
+}
+
+void TTreeNode::Expand()
+{
+    if (children_.empty()) return;
+    expanded_ = true;
+    owner_.ShowExpanded(this);
+}
+
+void TTreeNode::Collapse()
+{
+    expanded_ = false;
+    owner_.ShowExpanded(this);
+}
+
+TTreeNode* TTreeNodes::Add(const std::string& text) { return Insert(nullptr, text); }
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) { return Insert(parent, text); }
+
+TTreeNode* TTreeNodes::Insert(TTreeNode* parent, const std::string& text)
+{
+    owner_.BeginBulk();
+    auto& siblings = parent ? parent->children_ : roots_;
+    siblings.push_back(std::make_unique<TTreeNode>(owner_, parent, text));
+    TTreeNode* node = siblings.back().get();
+    owner_.AppendRow(node);
+    return node;
+}
+
+void TTreeNodes::Clear()
+{
+    // The rows go before the nodes they point at.
+    owner_.store_->clear();
+    owner_.pendingSelection_ = nullptr;
+    roots_.clear();
+}
+
+int TTreeNodes::Count() const { return CountNodes(roots_); }
+
+TTreeView::TTreeView(TComponent* owner)
+    : TControl(owner), store_(Gtk::TreeStore::create(columns_)), items_(*this), css_(Gtk::CssProvider::create())
+{
+    scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    scroller_.add(view_);
+    view_.show();
+    view_.set_model(store_);
+    view_.set_headers_visible(false);
+    view_.set_enable_search(false);
+    view_.set_enable_tree_lines(true);
+    view_.get_style_context()->add_provider(css_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+
+    column_.pack_start(iconCell_, false);
+    column_.pack_start(textCell_, true);
+    column_.add_attribute(textCell_.property_text(), columns_.text);
+    column_.set_cell_data_func(iconCell_, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) {
+        ShowIcon(row);
+    });
+    view_.append_column(column_);
+    ShowImages();
+
+    view_.signal_row_expanded().connect(
+        [this](const Gtk::TreeModel::iterator& row, const Gtk::TreeModel::Path&) { RowExpanded(row); });
+    view_.signal_row_collapsed().connect([this](const Gtk::TreeModel::iterator& row, const Gtk::TreeModel::Path&) {
+        TTreeNode* node = (*row)[columns_.node];
+        node->expanded_ = false;
+    });
+
+    // Editing starts only through F2 (StartEdit), never from a click or Enter.
+    textCell_.signal_editing_started().connect([this](Gtk::CellEditable*, const Glib::ustring&) { editing_ = true; });
+    textCell_.signal_editing_canceled().connect([this] { editing_ = false; });
+    textCell_.signal_edited().connect([this](const Glib::ustring& path, const Glib::ustring& text) {
+        editing_ = false;
+        if (auto row = store_->get_iter(path)) {
+            TTreeNode* node = (*row)[columns_.node];
+            node->SetText(text);
+        }
+    });
+
+    view_.signal_key_press_event().connect([this](GdkEventKey* e) { return KeyPress(e); }, false);
+    // Connected before the mouse events, so the tree's own double-click has
+    // run when OnDblClick is raised.
+    view_.signal_button_press_event().connect([this](GdkEventButton* e) { return DoubleClick(e); }, false);
+    ConnectMouse(view_, false);
+
+    ApplyIndent();
+    ApplyStyle();
+}
+
+TTreeView::~TTreeView()
+{
+    attach_.disconnect();
+    if (images_) images_->UnRegisterChanges(this);
+    // The store's rows point at the nodes: the view lets go of them first.
+    view_.unset_model();
+    items_.Clear();
+}
+
+void TTreeView::BeginBulk()
+{
+    if (detached_) return;
+    pendingSelection_ = Selected();
+    detached_ = true;
+    view_.unset_model();
+    // Before GTK's layout and redraw, so the tree never shows empty.
+    attach_ = Glib::signal_idle().connect(
+        [this] {
+            Attach();
+            return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
+}
+
+void TTreeView::Attach()
+{
+    detached_ = false;
+    view_.set_model(store_);
+    // Expanding a row expands its remembered children in turn.
+    for (int i = 0; i < items_.TopCount(); ++i)
+        if (items_.Top(i)->expanded_) ShowExpanded(items_.Top(i));
+    TTreeNode* selection = pendingSelection_;
+    pendingSelection_ = nullptr;
+    if (selection) SetSelected(selection);
+}
+
+void TTreeView::AppendRow(TTreeNode* node)
+{
+    // One call that inserts the row with its values: a single row-inserted
+    // notification per node.
+    GtkTreeIter iter;
+    GtkTreeIter* parent = node->parent_ ? node->parent_->row_.gobj() : nullptr;
+    gtk_tree_store_insert_with_values(store_->gobj(), &iter, parent, -1, columns_.text.index(),
+                                      ValidText(node->text_).c_str(), columns_.node.index(), node, -1);
+    node->row_ = Gtk::TreeModel::iterator(GTK_TREE_MODEL(store_->gobj()), &iter);
+}
+
+Gtk::TreeModel::Path TTreeView::PathOf(const TTreeNode* node) const { return store_->get_path(node->row_); }
+
+void TTreeView::ShowExpanded(TTreeNode* node)
+{
+    // Detached, the flags are all there is; Attach shows them. A row whose
+    // parent is collapsed is not in the view, and GTK ignores it.
+    if (detached_) return;
+    if (node->expanded_)
+        view_.expand_row(PathOf(node), false);
+    else
+        view_.collapse_row(PathOf(node));
+}
+
+void TTreeView::RowExpanded(const Gtk::TreeModel::iterator& row)
+{
+    TTreeNode* node = (*row)[columns_.node];
+    node->expanded_ = true;
+    for (const auto& child : node->children_)
+        if (child->expanded_) ShowExpanded(child.get());
+}
+
+TTreeNode* TTreeView::Selected() const
+{
+    if (detached_) return pendingSelection_;
+    const auto rows = view_.get_selection()->get_selected_rows();
+    if (rows.empty()) return nullptr;
+    return (*store_->get_iter(rows.front()))[columns_.node];
+}
+
+void TTreeView::SetSelected(TTreeNode* node)
+{
+    if (detached_) {
+        pendingSelection_ = node;
+        return;
+    }
+    if (!node) {
+        view_.get_selection()->unselect_all();
+        return;
+    }
+    // As on the platform, selecting a node inside collapsed folders opens them.
+    for (TTreeNode* p = node->parent_; p; p = p->parent_) p->Expand();
+    view_.set_cursor(PathOf(node));
+}
+
+void TTreeView::SetImages(TImageList* images)
+{
+    if (images_) images_->UnRegisterChanges(this);
+    images_ = images;
+    if (images_)
+        images_->RegisterChanges(
+            this, [this] { view_.queue_draw(); },
+            [this] {
+                images_ = nullptr;
+                ShowImages();
+            });
+    ShowImages();
+}
+
+void TTreeView::ShowImages()
+{
+    iconCell_.set_visible(images_ != nullptr);
+    if (images_)
+        iconCell_.set_fixed_size(images_->Width(), images_->Height());
+    else
+        iconCell_.set_fixed_size(-1, -1);
+    column_.queue_resize();
+    view_.queue_draw();
+}
+
+void TTreeView::ShowIcon(const Gtk::TreeModel::iterator& row)
+{
+    const TTreeNode* node = (*row)[columns_.node];
+    const bool selected = view_.get_selection()->is_selected(row);
+    iconCell_.property_pixbuf() =
+        images_ ? images_->Get(selected ? node->selectedIndex_ : node->imageIndex_) : Glib::RefPtr<Gdk::Pixbuf>();
+}
+
+bool TTreeView::DoubleClick(GdkEventButton* event)
+{
+    auto bin = view_.get_bin_window();
+    if (event->type != GDK_2BUTTON_PRESS || event->button != 1 || !bin || event->window != bin->gobj()) return false;
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    int cellX = 0, cellY = 0;
+    if (!view_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column, cellX, cellY))
+        return false;
+    // The indentation and the button left of a node are not the node.
+    Gdk::Rectangle cell;
+    view_.get_cell_area(path, *column, cell);
+    if (event->x < cell.get_x()) return false;
+    TTreeNode* node = (*store_->get_iter(path))[columns_.node];
+    SetSelected(node);
+    if (node->Expanded())
+        node->Collapse();
+    else
+        node->Expand();
+    return false;
+}
+
+bool TTreeView::KeyPress(GdkEventKey* event)
+{
+    if (editing_) return false;
+    unsigned short key = VirtualKeyOf(event->keyval);
+    if (!key) return false;
+    if (OnKeyDown) OnKeyDown(this, key, ShiftFromModifiers(event->state));
+    if (key == 0) return true;
+    if (key == kF2) return StartEdit();
+    return false;
+}
+
+bool TTreeView::StartEdit()
+{
+    TTreeNode* node = Selected();
+    if (!node || detached_) return false;
+    // Editable only while the edit starts: a click or Enter never edits.
+    textCell_.property_editable() = true;
+    view_.set_cursor(PathOf(node), column_, textCell_, true);
+    textCell_.property_editable() = false;
+    return true;
+}
+
+void TTreeView::SetIndent(int pixels)
+{
+    indent_ = pixels;
+    ApplyIndent();
+}
+
+void TTreeView::SetShowButtons(bool show)
+{
+    showButtons_ = show;
+    view_.set_show_expanders(show);
+    ApplyIndent();
+}
+
+void TTreeView::SetShowLines(bool show) { view_.set_enable_tree_lines(show); }
+
+void TTreeView::ApplyIndent()
+{
+    // GTK indents a level by its button room (when buttons show) plus the
+    // level indentation.
+    int buttonRoom = 0;
+    if (showButtons_) {
+        int expanderSize = 0;
+        view_.get_style_property("expander-size", expanderSize);
+        buttonRoom = expanderSize + kExpanderPadding;
+    }
+    view_.set_level_indentation(std::max(indent_ - buttonRoom, 0));
+}
+
+void TTreeView::SetFont(const TFont& font)
+{
+    font_ = font;
+    ApplyStyle();
+}
+
+void TTreeView::SetFontColor(TColor color)
+{
+    font_.Color = color;
+    ApplyStyle();
+}
+
+void TTreeView::SetColor(TColor color)
+{
+    color_ = color;
+    ApplyStyle();
+}
+
+void TTreeView::ApplyStyle()
+{
+    // Selected rows keep the theme's colours, so the selection shows.
+    const std::string css = "treeview.view { font-family: \"" + font_.Name +
+                            "\"; font-size: " + std::to_string(std::abs(font_.Height)) +
+                            "px; font-weight: " + (font_.Bold ? "bold" : "normal") +
+                            "; }\n"
+                            "treeview.view:not(:selected) { color: " +
+                            CssColor(font_.Color) + "; background-color: " + CssColor(color_) + "; }";
+    css_->load_from_data(css);
+}

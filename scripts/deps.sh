@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the Debian packages Vornix needs to build, run and test.
+# Safe to run again: apt-get skips what is already there.
+set -e
+PACKAGES="build-essential cmake pkg-config
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcairomm-1.0-dev
+  libgtest-dev libgmock-dev
+  xvfb xauth x11-utils imagemagick
+  fonts-ipafont-gothic fonts-ipafont-mincho dbus-x11"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing

@@ -1,0 +1,234 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "platform/Error.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+struct ReadCase {
+    const char* what;
+    std::string content;
+    const char* section;
+    const char* key;
+    const char* expected;  // "<default>" when the default comes back
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
+class IniRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniRead, FindsValueLikeTheProfileFunctions)
+{
+    const ReadCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "a.ini", c.content);
+    EXPECT_EQ(TIniFile(dir / "a.ini").ReadString(c.section, c.key, "<default>"), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniRead,
+    testing::Values(
+        ReadCase{"names ignore ASCII case", "[Theme]\r\nDir=dark\r\n", "tHEME", "dIR", "dark"},
+        ReadCase{"blanks around key and value", "[s]\n \t key \t=\t  two  words \t\n", "s", "key", "two  words"},
+        ReadCase{"blanks around the header", "  [s]  \nk=v\n", "s", "k", "v"},
+        ReadCase{"double quotes removed", "[s]\nk= \" in side \" \n", "s", "k", " in side "},
+        ReadCase{"single quotes removed", "[s]\nk='x'\n", "s", "k", "x"},
+        ReadCase{"unmatched quotes kept", "[s]\nk=\"x'\n", "s", "k", "\"x'"},
+        ReadCase{"a lone quote kept", "[s]\nk=\"\n", "s", "k", "\""},
+        ReadCase{"value holding '='", "[s]\nURL=http://h/?a=b\n", "s", "url", "http://h/?a=b"},
+        ReadCase{"empty value is not the default", "[s]\nk=\n", "s", "k", ""},
+        ReadCase{"CR line ends", "[a]\rk=1\r[b]\rk=2\r", "b", "k", "2"},
+        ReadCase{"mixed line ends", "[a]\r\nx=1\n[b]\rk=2", "b", "k", "2"},
+        ReadCase{"last line unterminated", "[s]\nk=v", "s", "k", "v"},
+        ReadCase{"first of two keys", "[s]\nk=1\nK=2\n", "s", "k", "1"},
+        ReadCase{"first of two sections", "[s]\nk=1\n[S]\nk=2\n", "s", "k", "1"},
+        ReadCase{"key of another section", "[a]\nk=1\n[b]\nj=2\n", "b", "k", "<default>"},
+        ReadCase{"key before any section", "k=1\n[s]\n", "s", "k", "<default>"},
+        ReadCase{"comment line", "[s]\n;k=1\n", "s", "k", "<default>"},
+        ReadCase{"line without '='", "[s]\nk\n", "s", "k", "<default>"},
+        ReadCase{"missing section", "[s]\nk=1\n", "t", "k", "<default>"},
+        ReadCase{"missing key", "[s]\nk=1\n", "s", "j", "<default>"},
+        ReadCase{"empty file", "", "s", "k", "<default>"},
+        ReadCase{"binary garbage", std::string("\0\xff\xfe[\x01]=\0\n\xc3(", 12), "s", "k", "<default>"},
+        ReadCase{"non-UTF-8 value as bytes", "[s]\nk=\x82\xa0\xff\n", "s", "k", "\x82\xa0\xff"}));
+
+TEST(IniFile, MissingFileOrFolderGivesDefault)
+{
+    TempDir dir;
+    fs::create_directory(dir / "folder.ini");
+    EXPECT_EQ(TIniFile(dir / "none.ini").ReadString("s", "k", "d"), "d");
+    EXPECT_EQ(TIniFile(dir / "folder.ini").ReadString("s", "k", "d"), "d");
+    EXPECT_FALSE(TIniFile(dir / "none.ini").SectionExists("s"));
+}
+
+TEST(IniFile, RelativeNameIsTakenFromWorkingDirectory)
+{
+    TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    WriteFile(dir / "setting.ini", "[Theme]\nDir=blue\n");
+    TIniFile ini("./setting.ini");
+    EXPECT_EQ(ini.ReadString("Theme", "Dir", "default"), "blue");
+    ini.WriteString("Theme", "Dir", "red");
+    EXPECT_EQ(ReadFile(dir / "setting.ini"), "[Theme]\nDir=red\n");
+}
+
+TEST(IniFile, ReadsTheFileAfreshEachTime)
+{
+    TempDir dir;
+    TIniFile ini(dir / "a.ini");
+    WriteFile(dir / "a.ini", "[s]\nk=1\n");
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "1");
+    WriteFile(dir / "a.ini", "[s]\nk=2\n");
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "2");
+}
+
+TEST(IniFile, SectionExistsAndReadSection)
+{
+    TempDir dir;
+    WriteFile(dir / "a.ini", "[One]\nb=1\n;c=2\nA = 3\n\n[Empty]\n");
+    TIniFile ini(dir / "a.ini");
+    EXPECT_TRUE(ini.SectionExists("one"));
+    EXPECT_TRUE(ini.SectionExists("EMPTY"));
+    EXPECT_FALSE(ini.SectionExists("Two"));
+    EXPECT_EQ(ini.ReadSection("ONE"), (std::vector<std::string>{"b", "A"}));
+    EXPECT_TRUE(ini.ReadSection("Empty").empty());
+}
+
+TEST(GetPrivateProfileString, CutsToBufferSizeLessOne)
+{
+    TempDir dir;
+    std::string url = "http://example.com/" + std::string(3000 - 19, 'x');
+    WriteFile(dir / "a.url", "[InternetShortcut]\r\nURL=" + url + "\r\n");
+    std::string read = GetPrivateProfileString("InternetShortcut", "URL", "about:blank", dir / "a.url", 2048);
+    EXPECT_EQ(read, url.substr(0, 2047));
+    EXPECT_EQ(GetPrivateProfileString("InternetShortcut", "URL", "about:blank", dir / "none.url", 2048),
+              "about:blank");
+    EXPECT_EQ(GetPrivateProfileString("InternetShortcut", "URL", "about:blank", dir / "none.url", 6), "about");
+    EXPECT_EQ(GetPrivateProfileString("InternetShortcut", "URL", "about:blank", dir / "a.url", 0), "");
+}
+
+struct WriteCase {
+    const char* what;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
+class IniWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, KeepsEveryOtherLine)
+{
+    const WriteCase& c = GetParam();
+    TempDir dir;
+    if (!c.before.empty()) WriteFile(dir / "a.ini", c.before);
+    TIniFile ini(dir / "a.ini");
+    ini.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ReadFile(dir / "a.ini"), c.after) << c.what;
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value) << c.what;
+}
+
+const std::string kCrlfFile = "; comment\r\n[A]\r\n  x = 1 \r\ny=2\r\n\r\n[B]\r\nx=3\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWrite,
+    testing::Values(
+        WriteCase{"new file", "", "Theme", "Dir", "default", "[Theme]\r\nDir=default\r\n"},
+        WriteCase{"replace in place, key spelled as in the file", kCrlfFile, "a", "X", "9",
+                  "; comment\r\n[A]\r\nx=9\r\ny=2\r\n\r\n[B]\r\nx=3\r\n"},
+        WriteCase{"append before the blank line that ends the section", kCrlfFile, "A", "z", "5",
+                  "; comment\r\n[A]\r\n  x = 1 \r\ny=2\r\nz=5\r\n\r\n[B]\r\nx=3\r\n"},
+        WriteCase{"new section at the end, LF kept", "[A]\nx=1\n", "C", "k", "v", "[A]\nx=1\n[C]\nk=v\n"},
+        WriteCase{"unterminated last line gets an ending", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
+        WriteCase{"header only", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n"},
+        WriteCase{"other bytes untouched", "\xff\xfe\x01junk\r\n[A]\rx=1\r\n\x82\xa0=\x83\r\n", "A", "x", "2",
+                  "\xff\xfe\x01junk\r\n[A]\rx=2\r\n\x82\xa0=\x83\r\n"}));
+
+TEST(IniFile, WriteIntoMissingFolderThrowsAndCreatesNothing)
+{
+    TempDir dir;
+    std::string name = dir / "no/such/a.ini";
+    try {
+        TIniFile(name).WriteString("s", "k", "v");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), PlatformMessages::CannotWrite(name));
+    }
+    EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST(IniFile, LineBreakInAnyPartIsRefused)
+{
+    TempDir dir;
+    WriteFile(dir / "a.ini", "[s]\nk=1\n");
+    TIniFile ini(dir / "a.ini");
+    EXPECT_THROW(ini.WriteString("s", "k", "x\n[t]\nevil=1"), Exception);
+    EXPECT_THROW(ini.WriteString("s", "k\r", "x"), Exception);
+    EXPECT_THROW(ini.WriteString("s]\n[t", "k", "x"), Exception);
+    EXPECT_EQ(ReadFile(dir / "a.ini"), "[s]\nk=1\n");
+}
+
+// A file size limit makes the write of the temporary file fail part way,
+// also for root, who ignores file permissions.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+TEST(IniFile, FailedWriteKeepsTheOldFileWhole)
+{
+    TempDir dir;
+    const std::string old = "[s]\nk=1\n";
+    WriteFile(dir / "a.ini", old);
+    {
+        FileSizeLimit limit(16);
+        EXPECT_THROW(TIniFile(dir / "a.ini").WriteString("s", "k", std::string(100, 'v')), Exception);
+    }
+    EXPECT_EQ(ReadFile(dir / "a.ini"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+        << "the temporary file is left behind";
+}
+
+TEST(IniFile, WriteKeepsPermissionsAndWritesThroughSymlink)
+{
+    TempDir dir;
+    WriteFile(dir / "real.ini", "[s]\nk=1\n");
+    fs::permissions(dir / "real.ini", fs::perms(0640));
+    fs::create_symlink("real.ini", dir / "link.ini");
+    TIniFile(dir / "link.ini").WriteString("s", "k", "2");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(ReadFile(dir / "real.ini"), "[s]\nk=2\n");
+    EXPECT_EQ(fs::status(dir / "real.ini").permissions(), fs::perms(0640));
+}
+
+}  // namespace

@@ -1,0 +1,616 @@
+// The browser wrapper against the real engine, with pages from a server in
+// this process on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glibmm/exceptionhandler.h>
+#include <gtkmm/button.h>
+#include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/WebBrowser.h"
+#include "support/Fixtures.h"
+#include "support/HttpServer.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+using test::HttpResponse;
+using test::WaitUntil;
+
+constexpr int kTimeout = 10000;
+
+// Where the shared web context keeps its data in this test process: a fresh
+// folder, set before the first browser makes the context.
+const test::TempDir& DataHome()
+{
+    static const test::TempDir dir;
+    static const bool set = setenv("XDG_DATA_HOME", dir.Path().c_str(), 1) == 0;
+    (void)set;
+    return dir;
+}
+
+// Everything a browser reported.
+struct Events {
+    std::vector<std::string> titles;
+    std::vector<std::string> status;
+    std::vector<std::string> completed;
+    std::vector<std::pair<int, bool>> commands;
+
+    void Bind(TWebBrowser& b)
+    {
+        b.OnTitleChange = [this](const std::string& t) { titles.push_back(t); };
+        b.OnStatusTextChange = [this](const std::string& t) { status.push_back(t); };
+        b.OnNavigateComplete2 = [this](const std::string& u) { completed.push_back(u); };
+        b.OnCommandStateChange = [this](int c, bool e) { commands.emplace_back(c, e); };
+    }
+};
+
+// Runs a script in the page and gives its result as a string.
+std::string RunScript(WebKitWebView* view, const std::string& script)
+{
+    struct Result {
+        bool done = false;
+        std::string value;
+    };
+    auto result = std::make_shared<Result>();
+    // The callback owns one share of the result, so a late answer after a
+    // timed out wait writes to live memory.
+    auto* share = new std::shared_ptr<Result>(result);
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Result>> r(static_cast<std::shared_ptr<Result>*>(data));
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
+                char* text = jsc_value_to_string(value);
+                (*r)->value = text;
+                g_free(text);
+                g_object_unref(value);
+            } else {
+                (*r)->value = std::string("error: ") + error->message;
+                g_error_free(error);
+            }
+            (*r)->done = true;
+        },
+        share);
+    EXPECT_TRUE(WaitUntil([&] { return result->done; }, kTimeout)) << script;
+    return result->value;
+}
+
+bool Loading(TWebBrowser& b)
+{
+    return webkit_web_view_is_loading(b.Application());
+}
+
+class WebBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DISPLAY();
+        DataHome();
+        events.Bind(browser);
+        window.set_default_size(640, 480);
+        window.add(browser.Widget());
+        window.show_all();
+    }
+
+    // Navigates and waits until the page has loaded.
+    void Load(const std::string& url)
+    {
+        const size_t before = events.completed.size();
+        browser.Navigate(url);
+        ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before && !Loading(browser); }, kTimeout))
+            << url;
+    }
+
+    TWebBrowser browser;
+    Events events;
+    Gtk::Window window;
+};
+
+TEST_F(WebBrowserTest, TitleIsThePageTitleOrTheUrlWhenThePageHasNone)
+{
+    test::HttpServer server({
+        {"/titled", HttpResponse::Html("<title>日本語のページ</title><p>text")},
+        {"/untitled", HttpResponse::Html("<p>no title")},
+    });
+    EXPECT_EQ(browser.LocationURL(), "");
+    EXPECT_EQ(browser.LocationName(), "");
+
+    const struct {
+        std::string path;
+        std::string title;
+    } cases[] = {
+        {"/titled", "日本語のページ"},
+        {"/untitled", server.Url("/untitled")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        events.titles.clear();
+        Load(server.Url(c.path));
+        ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty(); }, kTimeout));
+        EXPECT_EQ(events.titles, std::vector<std::string>{c.title});
+        EXPECT_EQ(browser.LocationName(), c.title);
+        EXPECT_EQ(browser.LocationURL(), server.Url(c.path));
+    }
+}
+
+TEST_F(WebBrowserTest, TitleSetByScriptIsRaised)
+{
+    test::HttpServer server({{"/page", HttpResponse::Html("<title>first</title>")}});
+    Load(server.Url("/page"));
+    RunScript(browser.Application(), "document.title = 'second'");
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == "second"; }, kTimeout));
+    EXPECT_EQ(browser.LocationName(), "second");
+}
+
+TEST_F(WebBrowserTest, NavigateCompleteGivesTheUrlAfterARedirect)
+{
+    test::HttpServer server({{"/final", HttpResponse::Html("<title>final</title>")}});
+    test::HttpServer redirecting({{"/moved", HttpResponse::Redirect(server.Url("/final"))}});
+    Load(redirecting.Url("/moved"));
+    EXPECT_EQ(events.completed, std::vector<std::string>{server.Url("/final")});
+    EXPECT_EQ(browser.LocationURL(), server.Url("/final"));
+    EXPECT_EQ(redirecting.Hits("/moved"), 1);
+}
+
+TEST_F(WebBrowserTest, CommandStateFollowsTheHistoryAndIsRaisedOnlyOnChange)
+{
+    test::HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+        {"/c", HttpResponse::Html("<title>c</title>")},
+    });
+    using Command = std::pair<int, bool>;
+    constexpr int kForward = TWebBrowser::CSC_NAVIGATEFORWARD;
+    constexpr int kBack = TWebBrowser::CSC_NAVIGATEBACK;
+
+    Load(server.Url("/a"));
+    EXPECT_EQ(events.commands, std::vector<Command>{});
+    Load(server.Url("/b"));
+    EXPECT_EQ(events.commands, (std::vector<Command>{{kBack, true}}));
+    Load(server.Url("/c"));  // back stays available: nothing new
+    EXPECT_EQ(events.commands, (std::vector<Command>{{kBack, true}}));
+
+    events.commands.clear();
+    browser.GoBack();
+    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == server.Url("/b") && !Loading(browser); }, kTimeout));
+    EXPECT_EQ(events.commands, (std::vector<Command>{{kForward, true}}));
+    browser.GoBack();
+    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == server.Url("/a") && !Loading(browser); }, kTimeout));
+    EXPECT_EQ(events.commands, (std::vector<Command>{{kForward, true}, {kBack, false}}));
+
+    events.commands.clear();
+    browser.GoForward();
+    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == server.Url("/b") && !Loading(browser); }, kTimeout));
+    EXPECT_EQ(events.commands, (std::vector<Command>{{kBack, true}}));
+    EXPECT_EQ(events.completed.back(), server.Url("/b"));
+}
+
+TEST_F(WebBrowserTest, HistoryAndReloadDoNothingBeforeTheFirstNavigate)
+{
+    browser.GoBack();
+    browser.GoForward();
+    browser.Refresh();
+    EXPECT_EQ(browser.LocationURL(), "");
+    EXPECT_TRUE(events.commands.empty());
+}
+
+
+// Moves the pointer over the engine view, as the window system reports it.
+void MovePointer(TWebBrowser& b, double x, double y)
+{
+    GtkWidget* view = GTK_WIDGET(b.Application());
+    GdkWindow* window = gtk_widget_get_window(view);
+    GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
+    event->motion.window = GDK_WINDOW(g_object_ref(window));
+    event->motion.send_event = TRUE;
+    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.x = x;
+    event->motion.y = y;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+}
+
+TEST_F(WebBrowserTest, StatusTextIsTheLinkUnderThePointerAndEmptyOffIt)
+{
+    test::HttpServer server({{"/links", HttpResponse::Html(
+        "<title>links</title><body style='margin:0'>"
+        "<a href='/one' style='display:block;height:100px'>one</a>"
+        "<a href='/two' style='display:block;height:100px'>two</a>"
+        "<div style='height:100px'>text</div>")}});
+    Load(server.Url("/links"));
+    const struct {
+        double y;
+        std::string status;
+    } steps[] = {
+        {50, server.Url("/one")},
+        {60, server.Url("/one")},  // the same link: no new event
+        {150, server.Url("/two")},
+        {250, ""},
+        {260, ""},
+        {40, server.Url("/one")},
+    };
+    std::vector<std::string> expected;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.y);
+        if (expected.empty() ? !step.status.empty() : expected.back() != step.status) expected.push_back(step.status);
+        MovePointer(browser, 20, step.y);
+        // A move that changes nothing raises nothing, so wait for the
+        // engine's answer to a script as a barrier.
+        RunScript(browser.Application(), "0");
+        EXPECT_TRUE(WaitUntil([&] { return events.status == expected; }, kTimeout));
+    }
+    EXPECT_EQ(events.status, expected);
+}
+
+
+// A page that opens a new window with a script or a link to target _blank.
+const std::map<std::string, HttpResponse> kOpenerPages = {
+    {"/opener", HttpResponse::Html("<title>opener</title><a id='blank' href='/popup' target='_blank'>popup</a>")},
+    {"/popup", HttpResponse::Html("<title>popup</title><script>document.title += ' ' + !!window.opener</script>")},
+};
+
+TEST_F(WebBrowserTest, NewWindowGoesToTheBrowserTheHandlerGivesAndLoadsThere)
+{
+    test::HttpServer server(kOpenerPages);
+    const struct {
+        const char* name;
+        const char* script;
+        const char* title;  // the popup knows its opener unless the link denies it
+    } cases[] = {
+        {"window.open", "window.open('/popup'); 0", "popup true"},
+        {"target _blank", "document.getElementById('blank').click(); 0", "popup false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(server.Url("/opener"));
+        std::unique_ptr<TWebBrowser> popup;
+        Events popupEvents;
+        browser.OnNewWindow2 = [&](WebKitWebView*& ppDisp, bool& cancel) {
+            popup = std::make_unique<TWebBrowser>();
+            popupEvents.Bind(*popup);
+            ppDisp = popup->Application();
+        };
+        RunScript(browser.Application(), c.script);
+        ASSERT_TRUE(WaitUntil([&] { return popup && !popupEvents.titles.empty(); }, kTimeout));
+        EXPECT_EQ(popupEvents.titles.back(), c.title);
+        EXPECT_EQ(popupEvents.completed, std::vector<std::string>{server.Url("/popup")});
+        EXPECT_EQ(popup->LocationURL(), server.Url("/popup"));
+        EXPECT_EQ(browser.LocationURL(), server.Url("/opener"));
+    }
+}
+
+TEST_F(WebBrowserTest, NoWindowOpensWhenTheHandlerCancelsOrGivesNoBrowser)
+{
+    test::HttpServer server(kOpenerPages);
+    std::unique_ptr<TWebBrowser> made;
+    const struct {
+        const char* name;
+        std::function<void(WebKitWebView*&, bool&)> handler;
+    } cases[] = {
+        {"no handler", nullptr},
+        {"no browser", [](WebKitWebView*&, bool&) {}},
+        {"cancel", [](WebKitWebView*&, bool& cancel) { cancel = true; }},
+        {"browser and cancel",
+         [&](WebKitWebView*& ppDisp, bool& cancel) {
+             made = std::make_unique<TWebBrowser>();
+             ppDisp = made->Application();
+             cancel = true;
+         }},
+        {"the requesting browser itself", [&](WebKitWebView*& ppDisp, bool&) { ppDisp = browser.Application(); }},
+        {"a handler that throws", [](WebKitWebView*&, bool&) { throw std::runtime_error("no window"); }},
+    };
+    int thrown = 0;
+    auto handlerId = Glib::add_exception_handler([&] {
+        try {
+            throw;
+        } catch (const std::runtime_error&) {
+            ++thrown;
+        }
+    });
+    Load(server.Url("/opener"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser.OnNewWindow2 = c.handler;
+        EXPECT_EQ(RunScript(browser.Application(), "String(window.open('/popup') === null)"), "true");
+    }
+    handlerId.disconnect();
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(server.Hits("/popup"), 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->LocationURL(), "");
+    EXPECT_EQ(browser.LocationURL(), server.Url("/opener"));
+}
+
+
+// The script dialogs any view asks for while it lives.
+class DialogLog {
+public:
+    DialogLog()
+        : class_(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW)),
+          signal_(g_signal_lookup("script-dialog", WEBKIT_TYPE_WEB_VIEW)),
+          hook_(g_signal_add_emission_hook(signal_, 0, Seen, this, nullptr))
+    {
+    }
+    ~DialogLog()
+    {
+        g_signal_remove_emission_hook(signal_, hook_);
+        g_type_class_unref(class_);
+    }
+    std::vector<WebKitScriptDialogType> types;
+
+private:
+    static gboolean Seen(GSignalInvocationHint*, guint, const GValue* params, gpointer self)
+    {
+        auto* dialog = static_cast<WebKitScriptDialog*>(g_value_get_boxed(&params[1]));
+        static_cast<DialogLog*>(self)->types.push_back(webkit_script_dialog_get_dialog_type(dialog));
+        return TRUE;
+    }
+    gpointer class_;
+    guint signal_;
+    gulong hook_;
+};
+
+TEST_F(WebBrowserTest, SilentAnswersScriptDialogsAndDeniesPermissions)
+{
+    const struct {
+        const char* name;
+        std::string script;
+        std::string title;
+        std::vector<WebKitScriptDialogType> dialogs;
+    } cases[] = {
+        {"alert", "alert('x'); document.title = 'after alert'", "after alert", {WEBKIT_SCRIPT_DIALOG_ALERT}},
+        {"confirm", "document.title = 'confirm ' + confirm('x')", "confirm false", {WEBKIT_SCRIPT_DIALOG_CONFIRM}},
+        {"prompt", "document.title = 'prompt ' + prompt('x', 'given')", "prompt null", {WEBKIT_SCRIPT_DIALOG_PROMPT}},
+        {"geolocation",
+         "navigator.geolocation.getCurrentPosition(p => document.title = 'located',"
+         " e => document.title = 'geolocation ' + (e.code == e.PERMISSION_DENIED ? 'denied' : e.code))",
+         "geolocation denied",
+         {}},
+    };
+    browser.SetSilent(true);
+    EXPECT_TRUE(browser.Silent());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::HttpServer server({{"/page", HttpResponse::Html("<script>" + c.script + "</script>")}});
+        DialogLog dialogs;
+        events.titles.clear();
+        Load(server.Url("/page"));
+        EXPECT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == c.title; }, kTimeout));
+        EXPECT_EQ(dialogs.types, c.dialogs);
+    }
+}
+
+TEST_F(WebBrowserTest, SilentLetsAPageThatAsksBeforeUnloadBeLeft)
+{
+    test::HttpServer server({
+        {"/holding", HttpResponse::Html("<title>holding</title>"
+                                        "<script>onbeforeunload = e => { e.preventDefault(); return 'stay'; }</script>")},
+        {"/next", HttpResponse::Html("<title>next</title>")},
+    });
+    browser.SetSilent(true);
+    Load(server.Url("/holding"));
+    // The engine asks only on pages the user has used.
+    MovePointer(browser, 20, 20);
+    GtkWidget* view = GTK_WIDGET(browser.Application());
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* click = gdk_event_new(type);
+        click->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+        click->button.x = click->button.y = 20;
+        click->button.button = 1;
+        gdk_event_set_device(click, gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view))));
+        gtk_widget_event(view, click);
+        gdk_event_free(click);
+    }
+    RunScript(browser.Application(), "0");
+    DialogLog dialogs;
+    Load(server.Url("/next"));
+    EXPECT_EQ(browser.LocationURL(), server.Url("/next"));
+    EXPECT_EQ(dialogs.types, std::vector<WebKitScriptDialogType>{WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM});
+}
+
+
+TEST_F(WebBrowserTest, AnEndedWebProcessShowsAFailedPageAndTheBrowserGoesOn)
+{
+    test::HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+    });
+    const std::string failed = "ページを表示できません";
+    auto endWebProcess = [&] {
+        events.titles.clear();
+        webkit_web_view_terminate_web_process(browser.Application());
+        ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == failed; }, kTimeout));
+        EXPECT_EQ(browser.LocationURL(), server.Url("/a"));
+    };
+
+    Load(server.Url("/a"));
+    endWebProcess();
+    // Refresh loads the page that was lost; it can be lost again.
+    browser.Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return events.titles.back() == "a"; }, kTimeout));
+    EXPECT_EQ(server.Hits("/a"), 2);
+    endWebProcess();
+
+    Load(server.Url("/b"));
+    ASSERT_TRUE(WaitUntil([&] { return events.titles.back() == "b"; }, kTimeout));
+    EXPECT_EQ(browser.LocationURL(), server.Url("/b"));
+}
+
+// Offers a key to the browser as the window system would report it.
+bool Press(TWebBrowser& b, guint keyval, guint state, GdkEventType type = GDK_KEY_PRESS)
+{
+    GdkEvent* event = gdk_event_new(type);
+    if (GtkWidget* view = GTK_WIDGET(b.Application())) event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+    event->key.keyval = keyval;
+    event->key.state = state;
+    event->key.time = GDK_CURRENT_TIME;
+    const bool taken = b.TranslateAccelerator(&event->key);
+    gdk_event_free(event);
+    return taken;
+}
+
+TEST_F(WebBrowserTest, KeysOutsideTheAcceleratorTableAreNotTaken)
+{
+    test::HttpServer server({{"/page", HttpResponse::Html("<title>page</title>")}});
+    Load(server.Url("/page"));
+    const struct {
+        const char* name;
+        guint keyval;
+        guint state;
+        GdkEventType type;
+    } cases[] = {
+        {"a", GDK_KEY_a, 0, GDK_KEY_PRESS},
+        {"Ctrl+B", GDK_KEY_b, GDK_CONTROL_MASK, GDK_KEY_PRESS},
+        {"Shift+F5", GDK_KEY_F5, GDK_SHIFT_MASK, GDK_KEY_PRESS},
+        {"Ctrl+Shift+C", GDK_KEY_C, GDK_CONTROL_MASK | GDK_SHIFT_MASK, GDK_KEY_PRESS},
+        {"Left", GDK_KEY_Left, 0, GDK_KEY_PRESS},
+        {"Ctrl+Alt+Left", GDK_KEY_Left, GDK_CONTROL_MASK | GDK_MOD1_MASK, GDK_KEY_PRESS},
+        {"F5 released", GDK_KEY_F5, 0, GDK_KEY_RELEASE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Press(browser, c.keyval, c.state, c.type));
+    }
+    EXPECT_FALSE(browser.TranslateAccelerator(nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(browser); }, kTimeout));
+    EXPECT_EQ(server.Hits("/page"), 1);
+}
+
+TEST_F(WebBrowserTest, NothingIsTakenBeforeTheEngineViewExists)
+{
+    TWebBrowser unused;
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.keyval = GDK_KEY_F5;
+    EXPECT_FALSE(unused.TranslateAccelerator(&event->key));
+    gdk_event_free(event);
+}
+
+TEST_F(WebBrowserTest, ReloadAndHistoryKeysActOnThePage)
+{
+    test::HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+    });
+    Load(server.Url("/a"));
+    Load(server.Url("/b"));
+    const struct {
+        const char* name;
+        guint keyval;
+        guint state;
+        std::string url;  // where the browser is afterwards
+        bool reload;      // the page came from the server again
+    } steps[] = {
+        {"F5", GDK_KEY_F5, 0, server.Url("/b"), true},
+        {"Ctrl+R", GDK_KEY_r, GDK_CONTROL_MASK, server.Url("/b"), true},
+        {"Ctrl+R with caps lock", GDK_KEY_R, GDK_CONTROL_MASK | GDK_LOCK_MASK, server.Url("/b"), true},
+        {"Alt+Left", GDK_KEY_Left, GDK_MOD1_MASK, server.Url("/a"), false},
+        {"Alt+Right", GDK_KEY_Right, GDK_MOD1_MASK, server.Url("/b"), false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t before = events.completed.size();
+        const int hits = server.Hits("/b");
+        EXPECT_TRUE(Press(browser, step.keyval, step.state));
+        ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before && !Loading(browser); }, kTimeout));
+        EXPECT_EQ(browser.LocationURL(), step.url);
+        if (step.reload) {
+            EXPECT_EQ(server.Hits("/b"), hits + 1);
+        }
+    }
+}
+
+std::string ClipboardText()
+{
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+TEST_F(WebBrowserTest, EditingKeysSelectCopyCutAndPasteInThePage)
+{
+    test::HttpServer server({{"/edit", HttpResponse::Html("<title>edit</title><textarea id='t'>hello</textarea>"
+                                                          "<script>document.getElementById('t').focus()</script>")}});
+    Load(server.Url("/edit"));
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "before", -1);
+    const std::string value = "document.getElementById('t').value";
+    const std::string selection = "String(getSelection()) || (t => t.value.slice(t.selectionStart, t.selectionEnd))"
+                                  "(document.getElementById('t'))";
+    const struct {
+        const char* name;
+        guint keyval;
+        std::string text;       // the text area's value afterwards
+        std::string selected;   // its selection afterwards
+        std::string clipboard;  // the clipboard afterwards
+    } steps[] = {
+        {"Ctrl+A", GDK_KEY_a, "hello", "hello", "before"},
+        {"Ctrl+C", GDK_KEY_c, "hello", "hello", "hello"},
+        {"Ctrl+X", GDK_KEY_x, "", "", "hello"},
+        {"Ctrl+V", GDK_KEY_v, "hello", "", "hello"},
+        {"Ctrl+V again", GDK_KEY_v, "hellohello", "", "hello"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(Press(browser, step.keyval, GDK_CONTROL_MASK));
+        EXPECT_TRUE(WaitUntil([&] { return RunScript(browser.Application(), value) == step.text; }, kTimeout))
+            << RunScript(browser.Application(), value);
+        EXPECT_EQ(RunScript(browser.Application(), selection), step.selected);
+        EXPECT_EQ(ClipboardText(), step.clipboard);
+    }
+}
+
+TEST_F(WebBrowserTest, ContainsWindowCountsWhatIsInsideTheBrowserWidgetOnly)
+{
+    Gtk::Button elsewhere("elsewhere");
+    GtkWidget* box = GTK_WIDGET(browser.Widget().gobj());
+    EXPECT_FALSE(browser.ContainsWindow(nullptr));
+    EXPECT_FALSE(browser.ContainsWindow(box));
+    EXPECT_FALSE(browser.ContainsWindow(GTK_WIDGET(window.gobj())));
+    EXPECT_FALSE(browser.ContainsWindow(GTK_WIDGET(elsewhere.gobj())));
+    EXPECT_TRUE(browser.ContainsWindow(GTK_WIDGET(browser.Application())));
+    TWebBrowser other;
+    EXPECT_FALSE(other.ContainsWindow(GTK_WIDGET(browser.Application())));
+}
+
+TEST_F(WebBrowserTest, CookiesAreKeptInTheUsersDataFolder)
+{
+    test::HttpServer server({{"/cookie", HttpResponse::Html(
+        "<title>cookie</title><script>document.cookie = 'browsertestcookie=kept; max-age=3600'</script>")}});
+    Load(server.Url("/cookie"));
+    const test::fs::path store = DataHome().Path() / "vornix" / "cookies.sqlite";
+    EXPECT_TRUE(WaitUntil([&] { return test::ReadFile(store).find("browsertestcookie") != std::string::npos; },
+                          kTimeout));
+}
+
+TEST_F(WebBrowserTest, ABrowserDestroyedWhileItsPageLoadsLeavesTheOthersWorking)
+{
+    test::HttpServer server({
+        {"/slow", HttpResponse::Html("<title>slow</title><p>" + std::string(1 << 20, 'x'))},
+        {"/untitled", HttpResponse::Html("<p>no title")},
+    });
+    // Gone while its page loads, or while it asks the page for its title.
+    for (const char* path : {"/slow", "/untitled"}) {
+        auto doomed = std::make_unique<TWebBrowser>();
+        doomed->OnTitleChange = [](const std::string&) { ADD_FAILURE() << "raised by a browser that is gone"; };
+        doomed->Navigate(server.Url(path));
+        WaitUntil([&] { return path == std::string("/slow") || !Loading(*doomed); }, kTimeout);
+        doomed.reset();
+    }
+    Load(server.Url("/untitled"));
+    EXPECT_TRUE(WaitUntil([&] { return !events.titles.empty(); }, kTimeout));
+    EXPECT_EQ(events.titles, std::vector<std::string>{server.Url("/untitled")});
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "support/HttpServer.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+// Bounds that keep a misbehaving client from holding the server.
+constexpr size_t kMaxHead = 64 * 1024;
+constexpr size_t kMaxClients = 64;
+constexpr auto kClientTimeout = std::chrono::seconds(5);
+
+void SendAll(int fd, const std::string& data)
+{
+    size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;  // the client went away or stalled past its send timeout
+        sent += static_cast<size_t>(n);
+    }
+}
+
+std::string Reason(int status)
+{
+    static const std::map<int, std::string> kReasons = {
+        {200, "OK"}, {302, "Found"}, {404, "Not Found"}, {431, "Request Header Fields Too Large"}};
+    const auto it = kReasons.find(status);
+    return it == kReasons.end() ? "Status" : it->second;
+}
+
+std::string Serialize(const HttpResponse& r)
+{
+    std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
+    out += "Content-Type: " + r.contentType + "\r\n";
+    out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    out += "Cache-Control: no-store\r\nConnection: close\r\n";
+    for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
+    return out + "\r\n" + r.body;
+}
+
+}  // namespace
+
+HttpResponse HttpResponse::Html(std::string body)
+{
+    return HttpResponse{"text/html; charset=utf-8", std::move(body), 200, {}};
+}
+
+HttpResponse HttpResponse::Redirect(std::string location)
+{
+    return HttpResponse{"text/plain", "", 302, {{"Location", std::move(location)}}};
+}
+
+struct HttpServer::Client {
+    int fd;
+    std::string head;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+HttpServer::HttpServer(std::map<std::string, HttpResponse> pages) : pages_(std::move(pages))
+{
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        pipe2(wake_, O_CLOEXEC) != 0) {
+        if (listener_ >= 0) close(listener_);
+        throw std::runtime_error("test HTTP server cannot listen");
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Run(); });
+}
+
+HttpServer::~HttpServer()
+{
+    const char stop = 0;
+    (void)!write(wake_[1], &stop, 1);
+    thread_.join();
+    close(listener_);
+    close(wake_[0]);
+    close(wake_[1]);
+}
+
+std::string HttpServer::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int HttpServer::Hits(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = hits_.find(path);
+    return it == hits_.end() ? 0 : it->second;
+}
+
+std::string HttpServer::Respond(const std::string& head)
+{
+    // "GET /path?query HTTP/1.1"
+    const size_t start = head.find(' ');
+    const size_t end = head.find(' ', start + 1);
+    if (start == std::string::npos || end == std::string::npos)
+        return Serialize(HttpResponse{"text/plain", "bad request", 400, {}});
+    std::string path = head.substr(start + 1, end - start - 1);
+    path = path.substr(0, path.find('?'));
+    {
+        std::lock_guard lock(mutex_);
+        ++hits_[path];
+    }
+    const auto it = pages_.find(path);
+    return Serialize(it != pages_.end() ? it->second : HttpResponse{"text/plain", "not found", 404, {}});
+}
+
+void HttpServer::Run()
+{
+    std::vector<Client> clients;
+    for (;;) {
+        std::vector<pollfd> fds = {{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+        for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 100) < 0) continue;
+        if (fds[0].revents) break;
+
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<Client> open;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            bool done = now > c.deadline;
+            if (!done && fds[i + 2].revents) {
+                char buffer[4096];
+                const ssize_t n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n <= 0) {
+                    done = true;
+                } else {
+                    c.head.append(buffer, static_cast<size_t>(n));
+                    if (c.head.find("\r\n\r\n") != std::string::npos) {
+                        SendAll(c.fd, Respond(c.head));
+                        done = true;
+                    } else if (c.head.size() > kMaxHead) {
+                        SendAll(c.fd, Serialize(HttpResponse{"text/plain", "", 431, {}}));
+                        done = true;
+                    }
+                }
+            }
+            if (done)
+                close(c.fd);
+            else
+                open.push_back(std::move(c));
+        }
+        clients = std::move(open);
+
+        if (fds[1].revents) {
+            const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0 && clients.size() >= kMaxClients) {
+                close(fd);
+            } else if (fd >= 0) {
+                const timeval sendTimeout{2, 0};
+                setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+                clients.push_back({fd, {}, now + kClientTimeout});
+            }
+        }
+    }
+    for (const Client& c : clients) close(c.fd);
+}
+
+}  // namespace test

@@ -1,0 +1,54 @@
+#pragma once
+// A small HTTP server for engine tests: serves fixed pages on 127.0.0.1, on
+// a port the system picks, from a thread of its own, until it is destroyed.
+// Every response closes its connection and forbids caching, so each load of
+// a page reaches the server.
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace test {
+
+struct HttpResponse {
+    std::string contentType;
+    std::string body;
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;  // further header lines
+
+    static HttpResponse Html(std::string body);
+    // 302 to `location`.
+    static HttpResponse Redirect(std::string location);
+};
+
+class HttpServer {
+public:
+    // Pages by path, without the query; any other path gets a 404.
+    explicit HttpServer(std::map<std::string, HttpResponse> pages);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string Url(const std::string& path) const;
+    // How many requests for `path` arrived so far.
+    int Hits(const std::string& path) const;
+
+private:
+    struct Client;
+    void Run();
+    // The whole response to one request head.
+    std::string Respond(const std::string& head);
+
+    std::map<std::string, HttpResponse> pages_;
+    std::map<std::string, int> hits_;
+    mutable std::mutex mutex_;  // guards hits_
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};  // a pipe that ends Run()
+    int port_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace test
