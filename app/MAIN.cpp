@@ -40,6 +40,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 TMainForm::~TMainForm()
 {
     ClientArea->Forget();
+    DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
 }
 

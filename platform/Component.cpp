@@ -22,6 +22,11 @@ bool SameText(const std::string& a, const std::string& b)
 
 TComponent::~TComponent()
 {
+    DestroyComponents();
+}
+
+void TComponent::DestroyComponents()
+{
     // Newest first, as their creation may depend on older siblings.
     while (!owned_.empty()) owned_.pop_back();
 }

@@ -33,6 +33,11 @@ public:
     // Destroys an owned component now.
     void DestroyComponent(TComponent* component);
 
+protected:
+    // Destroys every owned component, newest first. Classes whose own
+    // members the owned components use call this in their destructor.
+    void DestroyComponents();
+
 private:
     TComponent* owner_;
     std::string name_;

@@ -86,7 +86,15 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl()
 {
-    if (parent_) parent_->RemoveControl(this);
+    Detach();
+}
+
+void TControl::Detach()
+{
+    if (!parent_) return;
+    TWinControl* parent = parent_;
+    parent_ = nullptr;
+    parent->RemoveControl(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)

@@ -71,6 +71,9 @@ public:
     bool DispatchCrossing(GdkEventCrossing* event);
 
 protected:
+    // Leaves the parent. Every class that owns its widget calls this first
+    // in its destructor, while the widget still exists.
+    void Detach();
     // Connects the widget's pointer events to the control's events.
     // `consume` says whether the widget's own handling is skipped.
     void ConnectMouse(Gtk::Widget& widget, bool consume);

@@ -95,11 +95,9 @@ void ControlHost::on_realize()
 
 void ControlHost::on_unrealize()
 {
-    if (window_) {
-        unregister_window(window_);
-        gdk_window_destroy(window_->gobj());
-        window_.reset();
-    }
+    // GTK unregisters and destroys the widget's window; only our reference
+    // goes here.
+    window_.reset();
     Gtk::Container::on_unrealize();
 }
 

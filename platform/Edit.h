@@ -10,6 +10,7 @@
 class TEdit : public TControl {
 public:
     explicit TEdit(TComponent* owner);
+    ~TEdit() override { Detach(); }
 
     std::string Text() const;
     void SetText(const std::string& text);

@@ -60,6 +60,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 
 TForm::~TForm()
 {
+    DestroyComponents();
     if (appliedShape_) cairo_region_destroy(appliedShape_);
     if (Application().MainForm == this) Application().MainForm = nullptr;
 }

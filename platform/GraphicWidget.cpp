@@ -18,16 +18,16 @@ void GraphicWidget::on_realize()
     attributes.window_type = GDK_WINDOW_CHILD;
     attributes.wclass = GDK_INPUT_ONLY;
     attributes.event_mask = gtk_widget_get_events(GTK_WIDGET(gobj()));
-    input_ = Glib::wrap(gdk_window_new(get_parent_window()->gobj(), &attributes, GDK_WA_X | GDK_WA_Y), false);
-    register_window(input_);
+    input_ = gdk_window_new(get_parent_window()->gobj(), &attributes, GDK_WA_X | GDK_WA_Y);
+    gtk_widget_register_window(GTK_WIDGET(gobj()), input_);
 }
 
 void GraphicWidget::on_unrealize()
 {
     if (input_) {
-        unregister_window(input_);
-        gdk_window_destroy(input_->gobj());
-        input_.reset();
+        gtk_widget_unregister_window(GTK_WIDGET(gobj()), input_);
+        gdk_window_destroy(input_);
+        input_ = nullptr;
     }
     Gtk::Widget::on_unrealize();
 }
@@ -35,20 +35,21 @@ void GraphicWidget::on_unrealize()
 void GraphicWidget::on_map()
 {
     Gtk::Widget::on_map();
-    if (input_) input_->show();
+    if (input_) gdk_window_show(input_);
 }
 
 void GraphicWidget::on_unmap()
 {
-    if (input_) input_->hide();
+    if (input_) gdk_window_hide(input_);
     Gtk::Widget::on_unmap();
 }
 
 void GraphicWidget::on_size_allocate(Gtk::Allocation& allocation)
 {
     set_allocation(allocation);
-    if (input_) input_->move_resize(allocation.get_x(), allocation.get_y(), std::max(allocation.get_width(), 1),
-                                    std::max(allocation.get_height(), 1));
+    if (input_)
+        gdk_window_move_resize(input_, allocation.get_x(), allocation.get_y(), std::max(allocation.get_width(), 1),
+                               std::max(allocation.get_height(), 1));
 }
 
 bool GraphicWidget::on_draw(const Cairo::RefPtr<Cairo::Context>& cr)

@@ -10,7 +10,7 @@ public:
     GraphicWidget();
     std::function<void(const Cairo::RefPtr<Cairo::Context>&)> PaintSelf;
     // The window that takes the pointer and shows its cursor.
-    Glib::RefPtr<Gdk::Window> InputWindow() const { return input_; }
+    Glib::RefPtr<Gdk::Window> InputWindow() const { return input_ ? Glib::wrap(input_, true) : Glib::RefPtr<Gdk::Window>(); }
 
 protected:
     void on_realize() override;
@@ -23,5 +23,7 @@ protected:
     void get_preferred_height_vfunc(int& minimum, int& natural) const override;
 
 private:
-    Glib::RefPtr<Gdk::Window> input_;
+    // Made and destroyed with the widget's realization, as GDK pairs them:
+    // destroying the window releases it.
+    GdkWindow* input_ = nullptr;
 };

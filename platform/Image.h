@@ -8,6 +8,7 @@
 class TImage : public TControl {
 public:
     explicit TImage(TComponent* owner);
+    ~TImage() override { Detach(); }
 
     bool Stretch = false;
     bool Center = false;

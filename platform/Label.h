@@ -7,6 +7,7 @@
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner);
+    ~TLabel() override { Detach(); }
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);

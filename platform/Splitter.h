@@ -7,6 +7,7 @@
 class TSplitter : public TControl {
 public:
     explicit TSplitter(TComponent* owner);
+    ~TSplitter() override { Detach(); }
     int MinSize = 30;
     Gtk::Widget& Widget() override { return widget_; }
     Glib::RefPtr<Gdk::Window> CursorWindow() override { return widget_.InputWindow(); }

@@ -9,6 +9,9 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner)
 
 TWinControl::~TWinControl()
 {
+    // Owned controls leave this control's widgets while they still exist.
+    DestroyComponents();
+    Detach();
     // Children that outlive this control (owned elsewhere) lose their parent.
     while (!controls_.empty()) controls_.back()->SetParent(nullptr);
 }

@@ -1,6 +1,8 @@
 #include "support/Fixtures.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -60,8 +62,26 @@ std::string ReadFile(const fs::path& path)
 
 fs::path SourceDir()
 {
-    const char* dir = std::getenv("VORNIX_SOURCE_DIR");
-    return dir ? fs::path(dir) : fs::current_path();
+    return fs::path(VORNIX_SOURCE_DIR);
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    oldCur_ = limit.rlim_cur;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = oldCur_;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler_);
 }
 
 void SetDisplayAvailable(bool available) { g_display = available; }

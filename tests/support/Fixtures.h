@@ -40,6 +40,18 @@ std::string ReadFile(const fs::path& path);
 // The repository root, for tests that use the bundled themes.
 fs::path SourceDir();
 
+// Limits the size of files this process writes, so that a write fails part
+// way, also for root, who ignores file permissions.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+
+private:
+    unsigned long oldCur_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+};
+
 void SetDisplayAvailable(bool available);
 bool DisplayAvailable();
 

@@ -1,0 +1,102 @@
+// Theme colours: how a "theme.ini" value becomes a colour, and how the main
+// window applies a theme's colours.
+#include <gtest/gtest.h>
+
+#include "app/ThemeColors.h"
+#include "platform/Error.h"
+#include "support/MainWindow.h"
+
+using namespace test;
+
+TEST(ThemeColorValue, ReadsRedGreenBlueFromPositionsTwoToSeven)
+{
+    struct Case {
+        const char* text;
+        TColor color;
+    };
+    const Case cases[] = {
+        {"#FF0000", 0x0000FF},    // red
+        {"x00ff00", 0x00FF00},    // first character not examined, lower case accepted
+        {"#12345", 0x053412},     // the blue pair is "5"
+        {"#12345678", 0x563412},  // the rest ignored
+        {"#FF8000", 33023},       // orange
+        {"#848484", 8684676},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ThemeColorValue(c.text), c.color) << c.text;
+}
+
+TEST(ThemeColorValue, BadValueNamesTheTextThatFailed)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"#1234", "'$' は整数ではありません"},
+        {"", "'$' は整数ではありません"},
+        {"#GG0000", "'$GG' は整数ではありません"},
+        {"#00 000", "'$ 0' は整数ではありません"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ThemeColorValue(c.text);
+            ADD_FAILURE() << c.text << " was accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message) << c.text;
+        }
+    }
+}
+
+namespace {
+class ThemeColors : public MainWindowTest {};
+}
+
+TEST_F(ThemeColors, NoColourFileGivesGreyEverywhere)
+{
+    TMainForm& f = *Open();
+    WriteFile("resources/bare/.keep", "");
+    f.LoadThemeColors("resources/bare");
+    for (TColor c : {f.Label3->Font().Color, f.TabTextColor, f.TabBgTextColor, f.Label1->Font().Color,
+                     f.TreeView1->Font().Color, f.Label2->Font().Color})
+        EXPECT_EQ(c, 8684676u);
+}
+
+TEST_F(ThemeColors, EachKeyGoesToItsTarget)
+{
+    TMainForm& f = *Open();
+    WriteFile("resources/t/theme.ini", "[Colors]\r\nTitle=#FF0000\r\nTab=#00FF00\r\nTab_bg=#0000FF\r\n"
+                                       "BookmarkTitle=#010203\r\nBookmark=#040506\r\nFootBar=#070809\r\n");
+    f.LoadThemeColors("resources/t");
+    EXPECT_EQ(f.Label3->Font().Color, 0x0000FFu);
+    EXPECT_EQ(f.TabTextColor, 0x00FF00u);
+    EXPECT_EQ(f.TabBgTextColor, 0xFF0000u);
+    EXPECT_EQ(f.Label1->Font().Color, 0x030201u);
+    EXPECT_EQ(f.TreeView1->Font().Color, 0x060504u);
+    EXPECT_EQ(f.Label2->Font().Color, 0x090807u);
+}
+
+TEST_F(ThemeColors, BadValueStopsAtItsKey)
+{
+    TMainForm& f = *Open();
+    const TColor before = f.TabBgTextColor;
+    WriteFile("resources/t/theme.ini", "[Colors]\nTitle=#FF0000\nTab=#00FF00\nTab_bg=#12\nFootBar=#FFFFFF\n");
+    try {
+        f.LoadThemeColors("resources/t");
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "'$' は整数ではありません");
+    }
+    EXPECT_EQ(f.Label3->Font().Color, 0x0000FFu);
+    EXPECT_EQ(f.TabTextColor, 0x00FF00u);
+    EXPECT_EQ(f.TabBgTextColor, before);
+    EXPECT_NE(f.Label2->Font().Color, 0xFFFFFFu);
+}
+
+TEST_F(ThemeColors, BadValueAtStartUpIsReportedAndStartUpGoesOn)
+{
+    WriteFile("resources/default/theme.ini", "[Colors]\nTitle=#zz0000\n");
+    TMainForm& f = *Open();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "'$zz' は整数ではありません");
+    EXPECT_EQ(f.ImageList1->Count(), 3);
+}

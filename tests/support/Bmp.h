@@ -1,0 +1,13 @@
+#pragma once
+// Writes small Windows bitmaps for test fixtures.
+#include <filesystem>
+#include <functional>
+
+#include "platform/Types.h"
+
+namespace test {
+// A 24-bit BMP of width x height whose pixel (x, y) is color(x, y).
+void WriteBmp(const std::filesystem::path& path, int width, int height, const std::function<TColor(int, int)>& color);
+// A single-colour BMP.
+void WriteSolidBmp(const std::filesystem::path& path, int width, int height, TColor color);
+}  // namespace test

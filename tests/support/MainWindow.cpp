@@ -1,0 +1,63 @@
+#include "support/MainWindow.h"
+
+#include <cstdlib>
+
+#include "platform/Application.h"
+#include "platform/Registry.h"
+#include "support/WaitUntil.h"
+
+namespace test {
+
+void MainWindowTest::SetUp()
+{
+    REQUIRE_DISPLAY();
+    const fs::path home = dir.Path() / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    EnsureUserRegistry();
+    fs::create_directories(dir.Path() / "work/resources");
+    cwd = std::make_unique<ScopedCwd>(dir.Path() / "work");
+    InstallBundledTheme("default", "default");
+    Application().Title = kAppTitle;
+    Application().MessageSink = [this](const std::string&, const std::string& text) { messages.push_back(text); };
+}
+
+void MainWindowTest::TearDown()
+{
+    Close();
+    Application().MessageSink = nullptr;
+    cwd.reset();
+}
+
+void MainWindowTest::InstallBundledTheme(const std::string& name, const std::string& as)
+{
+    const fs::path target = fs::current_path() / "resources" / as;
+    fs::create_directories(target);
+    fs::copy(SourceDir() / "resources" / name, target,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+TMainForm* MainWindowTest::Open()
+{
+    form = TComponent::Create<TMainForm>(&Application());
+    Application().MainForm = form;
+    return form;
+}
+
+void MainWindowTest::Close()
+{
+    if (!form) return;
+    Application().DestroyComponent(form);
+    Application().MainForm = nullptr;
+    form = nullptr;
+    Pump(10);
+}
+
+void MainWindowTest::Pump(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+}  // namespace test
