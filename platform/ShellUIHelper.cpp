@@ -372,8 +372,8 @@ void TShellUIHelper::ShowBrowserUI(const std::string& name)
     RunDialog(dialog, [&](int response) {
         if (response < 1 || response > static_cast<int>(std::size(kOrganizeCommands))) return true;
         const OrganizeCommand& command = kOrganizeCommands[response - 1];
-        const Gtk::TreeRow row = SelectedRow(tree);
         if (command.onEntry && SelectedPath(tree).empty()) return false;
+        const Gtk::TreeRow row = SelectedRow(tree);
         if (std::optional<std::string> select = command.run(dialog, favorites, row))
             Fill(tree, favorites.Tree(true), *select);
         return false;

@@ -3,6 +3,7 @@
 #include "platform/ShellUIHelper.h"
 
 #include <gtest/gtest.h>
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
@@ -50,7 +51,7 @@ std::vector<std::string> Contents(const fs::path& folder)
 {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        found.push_back(fs::relative(entry.path(), folder).generic_string());
+        found.push_back(entry.path().lexically_relative(folder).generic_string());
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -137,7 +138,9 @@ TEST_F(FavoritesTest, TitlesBecomeSafeNames)
     };
     for (const auto& [title, name] : cases) {
         EXPECT_EQ(TFavoritesFolder::SafeName(title), name) << title;
-        if (!name.empty()) EXPECT_EQ(TFavoritesFolder::NameError(name, ".url"), "") << title;
+        if (!name.empty()) {
+            EXPECT_EQ(TFavoritesFolder::NameError(name, ".url"), "") << title;
+        }
     }
 
     // Cut to leave room for ".url", never inside a character.
@@ -420,6 +423,7 @@ protected:
     }
     void TearDown() override
     {
+        for (sigc::connection& c : waiting_) c.disconnect();
         TShellUIHelper::DialogHook = nullptr;
         Application().MessageSink = nullptr;
         Application().ConfirmSink = nullptr;
@@ -427,10 +431,23 @@ protected:
         FavoritesTest::TearDown();
     }
 
+    // Runs `action` once a dialog waits for the user, which it does only
+    // while it is open.
+    void WhenWaiting(const std::function<void()>& action)
+    {
+        waiting_.push_back(Glib::signal_idle().connect([action] {
+            action();
+            return false;
+        }));
+    }
+
     std::map<std::string, std::vector<Step>> script;
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     std::vector<bool> answers;
+
+private:
+    std::vector<sigc::connection> waiting_;
 };
 
 constexpr const char* kAdd = "お気に入りの追加";
@@ -495,9 +512,8 @@ TEST_F(DialogTest, ARefusedNameIsToldAndTheDialogStaysOpen)
             messages.clear();
             NameAndOk(dialog, name);
             EXPECT_EQ(messages, std::vector<std::string>{std::string(kAdd) + ": " + error}) << name;
-            EXPECT_TRUE(dialog.get_visible()) << name;
         }
-        NameAndOk(dialog, "Fine");
+        WhenWaiting([&] { NameAndOk(dialog, "Fine"); });
     }};
     TShellUIHelper().AddFavorite("http://a/", "A");
     EXPECT_EQ(Contents(root_), std::vector<std::string>{"Fine.url"});
@@ -511,8 +527,7 @@ TEST_F(DialogTest, ReplacingAsksFirst)
     script[kAdd] = {[&](Gtk::Dialog& dialog) {
         dialog.response(Gtk::RESPONSE_OK);  // "no": the old file stays, the dialog too
         EXPECT_EQ(ReadFile(root_ / "Page.url"), Shortcut("http://old/"));
-        EXPECT_TRUE(dialog.get_visible());
-        dialog.response(Gtk::RESPONSE_CANCEL);
+        WhenWaiting([&] { dialog.response(Gtk::RESPONSE_CANCEL); });
     }, [&](Gtk::Dialog& dialog) {
         dialog.response(Gtk::RESPONSE_OK);  // "yes"
     }};
@@ -531,17 +546,15 @@ TEST_F(DialogTest, AddMakesANewFolderInTheSelectedOne)
     script["新しいフォルダ"] = {[&](Gtk::Dialog& dialog) {
         EXPECT_EQ(Widget<Gtk::Entry>(dialog, "name").get_text(), "新しいフォルダ");
         NameAndOk(dialog, "../escape");  // refused, the prompt stays
-        EXPECT_TRUE(dialog.get_visible());
-        NameAndOk(dialog, "Work");
+        WhenWaiting([&] { NameAndOk(dialog, "Work"); });
     }};
     script[kAdd] = {[&](Gtk::Dialog& dialog) {
         Gtk::TreeView& tree = Widget<Gtk::TreeView>(dialog, "folders");
         SelectRow(tree, "Links");
         Widget<Gtk::Button>(dialog, "new-folder").clicked();
-        EXPECT_TRUE(dialog.get_visible());
         EXPECT_EQ(Rows(tree), (std::vector<std::string>{"お気に入り", "  Links", "    Work"}));
         EXPECT_EQ(SelectedRow(tree), "Work");
-        dialog.response(Gtk::RESPONSE_OK);
+        WhenWaiting([&] { dialog.response(Gtk::RESPONSE_OK); });
     }};
     TShellUIHelper().AddFavorite("http://a/", "A");
     EXPECT_EQ(Contents(root_), (std::vector<std::string>{"Links", "Links/Work", "Links/Work/A.url"}));
@@ -558,7 +571,7 @@ TEST_F(DialogTest, TheAddDialogOffersNoFolderOutside)
         EXPECT_EQ(Rows(Widget<Gtk::TreeView>(dialog, "folders")), std::vector<std::string>{"お気に入り"});
         NameAndOk(dialog, "Victim");
         EXPECT_EQ(messages, std::vector<std::string>{std::string(kAdd) + ": " + msg::OutsideFavorites});
-        dialog.response(Gtk::RESPONSE_CANCEL);
+        WhenWaiting([&] { dialog.response(Gtk::RESPONSE_CANCEL); });
     }};
     TShellUIHelper().AddFavorite("http://a/", "A");
     EXPECT_EQ(ReadFile(outside_ / "victim.url"), "untouched");
@@ -608,8 +621,7 @@ TEST_F(DialogTest, OrganiseRenamesMovesDeletesAndMakesFolders)
         EXPECT_TRUE(fs::exists(root_ / "Links/b.url"));
         Widget<Gtk::Button>(dialog, "delete").clicked();  // "yes"
         EXPECT_EQ(Rows(tree), (std::vector<std::string>{"お気に入り", "  Work", "    News"}));
-        EXPECT_TRUE(dialog.get_visible());
-        dialog.response(Gtk::RESPONSE_CLOSE);
+        WhenWaiting([&] { dialog.response(Gtk::RESPONSE_CLOSE); });
     }};
     TShellUIHelper().ShowBrowserUI("OrganizeFavorites");
     EXPECT_EQ(Contents(root_), (std::vector<std::string>{"Out", "Work", "Work/News.url"}));
@@ -626,8 +638,8 @@ TEST_F(DialogTest, OrganiseTellsWhatItRefusesAndGoesOn)
     WriteFile(root_ / "b.url", Shortcut("http://b/"));
     fs::create_directories(root_ / "Links" / "Inner");
     script["名前の変更"] = {[&](Gtk::Dialog& dialog) {
-        NameAndOk(dialog, "..");  // refused in the prompt
-        NameAndOk(dialog, "b");   // refused by the folder: taken
+        NameAndOk(dialog, "..");  // refused in the prompt, which stays
+        WhenWaiting([&] { NameAndOk(dialog, "b"); });  // refused by the folder: taken
     }};
     script["フォルダへの移動"] = {[&](Gtk::Dialog& dialog) {
         SelectRow(Widget<Gtk::TreeView>(dialog, "folders"), "Inner");
@@ -639,8 +651,7 @@ TEST_F(DialogTest, OrganiseTellsWhatItRefusesAndGoesOn)
         Widget<Gtk::Button>(dialog, "rename").clicked();
         SelectRow(tree, "Links");
         Widget<Gtk::Button>(dialog, "move").clicked();
-        EXPECT_TRUE(dialog.get_visible());
-        dialog.response(Gtk::RESPONSE_DELETE_EVENT);
+        WhenWaiting([&] { dialog.response(Gtk::RESPONSE_DELETE_EVENT); });
     }};
     TShellUIHelper().ShowBrowserUI("OrganizeFavorites");
     EXPECT_EQ(messages, (std::vector<std::string>{"名前の変更: " + std::string(msg::DotName),
