@@ -1,12 +1,13 @@
 #include "platform/WebBrowser.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
 #include <glibmm/exceptionhandler.h>
 #include <webkit2/webkit2.h>
+
+#include "platform/Registry.h"
 
 namespace fs = std::filesystem;
 
@@ -59,23 +60,13 @@ void Raise(const Handler& handler, Args&&... args)
     }
 }
 
-// $XDG_DATA_HOME/vornix, read from the environment as it is now rather than
-// from GLib's copy taken at its first use.
-fs::path DataDirectory()
-{
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "vornix";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : g_get_home_dir()) / ".local" / "share" / "vornix";
-}
-
 // The one web context of the process: persistent cookies and cache, the
 // engine's sandbox on, and no certificate questions: a TLS error ends the
 // load with the engine's error page.
 WebKitWebContext* SharedContext()
 {
     static const GObjectRef<WebKitWebContext> context = [] {
-        const fs::path dir = DataDirectory();
+        const fs::path dir = UserDataDir();
         // Private data: only the user may read it.
         g_mkdir_with_parents(dir.c_str(), 0700);
         GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
@@ -235,14 +226,8 @@ void TWebBrowser::Engine::HistoryChanged(WebKitBackForwardList*, WebKitBackForwa
 
 void TWebBrowser::Engine::MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data)
 {
-    auto* self = static_cast<TWebBrowser*>(data);
     const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
-    std::string text = link ? link : "";
-    // The engine reports every change of element under the pointer; the
-    // status text changes only between links.
-    if (text == self->statusText_) return;
-    self->statusText_ = text;
-    Raise(self->OnStatusTextChange, text);
+    Raise(static_cast<TWebBrowser*>(data)->OnStatusTextChange, std::string(link ? link : ""));
 }
 
 GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationAction*, gpointer data)

@@ -54,8 +54,9 @@ public:
     //   Alt+Left        back
     //   Alt+Right       forward
     //   Ctrl+C/X/V/A    copy, cut, paste, select all in the page
-    // Returns true only when the key was one of them and was acted on; other
-    // modifiers held with the key (Shift, Super, ...) make it no match.
+    // Returns true only when the key is one of them, which the browser then
+    // acts on; further modifiers held with the key (Shift, Super, ...) make
+    // it no match. Key releases are never taken.
     bool TranslateAccelerator(GdkEventKey* event);
 
     // Whether `widget` lies inside Widget(); Widget() itself does not count.
@@ -91,6 +92,5 @@ private:
     bool silent_ = false;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
-    std::string statusText_;
     Recovery recovery_ = Recovery::None;
 };

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include <glibmm/exceptionhandler.h>
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/WebBrowser.h"
@@ -97,24 +97,27 @@ protected:
     {
         REQUIRE_DISPLAY();
         DataHome();
-        events.Bind(browser);
-        window.set_default_size(640, 480);
-        window.add(browser.Widget());
-        window.show_all();
+        browser = std::make_unique<TWebBrowser>();
+        events.Bind(*browser);
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(640, 480);
+        window->add(browser->Widget());
+        window->show_all();
     }
 
     // Navigates and waits until the page has loaded.
     void Load(const std::string& url)
     {
         const size_t before = events.completed.size();
-        browser.Navigate(url);
-        ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before && !Loading(browser); }, kTimeout))
+        browser->Navigate(url);
+        ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before && !Loading(*browser); }, kTimeout))
             << url;
     }
 
-    TWebBrowser browser;
-    Events events;
-    Gtk::Window window;
+    Events events;  // outlives the browser that reports to it
+    // Made once the display is known to be there.
+    std::unique_ptr<TWebBrowser> browser;
+    std::unique_ptr<Gtk::Window> window;
 };
 
 TEST_F(WebBrowserTest, TitleIsThePageTitleOrTheUrlWhenThePageHasNone)
@@ -123,8 +126,8 @@ TEST_F(WebBrowserTest, TitleIsThePageTitleOrTheUrlWhenThePageHasNone)
         {"/titled", HttpResponse::Html("<title>日本語のページ</title><p>text")},
         {"/untitled", HttpResponse::Html("<p>no title")},
     });
-    EXPECT_EQ(browser.LocationURL(), "");
-    EXPECT_EQ(browser.LocationName(), "");
+    EXPECT_EQ(browser->LocationURL(), "");
+    EXPECT_EQ(browser->LocationName(), "");
 
     const struct {
         std::string path;
@@ -139,8 +142,8 @@ TEST_F(WebBrowserTest, TitleIsThePageTitleOrTheUrlWhenThePageHasNone)
         Load(server.Url(c.path));
         ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty(); }, kTimeout));
         EXPECT_EQ(events.titles, std::vector<std::string>{c.title});
-        EXPECT_EQ(browser.LocationName(), c.title);
-        EXPECT_EQ(browser.LocationURL(), server.Url(c.path));
+        EXPECT_EQ(browser->LocationName(), c.title);
+        EXPECT_EQ(browser->LocationURL(), server.Url(c.path));
     }
 }
 
@@ -148,9 +151,9 @@ TEST_F(WebBrowserTest, TitleSetByScriptIsRaised)
 {
     test::HttpServer server({{"/page", HttpResponse::Html("<title>first</title>")}});
     Load(server.Url("/page"));
-    RunScript(browser.Application(), "document.title = 'second'");
+    RunScript(browser->Application(), "document.title = 'second'");
     ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == "second"; }, kTimeout));
-    EXPECT_EQ(browser.LocationName(), "second");
+    EXPECT_EQ(browser->LocationName(), "second");
 }
 
 TEST_F(WebBrowserTest, NavigateCompleteGivesTheUrlAfterARedirect)
@@ -159,7 +162,7 @@ TEST_F(WebBrowserTest, NavigateCompleteGivesTheUrlAfterARedirect)
     test::HttpServer redirecting({{"/moved", HttpResponse::Redirect(server.Url("/final"))}});
     Load(redirecting.Url("/moved"));
     EXPECT_EQ(events.completed, std::vector<std::string>{server.Url("/final")});
-    EXPECT_EQ(browser.LocationURL(), server.Url("/final"));
+    EXPECT_EQ(browser->LocationURL(), server.Url("/final"));
     EXPECT_EQ(redirecting.Hits("/moved"), 1);
 }
 
@@ -182,29 +185,28 @@ TEST_F(WebBrowserTest, CommandStateFollowsTheHistoryAndIsRaisedOnlyOnChange)
     EXPECT_EQ(events.commands, (std::vector<Command>{{kBack, true}}));
 
     events.commands.clear();
-    browser.GoBack();
-    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == server.Url("/b") && !Loading(browser); }, kTimeout));
+    browser->GoBack();
+    ASSERT_TRUE(WaitUntil([&] { return browser->LocationURL() == server.Url("/b") && !Loading(*browser); }, kTimeout));
     EXPECT_EQ(events.commands, (std::vector<Command>{{kForward, true}}));
-    browser.GoBack();
-    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == server.Url("/a") && !Loading(browser); }, kTimeout));
+    browser->GoBack();
+    ASSERT_TRUE(WaitUntil([&] { return browser->LocationURL() == server.Url("/a") && !Loading(*browser); }, kTimeout));
     EXPECT_EQ(events.commands, (std::vector<Command>{{kForward, true}, {kBack, false}}));
 
     events.commands.clear();
-    browser.GoForward();
-    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == server.Url("/b") && !Loading(browser); }, kTimeout));
+    browser->GoForward();
+    ASSERT_TRUE(WaitUntil([&] { return browser->LocationURL() == server.Url("/b") && !Loading(*browser); }, kTimeout));
     EXPECT_EQ(events.commands, (std::vector<Command>{{kBack, true}}));
     EXPECT_EQ(events.completed.back(), server.Url("/b"));
 }
 
 TEST_F(WebBrowserTest, HistoryAndReloadDoNothingBeforeTheFirstNavigate)
 {
-    browser.GoBack();
-    browser.GoForward();
-    browser.Refresh();
-    EXPECT_EQ(browser.LocationURL(), "");
+    browser->GoBack();
+    browser->GoForward();
+    browser->Refresh();
+    EXPECT_EQ(browser->LocationURL(), "");
     EXPECT_TRUE(events.commands.empty());
 }
-
 
 // Moves the pointer over the engine view, as the window system reports it.
 void MovePointer(TWebBrowser& b, double x, double y)
@@ -224,10 +226,12 @@ void MovePointer(TWebBrowser& b, double x, double y)
 
 TEST_F(WebBrowserTest, StatusTextIsTheLinkUnderThePointerAndEmptyOffIt)
 {
+    constexpr const char* kDot = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
     test::HttpServer server({{"/links", HttpResponse::Html(
         "<title>links</title><body style='margin:0'>"
         "<a href='/one' style='display:block;height:100px'>one</a>"
-        "<a href='/two' style='display:block;height:100px'>two</a>"
+        "<a href='/two' style='display:block;height:100px'>"
+        "<img src='" + std::string(kDot) + "' style='display:block;width:50px;height:50px'></a>"
         "<div style='height:100px'>text</div>")}});
     Load(server.Url("/links"));
     const struct {
@@ -235,25 +239,18 @@ TEST_F(WebBrowserTest, StatusTextIsTheLinkUnderThePointerAndEmptyOffIt)
         std::string status;
     } steps[] = {
         {50, server.Url("/one")},
-        {60, server.Url("/one")},  // the same link: no new event
-        {150, server.Url("/two")},
+        {120, server.Url("/two")},  // an image in a link
         {250, ""},
-        {260, ""},
         {40, server.Url("/one")},
     };
-    std::vector<std::string> expected;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.y);
-        if (expected.empty() ? !step.status.empty() : expected.back() != step.status) expected.push_back(step.status);
-        MovePointer(browser, 20, step.y);
-        // A move that changes nothing raises nothing, so wait for the
-        // engine's answer to a script as a barrier.
-        RunScript(browser.Application(), "0");
-        EXPECT_TRUE(WaitUntil([&] { return events.status == expected; }, kTimeout));
+        const size_t before = events.status.size();
+        MovePointer(*browser, 20, step.y);
+        ASSERT_TRUE(WaitUntil([&] { return events.status.size() > before; }, kTimeout));
+        EXPECT_EQ(events.status.back(), step.status);
     }
-    EXPECT_EQ(events.status, expected);
 }
-
 
 // A page that opens a new window with a script or a link to target _blank.
 const std::map<std::string, HttpResponse> kOpenerPages = {
@@ -277,17 +274,17 @@ TEST_F(WebBrowserTest, NewWindowGoesToTheBrowserTheHandlerGivesAndLoadsThere)
         Load(server.Url("/opener"));
         std::unique_ptr<TWebBrowser> popup;
         Events popupEvents;
-        browser.OnNewWindow2 = [&](WebKitWebView*& ppDisp, bool& cancel) {
+        browser->OnNewWindow2 = [&](WebKitWebView*& ppDisp, bool& cancel) {
             popup = std::make_unique<TWebBrowser>();
             popupEvents.Bind(*popup);
             ppDisp = popup->Application();
         };
-        RunScript(browser.Application(), c.script);
+        RunScript(browser->Application(), c.script);
         ASSERT_TRUE(WaitUntil([&] { return popup && !popupEvents.titles.empty(); }, kTimeout));
         EXPECT_EQ(popupEvents.titles.back(), c.title);
         EXPECT_EQ(popupEvents.completed, std::vector<std::string>{server.Url("/popup")});
         EXPECT_EQ(popup->LocationURL(), server.Url("/popup"));
-        EXPECT_EQ(browser.LocationURL(), server.Url("/opener"));
+        EXPECT_EQ(browser->LocationURL(), server.Url("/opener"));
     }
 }
 
@@ -308,7 +305,7 @@ TEST_F(WebBrowserTest, NoWindowOpensWhenTheHandlerCancelsOrGivesNoBrowser)
              ppDisp = made->Application();
              cancel = true;
          }},
-        {"the requesting browser itself", [&](WebKitWebView*& ppDisp, bool&) { ppDisp = browser.Application(); }},
+        {"the requesting browser itself", [&](WebKitWebView*& ppDisp, bool&) { ppDisp = browser->Application(); }},
         {"a handler that throws", [](WebKitWebView*&, bool&) { throw std::runtime_error("no window"); }},
     };
     int thrown = 0;
@@ -322,15 +319,15 @@ TEST_F(WebBrowserTest, NoWindowOpensWhenTheHandlerCancelsOrGivesNoBrowser)
     Load(server.Url("/opener"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        browser.OnNewWindow2 = c.handler;
-        EXPECT_EQ(RunScript(browser.Application(), "String(window.open('/popup') === null)"), "true");
+        browser->OnNewWindow2 = c.handler;
+        EXPECT_EQ(RunScript(browser->Application(), "String(window.open('/popup') === null)"), "true");
     }
     handlerId.disconnect();
     EXPECT_EQ(thrown, 1);
     EXPECT_EQ(server.Hits("/popup"), 0);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->LocationURL(), "");
-    EXPECT_EQ(browser.LocationURL(), server.Url("/opener"));
+    EXPECT_EQ(browser->LocationURL(), server.Url("/opener"));
 }
 
 
@@ -379,8 +376,8 @@ TEST_F(WebBrowserTest, SilentAnswersScriptDialogsAndDeniesPermissions)
          "geolocation denied",
          {}},
     };
-    browser.SetSilent(true);
-    EXPECT_TRUE(browser.Silent());
+    browser->SetSilent(true);
+    EXPECT_TRUE(browser->Silent());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::HttpServer server({{"/page", HttpResponse::Html("<script>" + c.script + "</script>")}});
@@ -399,11 +396,11 @@ TEST_F(WebBrowserTest, SilentLetsAPageThatAsksBeforeUnloadBeLeft)
                                         "<script>onbeforeunload = e => { e.preventDefault(); return 'stay'; }</script>")},
         {"/next", HttpResponse::Html("<title>next</title>")},
     });
-    browser.SetSilent(true);
+    browser->SetSilent(true);
     Load(server.Url("/holding"));
     // The engine asks only on pages the user has used.
-    MovePointer(browser, 20, 20);
-    GtkWidget* view = GTK_WIDGET(browser.Application());
+    MovePointer(*browser, 20, 20);
+    GtkWidget* view = GTK_WIDGET(browser->Application());
     for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
         GdkEvent* click = gdk_event_new(type);
         click->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
@@ -413,10 +410,10 @@ TEST_F(WebBrowserTest, SilentLetsAPageThatAsksBeforeUnloadBeLeft)
         gtk_widget_event(view, click);
         gdk_event_free(click);
     }
-    RunScript(browser.Application(), "0");
+    RunScript(browser->Application(), "0");
     DialogLog dialogs;
     Load(server.Url("/next"));
-    EXPECT_EQ(browser.LocationURL(), server.Url("/next"));
+    EXPECT_EQ(browser->LocationURL(), server.Url("/next"));
     EXPECT_EQ(dialogs.types, std::vector<WebKitScriptDialogType>{WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM});
 }
 
@@ -430,22 +427,22 @@ TEST_F(WebBrowserTest, AnEndedWebProcessShowsAFailedPageAndTheBrowserGoesOn)
     const std::string failed = "ページを表示できません";
     auto endWebProcess = [&] {
         events.titles.clear();
-        webkit_web_view_terminate_web_process(browser.Application());
+        webkit_web_view_terminate_web_process(browser->Application());
         ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == failed; }, kTimeout));
-        EXPECT_EQ(browser.LocationURL(), server.Url("/a"));
+        EXPECT_EQ(browser->LocationURL(), server.Url("/a"));
     };
 
     Load(server.Url("/a"));
     endWebProcess();
     // Refresh loads the page that was lost; it can be lost again.
-    browser.Refresh();
+    browser->Refresh();
     ASSERT_TRUE(WaitUntil([&] { return events.titles.back() == "a"; }, kTimeout));
     EXPECT_EQ(server.Hits("/a"), 2);
     endWebProcess();
 
     Load(server.Url("/b"));
     ASSERT_TRUE(WaitUntil([&] { return events.titles.back() == "b"; }, kTimeout));
-    EXPECT_EQ(browser.LocationURL(), server.Url("/b"));
+    EXPECT_EQ(browser->LocationURL(), server.Url("/b"));
 }
 
 // Offers a key to the browser as the window system would report it.
@@ -481,10 +478,10 @@ TEST_F(WebBrowserTest, KeysOutsideTheAcceleratorTableAreNotTaken)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Press(browser, c.keyval, c.state, c.type));
+        EXPECT_FALSE(Press(*browser, c.keyval, c.state, c.type));
     }
-    EXPECT_FALSE(browser.TranslateAccelerator(nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return !Loading(browser); }, kTimeout));
+    EXPECT_FALSE(browser->TranslateAccelerator(nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
     EXPECT_EQ(server.Hits("/page"), 1);
 }
 
@@ -522,9 +519,9 @@ TEST_F(WebBrowserTest, ReloadAndHistoryKeysActOnThePage)
         SCOPED_TRACE(step.name);
         const size_t before = events.completed.size();
         const int hits = server.Hits("/b");
-        EXPECT_TRUE(Press(browser, step.keyval, step.state));
-        ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before && !Loading(browser); }, kTimeout));
-        EXPECT_EQ(browser.LocationURL(), step.url);
+        EXPECT_TRUE(Press(*browser, step.keyval, step.state));
+        ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before && !Loading(*browser); }, kTimeout));
+        EXPECT_EQ(browser->LocationURL(), step.url);
         if (step.reload) {
             EXPECT_EQ(server.Hits("/b"), hits + 1);
         }
@@ -563,10 +560,10 @@ TEST_F(WebBrowserTest, EditingKeysSelectCopyCutAndPasteInThePage)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        EXPECT_TRUE(Press(browser, step.keyval, GDK_CONTROL_MASK));
-        EXPECT_TRUE(WaitUntil([&] { return RunScript(browser.Application(), value) == step.text; }, kTimeout))
-            << RunScript(browser.Application(), value);
-        EXPECT_EQ(RunScript(browser.Application(), selection), step.selected);
+        EXPECT_TRUE(Press(*browser, step.keyval, GDK_CONTROL_MASK));
+        EXPECT_TRUE(WaitUntil([&] { return RunScript(browser->Application(), value) == step.text; }, kTimeout))
+            << RunScript(browser->Application(), value);
+        EXPECT_EQ(RunScript(browser->Application(), selection), step.selected);
         EXPECT_EQ(ClipboardText(), step.clipboard);
     }
 }
@@ -574,14 +571,14 @@ TEST_F(WebBrowserTest, EditingKeysSelectCopyCutAndPasteInThePage)
 TEST_F(WebBrowserTest, ContainsWindowCountsWhatIsInsideTheBrowserWidgetOnly)
 {
     Gtk::Button elsewhere("elsewhere");
-    GtkWidget* box = GTK_WIDGET(browser.Widget().gobj());
-    EXPECT_FALSE(browser.ContainsWindow(nullptr));
-    EXPECT_FALSE(browser.ContainsWindow(box));
-    EXPECT_FALSE(browser.ContainsWindow(GTK_WIDGET(window.gobj())));
-    EXPECT_FALSE(browser.ContainsWindow(GTK_WIDGET(elsewhere.gobj())));
-    EXPECT_TRUE(browser.ContainsWindow(GTK_WIDGET(browser.Application())));
+    GtkWidget* box = GTK_WIDGET(browser->Widget().gobj());
+    EXPECT_FALSE(browser->ContainsWindow(nullptr));
+    EXPECT_FALSE(browser->ContainsWindow(box));
+    EXPECT_FALSE(browser->ContainsWindow(GTK_WIDGET(window->gobj())));
+    EXPECT_FALSE(browser->ContainsWindow(GTK_WIDGET(elsewhere.gobj())));
+    EXPECT_TRUE(browser->ContainsWindow(GTK_WIDGET(browser->Application())));
     TWebBrowser other;
-    EXPECT_FALSE(other.ContainsWindow(GTK_WIDGET(browser.Application())));
+    EXPECT_FALSE(other.ContainsWindow(GTK_WIDGET(browser->Application())));
 }
 
 TEST_F(WebBrowserTest, CookiesAreKeptInTheUsersDataFolder)
@@ -611,6 +608,74 @@ TEST_F(WebBrowserTest, ABrowserDestroyedWhileItsPageLoadsLeavesTheOthersWorking)
     Load(server.Url("/untitled"));
     EXPECT_TRUE(WaitUntil([&] { return !events.titles.empty(); }, kTimeout));
     EXPECT_EQ(events.titles, std::vector<std::string>{server.Url("/untitled")});
+}
+
+
+// A certificate for 127.0.0.1 that nobody vouches for, with its key.
+constexpr const char* kSelfSignedPem = R"(-----BEGIN CERTIFICATE-----
+MIIBkTCCATagAwIBAgIUCp5iZHDlq/qJvDCDpL1XH+wd+p0wCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNjAwMTgwOVoYDzIxMjYxMTIy
+MDAxODA5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAARDYHPlmxtiKnV8pDAqW/qfGBUpVLoQiKbvDwMlLb8tDOo1q+gPRlQJ
+ENjgJXUl3URm8MsB/TR+MfUs+QJqqQLwo2QwYjAdBgNVHQ4EFgQUuuBbgD7/H4Uv
+IiWceocgTCJtHrUwHwYDVR0jBBgwFoAUuuBbgD7/H4UvIiWceocgTCJtHrUwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0kAMEYC
+IQCmh0Nmrdx+7bkWtFd7Fir+rTr8yai8IGdAp8JjrYq+zgIhAP0889LV1KMgPZiz
+NIRVu3k0FAGiCD+YrpTf1y4xOPiJ
+-----END CERTIFICATE-----
+-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgZpehNeChv0fuwy9c
+8XrzuIYxbz42NpfIoMDthS1EnWOhRANCAARDYHPlmxtiKnV8pDAqW/qfGBUpVLoQ
+iKbvDwMlLb8tDOo1q+gPRlQJENjgJXUl3URm8MsB/TR+MfUs+QJqqQLw
+-----END PRIVATE KEY-----
+)";
+
+// An HTTPS server on 127.0.0.1 with that certificate, run by this thread's
+// main loop; it counts the requests that get through.
+class UntrustedServer {
+public:
+    UntrustedServer()
+    {
+        GError* error = nullptr;
+        std::unique_ptr<GTlsCertificate, decltype(&g_object_unref)> certificate(
+            g_tls_certificate_new_from_pem(kSelfSignedPem, -1, &error), g_object_unref);
+        if (!certificate) throw std::runtime_error(error->message);
+        server_.reset(soup_server_new("tls-certificate", certificate.get(), nullptr));
+        soup_server_add_handler(server_.get(), nullptr, Serve, &requests, nullptr);
+        const auto options = SoupServerListenOptions(SOUP_SERVER_LISTEN_HTTPS | SOUP_SERVER_LISTEN_IPV4_ONLY);
+        if (!soup_server_listen_local(server_.get(), 0, options, &error)) throw std::runtime_error(error->message);
+        GSList* uris = soup_server_get_uris(server_.get());
+        url_ = "https://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) + "/";
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    }
+
+    const std::string& Url() const { return url_; }
+    int requests = 0;
+
+private:
+    static void Serve(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer count)
+    {
+        ++*static_cast<int*>(count);
+        static const char kPage[] = "<title>trusted by mistake</title>";
+        soup_server_message_set_status(message, 200, nullptr);
+        soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kPage, sizeof kPage - 1);
+    }
+    std::unique_ptr<SoupServer, decltype(&g_object_unref)> server_{nullptr, g_object_unref};
+    std::string url_;
+};
+
+TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithTheEnginesErrorPage)
+{
+    UntrustedServer server;
+    browser->SetSilent(true);
+    DialogLog dialogs;
+    Load(server.Url());
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty(); }, kTimeout));
+    EXPECT_EQ(server.requests, 0);
+    // The engine's error page has no title of its own.
+    EXPECT_EQ(events.titles, std::vector<std::string>{server.Url()});
+    EXPECT_EQ(browser->LocationURL(), server.Url());
+    EXPECT_TRUE(dialogs.types.empty());
 }
 
 }  // namespace

@@ -6,18 +6,32 @@
 
 namespace test {
 
+namespace {
+
+// Wakes the main loop every 10 ms while it lives, so a condition changed by
+// another thread is seen too.
+class Tick {
+public:
+    Tick() : id_(g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)) {}
+    ~Tick() { g_source_remove(id_); }
+    Tick(const Tick&) = delete;
+    Tick& operator=(const Tick&) = delete;
+
+private:
+    guint id_;
+};
+
+}  // namespace
+
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    // Wakes the loop, so a condition changed by another thread is seen too.
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool result = done();
-    while (!result && std::chrono::steady_clock::now() < deadline) {
+    const Tick tick;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         g_main_context_iteration(nullptr, TRUE);
-        result = done();
     }
-    g_source_remove(tick);
-    return result;
+    return true;
 }
 
 }  // namespace test
