@@ -32,6 +32,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     TransparentColorValue = clFuchsia;
     SetBounds(180, 131, 872, 768);
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnClick = [this](TObject* s) { FormClick(s); };
     BuildLayout();
     BuildMenu();
     FormCreate(this);
@@ -39,6 +41,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 
 TMainForm::~TMainForm()
 {
+    Application().OnMessage = nullptr;
+    Application().OnActivate = nullptr;
     ClientArea->Forget();
     DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
@@ -160,6 +164,9 @@ void TMainForm::BuildLayout()
     SearchBar->SetFont(editFont);
     SearchBar->SetBounds(Width() - 123, 32, 80, 16);
     SearchBar->SetParent(this);
+    using namespace std::placeholders;
+    Addressbar->OnKeyDown = std::bind(&TMainForm::AddressbarKeyDown, this, _1, _2, _3);
+    SearchBar->OnKeyDown = std::bind(&TMainForm::SearchBarKeyDown, this, _1, _2, _3);
 
     ImageList1 = Create<TImageList>(this, 16, 16);
     ImageList1->SetName("ImageList1");
@@ -210,6 +217,7 @@ void TMainForm::BuildMenu()
     // The theme list is filled when the menu first opens; until then the
     // submenu is there, empty.
     N17->Widget();
+    N20->OnClick = [this](TObject* s) { N20Click(s); };
     N29->SetChecked(true);
     N24->Hint = "バージョン情報|プログラムの情報，バージョン番号，および著作権を表示します";
 }
@@ -265,6 +273,7 @@ void TMainForm::FormCreate(TObject*)
     MinimizeButton = MakeItem(672, 8, 18, 7, "/Toolbar/Button/sys.bmp");
     MaximizeButton = MakeItem(712, 8, 18, 7, "/Toolbar/Button/sys.bmp");
     CloseButton = MakeItem(744, 8, 18, 7, "/Toolbar/Button/sys.bmp");
+    BindNavigationHandlers();
 
     Report([&] { LoadThemeColors(ThemeDir); });
 
@@ -288,6 +297,8 @@ void TMainForm::FormCreate(TObject*)
     Label2->SetLeft(10);
     ApplyWidthLayout();
     MatchEditColors();
+
+    BindApplicationHooks();
 
     Report([&] { BookmarkBitmap.LoadFromFile(ThemeDir + "/Bookmark/Bookmark.bmp"); });
     Report([&] { FolderBitmap.LoadFromFile(ThemeDir + "/Bookmark/BookmarkFolder.bmp"); });

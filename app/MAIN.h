@@ -113,6 +113,33 @@ public:
     // True while the tab list has room; otherwise tells the user so.
     bool RoomForAnotherTab();
 
+    // Message routing.
+    void AppMessages(GdkEvent* Msg, bool& Handled);
+    void AppActiveMessages(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormClick(TObject* Sender);
+    // Hands activation to another top-level window.
+    void SetForeWnd(Gtk::Window& target);
+
+    // Navigation controls.
+    void BackButtonMouseEnter(TObject* Sender);
+    void BackButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void BackButtonMouseLeave(TObject* Sender);
+    void ForwardButtonMouseEnter(TObject* Sender);
+    void ForwardButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ForwardButtonMouseLeave(TObject* Sender);
+    void RenewButtonMouseEnter(TObject* Sender);
+    void RenewButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void RenewButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void RenewButtonMouseLeave(TObject* Sender);
+    void HomeButtonMouseEnter(TObject* Sender);
+    void HomeButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void HomeButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void HomeButtonMouseLeave(TObject* Sender);
+    void AddressbarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
+    void SearchBarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
+    void N20Click(TObject* Sender);
+
     // Asks the shell to add the view's page to the favorites, then reloads
     // the side panel's tree.
     void AddToFavorites(TIEWindow* view);
@@ -126,6 +153,8 @@ private:
     template <class Step>
     void Report(Step step);
     void MatchEditColors();
+    void BindNavigationHandlers();
+    void BindApplicationHooks();
 
 };
 

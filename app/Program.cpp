@@ -1,15 +1,18 @@
 #include "app/Program.h"
 
 #include "app/MAIN.h"
+#include "app/MakerSite.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Registry.h"
+#include "platform/WebBrowser.h"
 
 int RunProgram(int argc, char** argv)
 {
     TApplication& app = Application();
     app.Initialize(argc, argv);
     app.Title = kAppTitle;
+    TWebBrowser::DefaultHomePage = kMakerSiteURL;
     try {
         EnsureUserRegistry();
     } catch (const Exception& e) {

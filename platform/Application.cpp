@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include <glibmm/exceptionhandler.h>
+#include <glibmm/main.h>
 #include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
 
@@ -37,6 +38,47 @@ void TApplication::Initialize(int& argc, char**& argv)
     gtk_init(&argc, &argv);
     Gtk::Main::init_gtkmm_internals();
     InstallExceptionHandler();
+    gdk_event_handler_set([](GdkEvent* event, gpointer) { Application().HandleEvent(event); }, nullptr, nullptr);
+}
+
+void TApplication::HandleEvent(GdkEvent* event)
+{
+    bool handled = false;
+    if (OnMessage) {
+        try {
+            OnMessage(event, handled);
+        } catch (...) {
+            Glib::exception_handlers_invoke();
+        }
+    }
+    TrackActivation(event);
+    if (!handled) gtk_main_do_event(event);
+}
+
+void TApplication::TrackActivation(GdkEvent* event)
+{
+    if (event->type != GDK_FOCUS_CHANGE) return;
+    if (event->focus_change.in) {
+        if (active_) return;
+        active_ = true;
+        if (OnActivate) {
+            try {
+                OnActivate(this);
+            } catch (...) {
+                Glib::exception_handlers_invoke();
+            }
+        }
+        return;
+    }
+    // Focus may pass straight to another of our windows: decide once the
+    // toolkit has settled.
+    Glib::signal_idle().connect_once([this] {
+        GList* toplevels = gtk_window_list_toplevels();
+        bool any = false;
+        for (GList* it = toplevels; it; it = it->next) any = any || gtk_window_is_active(GTK_WINDOW(it->data));
+        g_list_free(toplevels);
+        active_ = any;
+    });
 }
 
 void TApplication::Run()
@@ -48,7 +90,9 @@ void TApplication::Terminate()
 {
     if (terminated_) return;
     terminated_ = true;
-    if (gtk_main_level() > 0) gtk_main_quit();
+    // The user still reads the error boxes that are open; the loop ends
+    // when the last one closes.
+    if (gtk_main_level() > 0 && openErrorBoxes_ == 0) gtk_main_quit();
 }
 
 void TApplication::ShowException(const std::string& message)
@@ -61,7 +105,11 @@ void TApplication::ShowException(const std::string& message)
     dialog->set_title(Title);
     if (MainForm) dialog->set_transient_for(MainForm->Window());
     // The box owns itself until the user closes it.
-    dialog->signal_response().connect([dialog](int) { delete dialog; });
+    ++openErrorBoxes_;
+    dialog->signal_response().connect([this, dialog](int) {
+        delete dialog;
+        if (--openErrorBoxes_ == 0 && terminated_ && gtk_main_level() > 0) gtk_main_quit();
+    });
     dialog->show();
 }
 

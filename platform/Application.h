@@ -2,6 +2,7 @@
 // The application object: title, main loop, the error box every unhandled
 // platform error ends in, and plain message boxes.
 #include <functional>
+#include <gdk/gdk.h>
 #include <string>
 
 #include "platform/Component.h"
@@ -36,6 +37,15 @@ public:
     // A modal question with Yes and No buttons, like MessageBox; true for Yes.
     bool Confirm(const std::string& text, const std::string& caption, Gtk::Window* parent = nullptr);
 
+    // The message hook: every event passes here before the toolkit
+    // dispatches it; a handler that sets Handled drops the event.
+    std::function<void(GdkEvent* Msg, bool& Handled)> OnMessage;
+    // The program became the active application: one of its windows took
+    // the focus while none had it.
+    TNotifyEvent OnActivate;
+    // What the hook does with one event; public so tests can feed it.
+    void HandleEvent(GdkEvent* event);
+
     // When set, message and error boxes go here instead of to the screen
     // (tests record them).
     std::function<void(const std::string& caption, const std::string& text)> MessageSink;
@@ -43,7 +53,10 @@ public:
     std::function<bool(const std::string& caption, const std::string& text)> ConfirmSink;
 
 private:
+    void TrackActivation(GdkEvent* event);
     bool terminated_ = false;
+    bool active_ = false;
+    int openErrorBoxes_ = 0;
 };
 
 TApplication& Application();

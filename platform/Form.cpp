@@ -128,13 +128,26 @@ void TForm::Hide()
 
 bool TForm::Active() const { return active_; }
 
-void TForm::Maximize() { window_.maximize(); }
+// The state is recorded at once, as the platform's size notification does;
+// the window manager's answer confirms it later.
+void TForm::Maximize()
+{
+    state_ = TWindowState::wsMaximized;
+    window_.maximize();
+}
+
 void TForm::Restore()
 {
+    state_ = TWindowState::wsNormal;
     window_.deiconify();
     window_.unmaximize();
 }
-void TForm::Minimize() { window_.iconify(); }
+
+void TForm::Minimize()
+{
+    state_ = TWindowState::wsMinimized;
+    window_.iconify();
+}
 
 void TForm::Close()
 {

@@ -132,6 +132,8 @@ struct TWebBrowser::Engine {
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
     static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
+    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
 };
 
 TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
@@ -154,6 +156,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
         {"script-dialog", G_CALLBACK(ScriptDialog)},
         {"permission-request", G_CALLBACK(PermissionRequest)},
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
+        {"decide-policy", G_CALLBACK(DecidePolicy)},
     };
     for (const Binding& b : kViewSignals) connections.emplace_back(view.get(), b.signal, b.callback, &owner);
     connections.emplace_back(webkit_web_view_get_back_forward_list(view.get()), "changed",
@@ -206,6 +209,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
 {
     auto* self = static_cast<TWebBrowser*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
+        self->historyOffset_ = 0;
         self->engine_->CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
         self->UpdateCommandState();
@@ -303,14 +307,21 @@ void TWebBrowser::Navigate(const std::string& url)
     webkit_web_view_load_uri(ViewForUserAction(), url.c_str());
 }
 
-void TWebBrowser::GoBack()
-{
-    if (WebKitWebView* view = ViewForUserAction()) webkit_web_view_go_back(view);
-}
+void TWebBrowser::GoBack() { TravelHistory(-1); }
 
-void TWebBrowser::GoForward()
+void TWebBrowser::GoForward() { TravelHistory(+1); }
+
+void TWebBrowser::TravelHistory(int step)
 {
-    if (WebKitWebView* view = ViewForUserAction()) webkit_web_view_go_forward(view);
+    WebKitWebView* view = ViewForUserAction();
+    if (!view) return;
+    // Steps taken before the page they lead to has arrived add up, so that
+    // two quick steps back go two pages back.
+    WebKitBackForwardListItem* item =
+        webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view), historyOffset_ + step);
+    if (!item) return;
+    historyOffset_ += step;
+    webkit_web_view_go_to_back_forward_list_item(view, item);
 }
 
 void TWebBrowser::Refresh()
@@ -384,4 +395,23 @@ void TWebBrowser::UpdateCommandState()
         this->*c.last = now;
         Raise(OnCommandStateChange, c.command, now);
     }
+}
+
+gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer)
+{
+    if (!NavigationFilter || type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (NavigationFilter(uri ? uri : "")) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void TWebBrowser::GoHome()
+{
+    TRegistry registry;
+    const std::string home = registry.OpenKeyReadOnly(kHomePageKey) ? registry.ReadString("HomePage") : std::string();
+    Navigate(home.empty() ? DefaultHomePage : home);
 }

@@ -11,6 +11,9 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 
+// Where the user's home page is kept, as the Internet options edit it.
+inline constexpr const char* kHomePageKey = "Software\\Vornix\\WebBrowser";
+
 class TWebBrowser {
 public:
     // The command numbers of OnCommandStateChange.
@@ -37,6 +40,13 @@ public:
     void GoBack();
     void GoForward();
     void Refresh();
+    // Loads the user's home page: the "HomePage" value of the registry key
+    // kHomePageKey, or DefaultHomePage while none is set.
+    void GoHome();
+    static inline std::string DefaultHomePage = "about:blank";
+    // When set, a page is loaded only where this answers true; other
+    // navigations of every browser are dropped. Tests keep to 127.0.0.1.
+    static inline std::function<bool(const std::string& url)> NavigationFilter;
 
     // The top document's URL; "" before any load.
     std::string LocationURL() const;
@@ -86,11 +96,15 @@ private:
     // A program's or user's own navigation ends any crash recovery.
     WebKitWebView* ViewForUserAction();
     void UpdateCommandState();
+    // Moves `step` pages through the history from where the steps already
+    // on their way lead.
+    void TravelHistory(int step);
 
     Gtk::Box box_;
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
+    int historyOffset_ = 0;  // history steps asked for since the last commit
     Recovery recovery_ = Recovery::None;
 };

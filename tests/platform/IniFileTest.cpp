@@ -1,16 +1,15 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 
 #include "platform/Error.h"
 #include "support/Fixtures.h"
 
 namespace {
 
+using test::FileSizeLimit;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -181,29 +180,6 @@ TEST(IniFile, LineBreakInAnyPartIsRefused)
     EXPECT_THROW(ini.WriteString("s]\n[t", "k", "x"), Exception);
     EXPECT_EQ(ReadFile(dir / "a.ini"), "[s]\nk=1\n");
 }
-
-// A file size limit makes the write of the temporary file fail part way,
-// also for root, who ignores file permissions.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
 
 TEST(IniFile, FailedWriteKeepsTheOldFileWhole)
 {

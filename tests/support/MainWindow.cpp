@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/Registry.h"
+#include "platform/WebBrowser.h"
 #include "support/WaitUntil.h"
 
 namespace test {
@@ -22,6 +23,10 @@ void MainWindowTest::SetUp()
     InstallBundledTheme("default", "default");
     Application().Title = kAppTitle;
     Application().MessageSink = [this](const std::string&, const std::string& text) { messages.push_back(text); };
+    // No test reaches the network: pages load from this machine only.
+    TWebBrowser::NavigationFilter = [](const std::string& url) {
+        return url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("about:", 0) == 0 || url.rfind("data:", 0) == 0;
+    };
 }
 
 void MainWindowTest::TearDown()

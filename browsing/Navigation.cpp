@@ -1,0 +1,96 @@
+// The navigation controls of the main window: back, forward, refresh and
+// home act on the active view at the press of the left button; the address
+// box, the search box and the new-tab command always open a new tab.
+#include "app/MAIN.h"
+#include "browsing/CHILDWIN.h"
+#include "browsing/SearchQuery.h"
+
+void TMainForm::BindNavigationHandlers()
+{
+    using namespace std::placeholders;
+    BackButton->OnMouseEnter = [this](TObject* s) { BackButtonMouseEnter(s); };
+    BackButton->OnMouseDown = std::bind(&TMainForm::BackButtonMouseDown, this, _1, _2, _3, _4, _5);
+    BackButton->OnMouseLeave = [this](TObject* s) { BackButtonMouseLeave(s); };
+    ForwardButton->OnMouseEnter = [this](TObject* s) { ForwardButtonMouseEnter(s); };
+    ForwardButton->OnMouseDown = std::bind(&TMainForm::ForwardButtonMouseDown, this, _1, _2, _3, _4, _5);
+    ForwardButton->OnMouseLeave = [this](TObject* s) { ForwardButtonMouseLeave(s); };
+    RenewButton->OnMouseEnter = [this](TObject* s) { RenewButtonMouseEnter(s); };
+    RenewButton->OnMouseDown = std::bind(&TMainForm::RenewButtonMouseDown, this, _1, _2, _3, _4, _5);
+    RenewButton->OnMouseUp = std::bind(&TMainForm::RenewButtonMouseUp, this, _1, _2, _3, _4, _5);
+    RenewButton->OnMouseLeave = [this](TObject* s) { RenewButtonMouseLeave(s); };
+    HomeButton->OnMouseEnter = [this](TObject* s) { HomeButtonMouseEnter(s); };
+    HomeButton->OnMouseDown = std::bind(&TMainForm::HomeButtonMouseDown, this, _1, _2, _3, _4, _5);
+    HomeButton->OnMouseUp = std::bind(&TMainForm::HomeButtonMouseUp, this, _1, _2, _3, _4, _5);
+    HomeButton->OnMouseLeave = [this](TObject* s) { HomeButtonMouseLeave(s); };
+}
+
+void TMainForm::BackButtonMouseEnter(TObject*)
+{
+    if (CanGoBack) BackButton->ShowHighlight();
+}
+
+void TMainForm::BackButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+{
+    if (CanGoBack && (Shift & ssLeft))
+        if (TIEWindow* view = ActiveView()) view->WebBrowser1.GoBack();
+}
+
+void TMainForm::BackButtonMouseLeave(TObject*) { BackButton->ShowNormal(); }
+
+void TMainForm::ForwardButtonMouseEnter(TObject*)
+{
+    if (CanGoForward) ForwardButton->ShowHighlight();
+}
+
+void TMainForm::ForwardButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+{
+    if (!CanGoForward) return;
+    ForwardButton->ShowHighlight();
+    if (Shift & ssLeft)
+        if (TIEWindow* view = ActiveView()) view->WebBrowser1.GoForward();
+}
+
+void TMainForm::ForwardButtonMouseLeave(TObject*) { ForwardButton->ShowNormal(); }
+
+void TMainForm::RenewButtonMouseEnter(TObject*) { RenewButton->ShowHighlight(); }
+
+void TMainForm::RenewButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+{
+    RenewButton->ShowHighlight();
+    if (Shift & ssLeft)
+        if (TIEWindow* view = ActiveView()) view->WebBrowser1.Refresh();
+}
+
+void TMainForm::RenewButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { RenewButton->ShowNormal(); }
+
+void TMainForm::RenewButtonMouseLeave(TObject*) { RenewButton->ShowNormal(); }
+
+void TMainForm::HomeButtonMouseEnter(TObject*) { HomeButton->ShowHighlight(); }
+
+void TMainForm::HomeButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+{
+    HomeButton->ShowHighlight();
+    if (!(Shift & ssLeft)) return;
+    // With no view open, home opens one: its blank page is superseded at once.
+    if (!ActiveView()) CreateMDIChild("about:blank");
+    if (TIEWindow* view = ActiveView()) view->WebBrowser1.GoHome();
+}
+
+void TMainForm::HomeButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { HomeButton->ShowNormal(); }
+
+void TMainForm::HomeButtonMouseLeave(TObject*) { HomeButton->ShowNormal(); }
+
+void TMainForm::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
+{
+    if (Key != VK_RETURN) return;
+    if (Addressbar->Text().empty()) Addressbar->SetText("about:blank");
+    CreateMDIChild(Addressbar->Text());
+}
+
+void TMainForm::SearchBarKeyDown(TObject*, unsigned short& Key, TShiftState)
+{
+    if (Key != VK_RETURN || SearchBar->Text().empty()) return;
+    CreateMDIChild(SearchURL(SearchBar->Text()));
+}
+
+void TMainForm::N20Click(TObject*) { CreateMDIChild("about:blank"); }

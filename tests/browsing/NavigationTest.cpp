@@ -1,0 +1,186 @@
+// The navigation controls: the search request, the address and search boxes,
+// the new-tab command, and the back, forward, refresh and home buttons.
+#include <gtest/gtest.h>
+
+#include "browsing/CHILDWIN.h"
+#include "browsing/SearchQuery.h"
+#include "platform/Registry.h"
+#include "support/HttpServer.h"
+#include "support/MainWindow.h"
+#include "support/WaitUntil.h"
+
+using namespace test;
+
+namespace {
+constexpr int kTimeout = 20000;
+const std::string kSearchPrefix = "http://www.google.co.jp/search?lr=lang_ja&ie=Shift_JIS&q=";
+}  // namespace
+
+TEST(SearchURL, EncodesEveryShiftJisByte)
+{
+    struct Case {
+        const char* text;
+        const char* query;
+    };
+    const Case cases[] = {
+        {"abc", "%61%62%63"},
+        {"a b", "%61%20%62"},
+        {"検索", "%8C%9F%8D%F5"},
+        {"a+b&c=d", "%61%2B%62%26%63%3D%64"},
+        {"\xF0\x9F\x98\x80", "%3F"},  // not in Shift_JIS: what the conversion substitutes
+        {"ｶﾅ", "%B6%C5"},             // half-width katakana: one byte each
+    };
+    for (const Case& c : cases) EXPECT_EQ(SearchURL(c.text), kSearchPrefix + c.query) << c.text;
+}
+
+namespace {
+class Navigation : public MainWindowTest {
+protected:
+    void Press(TEdit* box, unsigned short key, TShiftState shift = 0)
+    {
+        box->OnKeyDown(box, key, shift);
+    }
+    // The colour at the middle of a button, to tell its frames apart.
+    TColor Middle(TToolBarItem* b) { return b->Canvas().Pixel(b->Width() / 2, b->Height() / 2); }
+    TColor Frame(TToolBarItem* b, int frame)
+    {
+        TBitmap bmp;
+        bmp.LoadFromFile(b->ImageFile());
+        return bmp.Pixel(frame * b->Width() + b->Width() / 2, b->Height() / 2);
+    }
+    void WaitForUrl(const std::string& url)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return form->ActiveView() && form->ActiveView()->CurrentURL == url; }, kTimeout))
+            << url;
+    }
+};
+}  // namespace
+
+TEST_F(Navigation, SearchBoxOpensANewTabOnTheSearchRequest)
+{
+    TMainForm& f = *Open();
+    Press(f.SearchBar, VK_RETURN);
+    EXPECT_EQ(f.TabCount, 0) << "an empty search box opens nothing";
+    f.SearchBar->SetText("検索");
+    Press(f.SearchBar, VK_RETURN, ssShift | ssCtrl);
+    EXPECT_EQ(f.TabCount, 1);
+    EXPECT_EQ(f.Addressbar->Text(), kSearchPrefix + "%8C%9F%8D%F5");
+    EXPECT_EQ(f.SearchBar->Text(), "検索");
+    Press(f.SearchBar, 'A');
+    EXPECT_EQ(f.TabCount, 1) << "only Enter searches";
+}
+
+TEST_F(Navigation, EveryEnterInTheAddressBoxOpensANewTab)
+{
+    TMainForm& f = *Open();
+    Press(f.Addressbar, VK_RETURN);
+    EXPECT_EQ(f.Addressbar->Text(), "about:blank");
+    EXPECT_EQ(f.TabCount, 1);
+    Press(f.Addressbar, VK_RETURN, ssShift | ssAlt | ssCtrl);
+    EXPECT_EQ(f.TabCount, 2);
+    f.Addressbar->SetText("  not trimmed  ");
+    Press(f.Addressbar, VK_RETURN);
+    EXPECT_EQ(f.TabCount, 3);
+    EXPECT_EQ(f.Addressbar->Text(), "  not trimmed  ");
+    Press(f.Addressbar, VK_DELETE);
+    EXPECT_EQ(f.TabCount, 3);
+    f.N20->Click();
+    EXPECT_EQ(f.TabCount, 4);
+    EXPECT_EQ(f.Addressbar->Text(), "about:blank");
+}
+
+TEST_F(Navigation, BackAndForwardObeyTheFlagsAndActOnTheLeftPress)
+{
+    HttpServer server({{"/1", HttpResponse::Html("<title>one</title>")},
+                       {"/2", HttpResponse::Html("<title>two</title>")},
+                       {"/3", HttpResponse::Html("<title>three</title>")}});
+    TMainForm& f = *Open();
+    const TColor backNormal = Frame(f.BackButton, 0), backLit = Frame(f.BackButton, 1);
+    const TColor fwdNormal = Frame(f.ForwardButton, 0), fwdLit = Frame(f.ForwardButton, 1);
+    ASSERT_NE(backNormal, backLit);
+
+    // Nothing to go back to: no highlight, and a press does nothing.
+    f.BackButtonMouseEnter(f.BackButton);
+    EXPECT_EQ(Middle(f.BackButton), backNormal);
+    f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+
+    f.CreateMDIChild(server.Url("/1"));
+    WaitForUrl(server.Url("/1"));
+    TIEWindow* view = f.ActiveView();
+    for (const char* page : {"/2", "/3"}) {
+        view->WebBrowser1.Navigate(server.Url(page));
+        WaitForUrl(server.Url(page));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return f.CanGoBack; }, kTimeout));
+    f.BackButtonMouseEnter(f.BackButton);
+    EXPECT_EQ(Middle(f.BackButton), backLit);
+    f.BackButtonMouseLeave(f.BackButton);
+    EXPECT_EQ(Middle(f.BackButton), backNormal);
+
+    // A double click reports two presses: two steps back.
+    f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+    f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft | ssDouble, 5, 5);
+    WaitForUrl(server.Url("/1"));
+    ASSERT_TRUE(WaitUntil([&] { return f.CanGoForward && !f.CanGoBack; }, kTimeout));
+
+    // A right press on forward only highlights, until the pointer leaves.
+    f.ForwardButtonMouseDown(f.ForwardButton, TMouseButton::mbRight, ssRight, 5, 5);
+    EXPECT_EQ(Middle(f.ForwardButton), fwdLit);
+    Pump(300);
+    EXPECT_EQ(view->CurrentURL, server.Url("/1"));
+    f.ForwardButtonMouseLeave(f.ForwardButton);
+    EXPECT_EQ(Middle(f.ForwardButton), fwdNormal);
+    f.ForwardButtonMouseDown(f.ForwardButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+    WaitForUrl(server.Url("/2"));
+}
+
+TEST_F(Navigation, RefreshAndHomeHighlightOnPressAndActOnlyOnTheLeftButton)
+{
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title>")},
+                       {"/home", HttpResponse::Html("<title>home</title>")}});
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kHomePageKey, true));
+    registry.WriteString("HomePage", server.Url("/home"));
+    TMainForm& f = *Open();
+    f.CreateMDIChild(server.Url("/page"));
+    WaitForUrl(server.Url("/page"));
+
+    for (TToolBarItem* button : {f.RenewButton, f.HomeButton}) {
+        const TColor normal = Frame(button, 0), lit = Frame(button, 1);
+        button->OnMouseDown(button, TMouseButton::mbRight, ssRight, 3, 3);
+        EXPECT_EQ(Middle(button), lit);
+        button->OnMouseUp(button, TMouseButton::mbRight, 0, 3, 3);
+        EXPECT_EQ(Middle(button), normal);
+    }
+    Pump(300);
+    EXPECT_EQ(server.Hits("/page"), 1) << "a right press reloads nothing";
+    EXPECT_EQ(server.Hits("/home"), 0);
+
+    f.RenewButtonMouseDown(f.RenewButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/page") == 2; }, kTimeout));
+    f.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    WaitForUrl(server.Url("/home"));
+    EXPECT_EQ(f.TabCount, 1);
+}
+
+TEST_F(Navigation, HomeWithNoViewOpensExactlyOneTabOnTheHomePage)
+{
+    HttpServer server({{"/home", HttpResponse::Html("<title>home</title>")}});
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kHomePageKey, true));
+    registry.WriteString("HomePage", server.Url("/home"));
+    TMainForm& f = *Open();
+    f.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    EXPECT_EQ(f.TabCount, 1);
+    WaitForUrl(server.Url("/home"));
+    EXPECT_EQ(f.TabCount, 1);
+}
+
+TEST_F(Navigation, HomeWithoutAHomePageGoesToTheDefault)
+{
+    HttpServer server({{"/maker", HttpResponse::Html("<title>maker</title>")}});
+    TWebBrowser::DefaultHomePage = server.Url("/maker");
+    TMainForm& f = *Open();
+    f.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    WaitForUrl(server.Url("/maker"));
+}
