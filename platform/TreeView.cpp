@@ -1,7 +1,7 @@
 #include "platform/TreeView.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <glibmm/main.h>
 
 #include "platform/ImageList.h"
@@ -10,9 +10,6 @@
 namespace {
 
 constexpr unsigned short kF2 = 113;
-
-// GTK adds this to the theme's expander size to get the room of a button.
-constexpr int kExpanderPadding = 4;
 
 std::string CssColor(TColor c)
 {
@@ -75,9 +72,7 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* parent, const std::string& text)
     owner_.BeginBulk();
     auto& siblings = parent ? parent->children_ : roots_;
     siblings.push_back(std::make_unique<TTreeNode>(owner_, parent, text));
-    TTreeNode* node = siblings.back().get();
-    owner_.AppendRow(node);
-    return node;
+    return siblings.back().get();
 }
 
 void TTreeNodes::Clear()
@@ -141,6 +136,7 @@ TTreeView::TTreeView(TComponent* owner)
 
 TTreeView::~TTreeView()
 {
+    Detach();
     attach_.disconnect();
     if (images_) images_->UnRegisterChanges(this);
     // The store's rows point at the nodes: the view lets go of them first.
@@ -165,25 +161,35 @@ void TTreeView::BeginBulk()
 
 void TTreeView::Attach()
 {
+    AddRows(nullptr, items_.roots_);
     detached_ = false;
     view_.set_model(store_);
     // Expanding a row expands its remembered children in turn.
-    for (int i = 0; i < items_.TopCount(); ++i)
-        if (items_.Top(i)->expanded_) ShowExpanded(items_.Top(i));
+    for (const auto& root : items_.roots_)
+        if (root->expanded_) ShowExpanded(root.get());
     TTreeNode* selection = pendingSelection_;
     pendingSelection_ = nullptr;
     if (selection) SetSelected(selection);
 }
 
-void TTreeView::AppendRow(TTreeNode* node)
+void TTreeView::AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTreeNode>>& children)
 {
-    // One call that inserts the row with its values: a single row-inserted
-    // notification per node.
-    GtkTreeIter iter;
-    GtkTreeIter* parent = node->parent_ ? node->parent_->row_.gobj() : nullptr;
-    gtk_tree_store_insert_with_values(store_->gobj(), &iter, parent, -1, columns_.text.index(),
-                                      ValidText(node->text_).c_str(), columns_.node.index(), node, -1);
-    node->row_ = Gtk::TreeModel::iterator(GTK_TREE_MODEL(store_->gobj()), &iter);
+    // Nodes are only ever appended, so the ones without a row are the last.
+    // The store finds a row by walking its siblings from the first: the new
+    // rows go in last to first, each right after the rows that were there
+    // before, which keeps a long list of siblings linear to fill.
+    const auto firstNew = std::find_if(children.begin(), children.end(), [](const auto& c) { return !c->row_; });
+    const int before = static_cast<int>(firstNew - children.begin());
+    GtkTreeIter* parentRow = parent ? parent->row_.gobj() : nullptr;
+    for (auto it = children.end(); it != firstNew;) {
+        TTreeNode* node = (--it)->get();
+        // One call with the values: a single notification for the row.
+        GtkTreeIter row;
+        gtk_tree_store_insert_with_values(store_->gobj(), &row, parentRow, before, columns_.text.index(),
+                                          ValidText(node->text_).c_str(), columns_.node.index(), node, -1);
+        node->row_ = Gtk::TreeModel::iterator(GTK_TREE_MODEL(store_->gobj()), &row);
+    }
+    for (const auto& child : children) AddRows(child.get(), child->children_);
 }
 
 Gtk::TreeModel::Path TTreeView::PathOf(const TTreeNode* node) const { return store_->get_path(node->row_); }
@@ -324,13 +330,15 @@ void TTreeView::SetShowLines(bool show) { view_.set_enable_tree_lines(show); }
 
 void TTreeView::ApplyIndent()
 {
-    // GTK indents a level by its button room (when buttons show) plus the
-    // level indentation.
+    // GTK indents a level by the room of a button (when buttons show) plus
+    // the level indentation; the room is the theme's expander size and half
+    // its separator.
     int buttonRoom = 0;
     if (showButtons_) {
-        int expanderSize = 0;
+        int expanderSize = 0, separator = 0;
         view_.get_style_property("expander-size", expanderSize);
-        buttonRoom = expanderSize + kExpanderPadding;
+        view_.get_style_property("horizontal-separator", separator);
+        buttonRoom = expanderSize + separator / 2;
     }
     view_.set_level_indentation(std::max(indent_ - buttonRoom, 0));
 }

@@ -71,6 +71,7 @@ public:
     int Count() const;
 
 private:
+    friend class TTreeView;
     TTreeNode* Insert(TTreeNode* parent, const std::string& text);
     TTreeView& owner_;
     std::vector<std::unique_ptr<TTreeNode>> roots_;
@@ -119,12 +120,12 @@ private:
         Gtk::TreeModelColumn<Glib::ustring> text;
         Gtk::TreeModelColumn<TTreeNode*> node;
     };
-    // Rows are added to the store while the view is detached from it, and
-    // the view is attached again when the program is idle: filling a large
-    // tree then costs no per-row work in the view.
+    // Adding a node detaches the view from the store; when the program is
+    // idle the new nodes get their rows and the view is attached again:
+    // filling a large tree then costs no per-row work in the view.
     void BeginBulk();
     void Attach();
-    void AppendRow(TTreeNode* node);
+    void AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTreeNode>>& children);
     Gtk::TreeModel::Path PathOf(const TTreeNode* node) const;
     void ShowExpanded(TTreeNode* node);
     void RowExpanded(const Gtk::TreeModel::iterator& row);

@@ -57,6 +57,8 @@ struct SizeCase {
     int cells;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
 class ImageListSizes : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(ImageListSizes, HoldsTheWholeCellsOfTheBitmap)

@@ -6,11 +6,11 @@
 
 #include <cairomm/context.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/window.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Form.h"
 #include "platform/ImageList.h"
 #include "support/Fixtures.h"
 #include "support/WaitUntil.h"
@@ -44,25 +44,37 @@ protected:
     void SetUp() override
     {
         REQUIRE_DISPLAY();
+        form_ = std::make_unique<TForm>(nullptr);
+        form_->SetBounds(0, 0, 260, 340);
         tree_ = std::make_unique<TTreeView>(nullptr);
-        window_ = std::make_unique<Gtk::Window>();
-        window_->set_default_size(240, 320);
-        window_->add(tree_->Widget());
-        window_->show_all();
-        window_->present();
-        View().grab_focus();
-        // Keys reach the tree's own handling only while it has the focus.
-        ASSERT_TRUE(test::WaitUntil(
-            [&] { return View().get_bin_window() && View().get_allocated_height() > 1 && View().has_focus(); }, 5000));
+        tree_->SetParent(form_.get());
+        tree_->SetBounds(10, 20, 240, 300);
+        form_->Show();
+        ASSERT_TRUE(test::WaitUntil([&] { return View().get_bin_window() && View().get_allocated_height() > 1; }, 5000));
     }
 
     void TearDown() override
     {
         tree_.reset();
-        window_.reset();
+        form_.reset();
     }
 
     Gtk::TreeView& View() { return tree_->View(); }
+
+    // Waits for the view's next frame: a change of looks is laid out then.
+    void WaitForDraw()
+    {
+        bool drawn = false;
+        auto connection = View().signal_draw().connect(
+            [&](const Cairo::RefPtr<Cairo::Context>&) {
+                drawn = true;
+                return false;
+            },
+            true);
+        View().queue_draw();
+        EXPECT_TRUE(test::WaitUntil([&] { return drawn; }, 5000));
+        connection.disconnect();
+    }
 
     // The favorites shape: a root, a folder with a page, and a page.
     void AddFavorites()
@@ -152,22 +164,74 @@ protected:
         Drain();
     }
 
+    // Gives the window and the view the focus, whatever other windows on
+    // the display do: the tree handles keys and clicks fully only then.
+    void Focus()
+    {
+        GtkWidget* window = GTK_WIDGET(form_->Window().gobj());
+        EventPtr e(gdk_event_new(GDK_FOCUS_CHANGE), gdk_event_free);
+        e->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+        e->focus_change.send_event = TRUE;
+        e->focus_change.in = TRUE;
+        gtk_widget_send_focus_change(window, e.get());
+        View().grab_focus();
+        ASSERT_TRUE(View().has_focus());
+    }
+
+    // A real single click, in the view's own coordinates: press, then release.
+    TPoint Click(const TTreeNode* node)
+    {
+        Focus();
+        const Gdk::Rectangle area = CellArea(node);
+        const TPoint at{area.get_x() + 4, area.get_y() + area.get_height() / 2};
+        GdkWindow* bin = View().get_bin_window()->gobj();
+        // Far apart in time from any earlier click: never part of a double click.
+        clickTime_ += 10000;
+        for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+            EventPtr e(gdk_event_new(type), gdk_event_free);
+            e->button.window = GDK_WINDOW(g_object_ref(bin));
+            e->button.send_event = TRUE;
+            e->button.time = clickTime_;
+            e->button.x = at.X;
+            e->button.y = at.Y;
+            e->button.button = 1;
+            e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+            gdk_event_set_device(e.get(),
+                                 gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(bin))));
+            gtk_main_do_event(e.get());
+            Drain();
+        }
+        return at;
+    }
+
     void PressKey(guint keyval, guint state = 0)
     {
+        Focus();
         EventPtr e(gdk_event_new(GDK_KEY_PRESS), gdk_event_free);
         GdkWindow* window = View().get_window()->gobj();
         e->key.window = GDK_WINDOW(g_object_ref(window));
         e->key.send_event = TRUE;
         e->key.keyval = keyval;
         e->key.state = state;
+        // Key bindings look keys up by their hardware code.
+        GdkKeymapKey* keys = nullptr;
+        gint count = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval,
+                                              &keys, &count) &&
+            count > 0) {
+            e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+            e->key.group = static_cast<guint8>(keys[0].group);
+        }
+        g_free(keys);
         gdk_event_set_device(e.get(),
                              gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
         gtk_widget_event(GTK_WIDGET(View().gobj()), e.get());
         Drain();
     }
 
+    std::unique_ptr<TForm> form_;
     std::unique_ptr<TTreeView> tree_;
-    std::unique_ptr<Gtk::Window> window_;
+    guint32 clickTime_ = 0;
     TTreeNode* root_ = nullptr;
     TTreeNode* folder_ = nullptr;
     TTreeNode* inner_ = nullptr;
@@ -295,15 +359,16 @@ TEST_F(TreeViewTest, ExpansionAndSelectionSurviveTheNextFill)
     Drain();
     root_->Expand();
     folder_->Expand();
-    tree_->SetSelected(inner_);
+    // A selection inside would open the folders above it by itself.
+    tree_->SetSelected(root_);
     tree_->Items().Add("more");
     EXPECT_FALSE(View().get_model());
-    EXPECT_EQ(tree_->Selected(), inner_);
+    EXPECT_EQ(tree_->Selected(), root_);
     Drain();
     EXPECT_TRUE(RowExpanded(root_));
     EXPECT_TRUE(RowExpanded(folder_));
-    EXPECT_EQ(tree_->Selected(), inner_);
-    EXPECT_TRUE(View().get_selection()->is_selected(Row(inner_)));
+    EXPECT_EQ(tree_->Selected(), root_);
+    EXPECT_TRUE(View().get_selection()->is_selected(Row(root_)));
 }
 
 TEST_F(TreeViewTest, ASelectionMadeWhileFillingIsShownAfterwards)
@@ -368,6 +433,8 @@ struct DoubleClickCase {
     bool toggles;
 };
 
+void PrintTo(const DoubleClickCase& c, std::ostream* os) { *os << c.node; }
+
 class TreeViewDoubleClick : public TreeViewTest, public testing::WithParamInterface<DoubleClickCase> {};
 
 TEST_P(TreeViewDoubleClick, TogglesAFolderThenRaisesOnDblClickWithTheNodeSelected)
@@ -375,6 +442,7 @@ TEST_P(TreeViewDoubleClick, TogglesAFolderThenRaisesOnDblClickWithTheNodeSelecte
     AddFavorites();
     Drain();
     root_->Expand();
+    WaitForDraw();
     TTreeNode* node = Named(GetParam().node);
     std::vector<std::pair<TTreeNode*, bool>> seen;  // selection and expansion at each OnDblClick
     TShiftState downShift = 0;
@@ -445,16 +513,48 @@ TEST_F(TreeViewTest, F2EditsTheSelectedNodesTextInPlace)
     EXPECT_EQ(EditBox(View()), nullptr);
 }
 
-TEST_F(TreeViewTest, OnlyF2StartsAnEditAndAHandlerCanRefuseIt)
+TEST_F(TreeViewTest, ClicksReachTheProgramAndTheTreeSelectsButNeverEdits)
 {
     AddFavorites();
     Drain();
-    tree_->SetSelected(page_);
+    WaitForDraw();
+    struct Down {
+        TMouseButton button;
+        TShiftState shift;
+        int x, y;
+    };
+    std::vector<Down> downs;
+    tree_->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+        downs.push_back({button, shift, x, y});
+    };
+    const TPoint at = Click(root_);
+    EXPECT_EQ(tree_->Selected(), root_);
+    // A second click on the selected node would start an edit in GTK.
+    Click(root_);
     PressKey(GDK_KEY_Return);
     EXPECT_EQ(EditBox(View()), nullptr);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].button, TMouseButton::mbLeft);
+    EXPECT_EQ(downs[0].shift, ssLeft);
+    // Without headers the rows start at the control's top left corner.
+    EXPECT_EQ(downs[0].x, at.X);
+    EXPECT_EQ(downs[0].y, at.Y);
+}
+
+TEST_F(TreeViewTest, AKeyHandlerThatClearsTheKeyKeepsItFromTheTree)
+{
+    AddFavorites();
+    Drain();
+    root_->Expand();
+    tree_->SetSelected(root_);
     tree_->OnKeyDown = [](TObject*, unsigned short& key, TShiftState) { key = 0; };
+    PressKey(GDK_KEY_Down);
     PressKey(GDK_KEY_F2);
+    EXPECT_EQ(tree_->Selected(), root_);
     EXPECT_EQ(EditBox(View()), nullptr);
+    tree_->OnKeyDown = nullptr;
+    PressKey(GDK_KEY_Down);
+    EXPECT_EQ(tree_->Selected(), folder_);
 }
 
 TEST_F(TreeViewTest, IndentIsThePixelsBetweenALevelAndTheNext)
@@ -465,7 +565,7 @@ TEST_F(TreeViewTest, IndentIsThePixelsBetweenALevelAndTheNext)
     for (bool buttons : {false, true}) {
         tree_->SetShowButtons(buttons);
         tree_->SetIndent(30);
-        Drain();
+        WaitForDraw();
         EXPECT_EQ(CellArea(folder_).get_x() - CellArea(root_).get_x(), 30) << "buttons " << buttons;
     }
 }
@@ -479,7 +579,7 @@ TEST_F(TreeViewTest, TheFontSizeSetsTheRowHeight)
     font.Height = -40;
     font.Bold = true;
     tree_->SetFont(font);
-    Drain();
+    WaitForDraw();
     EXPECT_GE(CellArea(root_).get_height(), 40);
     EXPECT_GT(CellArea(root_).get_height(), small);
 }
@@ -502,7 +602,7 @@ TEST_F(TreeViewTest, PaintsItsBackgroundColourAndKeepsTheSelectionVisible)
     Drain();
     tree_->SetColor(RGBColor(10, 20, 30));
     tree_->SetSelected(root_);
-    Drain();
+    WaitForDraw();
     const Gdk::Rectangle row = CellArea(root_);
     EXPECT_EQ(DrawnPixel(View(), View().get_allocated_width() - 2, View().get_allocated_height() - 2),
               RGBColor(10, 20, 30));
