@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cairomm/context.h>
 #include <gdkmm/general.h>
 #include <glibmm/markup.h>
@@ -34,6 +35,13 @@ Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, 
     layout->set_markup(markup, '&', accel);
     layout->set_single_paragraph_mode(true);
     return layout;
+}
+
+std::string CssColor(TColor c)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
 }
 
 std::string ValidText(const std::string& text)

@@ -57,3 +57,5 @@ std::string ValidText(const std::string& text);
 // A one-line layout of `text` in `font`, "&" taken as the mnemonic marker.
 Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, const TFont& font,
                                        const std::string& text);
+// A colour as CSS writes it, "#rrggbb", for styling toolkit widgets.
+std::string CssColor(TColor color);

@@ -240,7 +240,16 @@ bool TControl::DispatchButtonRelease(GdkEventButton* event)
         const bool inside = p.X >= 0 && p.Y >= 0 && p.X < width_ && p.Y < height_;
         if (clickAllowed_ && inside && OnClick) OnClick(this);
     }
-    if (event->button == 3 && popupMenu_) popupMenu_->PopupAtPointer(this, reinterpret_cast<GdkEvent*>(event));
+    if (event->button == 3) {
+        // A control without a menu of its own shows its parent's, as the
+        // platform passes the context-menu request up.
+        for (TControl* c = this; c; c = c->parent_) {
+            if (c->popupMenu_) {
+                c->popupMenu_->PopupAtPointer(c, reinterpret_cast<GdkEvent*>(event));
+                break;
+            }
+        }
+    }
     return consumeMouse_;
 }
 

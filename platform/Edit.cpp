@@ -1,17 +1,6 @@
 #include "platform/Edit.h"
 
-#include <cstdio>
-
 #include "platform/Keyboard.h"
-
-namespace {
-std::string Css(TColor c)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
-    return buf;
-}
-}  // namespace
 
 TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create())
 {
@@ -56,7 +45,7 @@ void TEdit::ApplyStyle()
     const std::string css = "* { border: none; border-radius: 0; box-shadow: none; outline: none;"
                             " background-image: none; min-height: 0; padding: 0 2px; margin: 0;"
                             " background-color: " +
-                            Css(background_) + "; color: " + Css(foreground_) + "; font-family: \"" + font_.Name +
+                            CssColor(background_) + "; color: " + CssColor(foreground_) + "; font-family: \"" + font_.Name +
                             "\"; font-size: " + std::to_string(std::abs(font_.Height)) + "px;" +
                             (font_.Bold ? " font-weight: bold;" : "") + " }";
     css_->load_from_data(css);

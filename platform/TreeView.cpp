@@ -11,13 +11,6 @@ namespace {
 
 constexpr unsigned short kF2 = 113;
 
-std::string CssColor(TColor c)
-{
-    Gdk::RGBA rgba;
-    rgba.set_rgba(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-    return rgba.to_string();
-}
-
 int CountNodes(const std::vector<std::unique_ptr<TTreeNode>>& nodes)
 {
     int n = 0;

@@ -214,3 +214,24 @@ TEST_F(MainForm, ShownWindowIsCutToTheFuchsiaCorners)
     EXPECT_TRUE(cairo_region_contains_point(shape, 10, 400));
     cairo_region_destroy(shape);
 }
+
+TEST_F(MainForm, RightClickOnTheToolbarOrItsButtonsOpensTheCommandMenu)
+{
+    TMainForm& f = *Open();
+    f.Show();
+    Pump(100);
+    for (TControl* target : std::initializer_list<TControl*>{f.ToolBarPanel, f.BackButton}) {
+        GdkEvent* e = gdk_event_new(GDK_BUTTON_RELEASE);
+        e->button.window = GDK_WINDOW(g_object_ref(target->Widget().get_window()->gobj()));
+        e->button.button = 3;
+        e->button.x = 5;
+        e->button.y = 5;
+        e->button.state = GDK_BUTTON3_MASK;
+        gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        target->DispatchButtonRelease(&e->button);
+        gdk_event_free(e);
+        EXPECT_EQ(f.PopupMenu2->PopupComponent(), f.ToolBarPanel);
+        EXPECT_TRUE(f.PopupMenu2->Widget().get_visible());
+        f.PopupMenu2->Widget().popdown();
+    }
+}
