@@ -37,6 +37,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     BuildLayout();
     BuildMenu();
     FormCreate(this);
+    OnResize = [this](TObject* s) { FormResize(s); };
 }
 
 TMainForm::~TMainForm()
@@ -274,6 +275,7 @@ void TMainForm::FormCreate(TObject*)
     MaximizeButton = MakeItem(712, 8, 18, 7, "/Toolbar/Button/sys.bmp");
     CloseButton = MakeItem(744, 8, 18, 7, "/Toolbar/Button/sys.bmp");
     BindNavigationHandlers();
+    BindFrameHandlers();
 
     Report([&] { LoadThemeColors(ThemeDir); });
 

@@ -113,6 +113,11 @@ public:
     // True while the tab list has room; otherwise tells the user so.
     bool RoomForAnotherTab();
 
+    // Caption buttons and system commands.
+    void MaximizeButtonMouseDown(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void WMSyscommand(unsigned command);
+
     // Message routing.
     void AppMessages(GdkEvent* Msg, bool& Handled);
     void AppActiveMessages(TObject* Sender);
@@ -154,6 +159,7 @@ private:
     void Report(Step step);
     void MatchEditColors();
     void BindNavigationHandlers();
+    void BindFrameHandlers();
     void BindApplicationHooks();
 
 };
