@@ -90,6 +90,13 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     }
     Action = TCloseAction::caFree;
     if (IsActiveView) MainForm->ToolBarPanel->Invalidate();
+    // Out of the tab list now, its TabIndex names another view's tab: what
+    // its page still reports until it is destroyed goes nowhere.
+    WebBrowser1.OnTitleChange = nullptr;
+    WebBrowser1.OnStatusTextChange = nullptr;
+    WebBrowser1.OnNavigateComplete2 = nullptr;
+    WebBrowser1.OnCommandStateChange = nullptr;
+    WebBrowser1.OnNewWindow2 = nullptr;
 }
 
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)

@@ -1,0 +1,303 @@
+// The browser view with the real engine and pages from a server in this
+// process: what its page's events do to the main window and its tab, new
+// windows, and what activation copies back.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "browsing/BrowsingFixture.h"
+#include "support/HttpServer.h"
+#include "support/WaitUntil.h"
+
+using namespace test;
+
+namespace {
+
+class BrowserView : public BrowsingTest {
+protected:
+    void CloseAll()
+    {
+        while (form->TabCount > 0) form->TabList[0]->CloseTab();
+        ASSERT_TRUE(WaitIdle());
+    }
+};
+
+// Takes connections on 127.0.0.1 and never answers them: a load from it
+// never ends.
+class SilentServer {
+public:
+    SilentServer() : fd_(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 16) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST_F(BrowserView, TheTitleReachesTheViewTheLabelAndTheTabAndIsPlacedByTwoRules)
+{
+    OpenForm(true);
+    ASSERT_EQ(form->Width(), 872);
+    const struct {
+        std::string title;
+        int changed;    // Label3's Left after the title change
+        int activated;  // ... after the view is activated again
+    } cases[] = {
+        {"short", 436 - 5, 436 - 2},
+        {std::string(50, 'a'), 436 - 50, 436 - 25},
+        {std::string(51, 'a'), 436 - 150, 436 - 150},
+        {Repeat("あ", 25), 436 - 50, 436 - 25},  // 50 bytes in the ANSI code page
+        {"あ" + std::string(49, 'a'), 436 - 150, 436 - 150},
+    };
+    std::map<std::string, HttpResponse> pages = {{"/other", HttpResponse::Html("<title>other</title>")}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        pages["/" + std::to_string(i)] = HttpResponse::Html("<title>" + cases[i].title + "</title>");
+    HttpServer server(pages);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.title);
+        const std::string url = server.Url("/" + std::to_string(i));
+        TIEWindow* view = NewTab(url);
+        ASSERT_TRUE(WaitPage(view, url, c.title));
+        EXPECT_EQ(form->Label3->Caption(), c.title);
+        EXPECT_EQ(form->Label3->Left(), c.changed);
+        EXPECT_EQ(TabOf(view)->TabTitle, c.title);
+
+        TIEWindow* other = NewTab(server.Url("/other"));
+        ASSERT_TRUE(WaitPage(other, server.Url("/other"), "other"));
+        EXPECT_EQ(form->Label3->Left(), 436 - 5);
+        Click(*TabOf(view), 20, 10);
+        EXPECT_EQ(form->ActiveView(), view);
+        EXPECT_EQ(form->Label3->Caption(), c.title);
+        EXPECT_EQ(form->Label3->Left(), c.activated);
+        EXPECT_EQ(form->Addressbar->Text(), url);
+        CloseAll();
+    }
+}
+
+TEST_F(BrowserView, TheLinkUnderThePointerIsTheStatusText)
+{
+    OpenForm(true);
+    HttpServer server({{"/links", HttpResponse::Html("<title>links</title><body style='margin:0'>"
+                                                     "<a href='/one' style='display:block;height:100px'>one</a>"
+                                                     "<div style='height:100px'>text</div>")}});
+    TIEWindow* view = NewTab(server.Url("/links"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/links"), "links"));
+    const struct {
+        int y;
+        std::string status;
+    } steps[] = {
+        {50, server.Url("/one")},
+        {150, ""},
+        {20, server.Url("/one")},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.y);
+        // The real pointer, moved over the page.
+        PointAt(*view, 30, step.y);
+        EXPECT_TRUE(WaitUntil([&] { return form->Label2->Caption() == step.status; }, kPageTimeout))
+            << form->Label2->Caption();
+    }
+}
+
+TEST_F(BrowserView, TheAddressBoxShowsTheTypedUrlThenTheOneTheViewArrivedAt)
+{
+    OpenForm();
+    HttpServer server({{"/final", HttpResponse::Html("<title>final</title>")}});
+    HttpServer redirecting({{"/moved", HttpResponse::Redirect(server.Url("/final"))}});
+    const struct {
+        std::string url;
+        std::string arrived;
+    } cases[] = {
+        {server.Url("/final"), server.Url("/final")},
+        {redirecting.Url("/moved"), server.Url("/final")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        TIEWindow* view = NewTab(c.url);
+        EXPECT_EQ(form->Addressbar->Text(), c.url);
+        ASSERT_TRUE(WaitPage(view, c.arrived, "final"));
+        EXPECT_EQ(form->Addressbar->Text(), c.arrived);
+    }
+}
+
+TEST_F(BrowserView, BackAndForwardAvailabilityReachesTheMainWindow)
+{
+    OpenForm();
+    HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+    });
+    TIEWindow* view = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/a"), "a"));
+    const struct {
+        const char* name;
+        void (*act)(TWebBrowser&, const HttpServer&);
+        const char* path;
+        bool back, forward;
+    } steps[] = {
+        {"navigate", [](TWebBrowser& b, const HttpServer& s) { b.Navigate(s.Url("/b")); }, "/b", true, false},
+        {"back", [](TWebBrowser& b, const HttpServer&) { b.GoBack(); }, "/a", false, true},
+        {"forward", [](TWebBrowser& b, const HttpServer&) { b.GoForward(); }, "/b", true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(view->WebBrowser1, server);
+        ASSERT_TRUE(WaitPage(view, server.Url(step.path), step.path + 1));
+        EXPECT_TRUE(WaitUntil([&] { return form->CanGoBack == step.back && form->CanGoForward == step.forward; },
+                              kPageTimeout));
+        EXPECT_EQ(view->CanGoBack, step.back);
+        EXPECT_EQ(view->CanGoForward, step.forward);
+    }
+}
+
+TEST_F(BrowserView, APageThatOpensAWindowGetsANewSelectedTabAtTheRightEnd)
+{
+    OpenForm();
+    HttpServer server({
+        {"/opener", HttpResponse::Html("<title>opener</title>"
+                                       "<a id='kept' href='/popup' target='_blank' rel='opener'>kept</a>"
+                                       "<a id='plain' href='/popup' target='_blank'>plain</a>")},
+        {"/popup", HttpResponse::Html("<title>popup</title><script>document.title += ' ' + !!window.opener</script>")},
+    });
+    const struct {
+        const char* name;
+        const char* script;
+        const char* title;  // says whether the new page knows its opener
+    } cases[] = {
+        {"window.open", "window.open('/popup'); 0", "popup true"},
+        {"a link to _blank that keeps its opener", "document.getElementById('kept').click(); 0", "popup true"},
+        // The engine gives a plain link to _blank no opener.
+        {"a plain link to _blank", "document.getElementById('plain').click(); 0", "popup false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBlankTab();
+        TIEWindow* opener = NewTab(server.Url("/opener"));
+        ASSERT_TRUE(WaitPage(opener, server.Url("/opener"), "opener"));
+
+        RunScript(opener->WebBrowser1, c.script);
+        ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 3; }, kPageTimeout));
+        TIEWindow* opened = form->ViewList[2];
+        EXPECT_EQ(TabOf(opened)->Left(), 200);
+        EXPECT_EQ(form->ActiveView(), opened);
+        EXPECT_TRUE(TabOf(opened)->Selected);
+        EXPECT_EQ(LookOf(*TabOf(opened)), kSelectedLook);
+        EXPECT_FALSE(TabOf(opener)->Selected);
+        EXPECT_EQ(LookOf(*TabOf(opener)), kUnselectedLook);
+        ASSERT_TRUE(WaitPage(opened, server.Url("/popup"), c.title));
+        EXPECT_EQ(form->Addressbar->Text(), server.Url("/popup"));
+        EXPECT_EQ(TabOf(opened)->TabTitle, c.title);
+        EXPECT_EQ(opener->WebBrowser1.LocationURL(), server.Url("/opener"));
+        ExpectInvariants(*form, Views());
+        CloseAll();
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BrowserView, APageFinishingInTheBackgroundOverwritesTheAddressAndTitle)
+{
+    OpenForm();
+    HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+        {"/c", HttpResponse::Html("<title>c</title>")},
+    });
+    TIEWindow* background = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(background, server.Url("/a"), "a"));
+    TIEWindow* active = NewTab(server.Url("/b"));
+    ASSERT_TRUE(WaitPage(active, server.Url("/b"), "b"));
+    form->Addressbar->SetText("typed by the user");
+
+    background->WebBrowser1.Navigate(server.Url("/c"));
+    ASSERT_TRUE(WaitPage(background, server.Url("/c"), "c"));
+    EXPECT_EQ(form->ActiveView(), active);
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/c"));
+    EXPECT_EQ(form->Label3->Caption(), "c");
+    EXPECT_EQ(TabOf(background)->TabTitle, "c");
+    EXPECT_EQ(TabOf(active)->TabTitle, "b");
+}
+
+TEST_F(BrowserView, ActivatingAViewThatNeverArrivedChangesOnlyTheTabLookAndTheFlags)
+{
+    OpenForm(true);
+    HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+    });
+    SilentServer silent;
+    TIEWindow* arrived = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(arrived, server.Url("/a"), "a"));
+    arrived->WebBrowser1.Navigate(server.Url("/b"));
+    ASSERT_TRUE(WaitPage(arrived, server.Url("/b"), "b"));
+    TIEWindow* waiting = NewTab(silent.Url("/never"));
+    EXPECT_FALSE(form->CanGoBack);
+
+    Click(*TabOf(arrived), 20, 10);
+    EXPECT_TRUE(form->CanGoBack);
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/b"));
+    const int left = form->Label3->Left();
+
+    Click(*TabOf(waiting), 20, 10);
+    EXPECT_EQ(form->ActiveView(), waiting);
+    EXPECT_EQ(waiting->CurrentURL, "");
+    EXPECT_EQ(LookOf(*TabOf(waiting)), kSelectedLook);
+    EXPECT_EQ(LookOf(*TabOf(arrived)), kUnselectedLook);
+    EXPECT_FALSE(form->CanGoBack);
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/b"));
+    EXPECT_EQ(form->Label3->Caption(), "b");
+    EXPECT_EQ(form->Label3->Left(), left);
+}
+
+TEST_F(BrowserView, ActivatingAViewThatArrivedWithoutATitleShowsMdiChild)
+{
+    OpenForm(true);
+    SilentServer silent;
+    HttpServer server({
+        // Committed, but its picture never comes, so its load never ends
+        // and no title is ever reported.
+        {"/unfinished", HttpResponse::Html("<p>no title<img src='" + silent.Url("/picture") + "'>")},
+        {"/other", HttpResponse::Html("<title>other</title>")},
+    });
+    TIEWindow* untitled = NewTab(server.Url("/unfinished"));
+    ASSERT_TRUE(WaitUntil([&] { return untitled->CurrentURL == server.Url("/unfinished"); }, kPageTimeout));
+    TIEWindow* other = NewTab(server.Url("/other"));
+    ASSERT_TRUE(WaitPage(other, server.Url("/other"), "other"));
+
+    Click(*TabOf(untitled), 20, 10);
+    EXPECT_EQ(form->ActiveView(), untitled);
+    EXPECT_EQ(untitled->Caption(), "MDI Child");
+    EXPECT_EQ(form->Label3->Caption(), "MDI Child");
+    EXPECT_EQ(form->Label3->Left(), 436 - 9 / 2);
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/unfinished"));
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "browsing/BrowsingFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <gdkmm/display.h>
+#include <gdkmm/seat.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/Application.h"
+#include "platform/ViewContainer.h"
+#include "support/Bmp.h"
+#include "support/WaitUntil.h"
+
+namespace test {
+
+namespace {
+
+// The engine keeps one web context, with its data folder, for the whole
+// process: give it a folder that outlives every test's sandbox.
+void MakeEngineContextOnce()
+{
+    static const TempDir engineData;
+    static bool made = false;
+    if (made) return;
+    made = true;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_DATA_HOME", engineData.Path().c_str(), 1);
+    TWebBrowser().Application();
+    if (saved)
+        setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+// Errors escaping handlers reach the error box, as in the program.
+void InstallErrorBoxOnce()
+{
+    static const bool installed = (InstallExceptionHandler(), true);
+    (void)installed;
+}
+
+// A tab bitmap: column 0, the fill of column 1 (rows 0 to 18) and column 18
+// in the look's colours; rows of column 1 below the fill and the columns
+// in between, which a tab never shows, in kUnshown. Taller than a tab, so
+// the edges are copied one to one over the tab's whole height.
+void WriteTabBitmap(const fs::path& path, const TabLook& look)
+{
+    WriteBmp(path, 19, 45, [&](int x, int y) {
+        if (x == 0) return look.left;
+        if (x == 1 && y < 19) return look.fill;
+        if (x == 18) return look.right;
+        return kUnshown;
+    });
+}
+
+}  // namespace
+
+void BrowsingTest::SetUp()
+{
+    MainWindowTest::SetUp();
+    if (IsSkipped()) return;
+    MakeEngineContextOnce();
+    InstallErrorBoxOnce();
+    const fs::path theme = fs::current_path() / "resources" / "default";
+    WriteTabBitmap(theme / "Tab.bmp", kSelectedLook);
+    WriteTabBitmap(theme / "Tab_bg.bmp", kUnselectedLook);
+    const TColor frames[] = {kHoverSelected, kPressedSelected, kHoverUnselected, kPressedUnselected};
+    WriteBmp(theme / "tab_close.bmp", 24, 6, [&](int x, int) { return frames[x / 6]; });
+    Application().MessageSink = [this](const std::string& caption, const std::string& text) {
+        boxes.push_back({caption, text});
+        messages.push_back(text);
+    };
+}
+
+TMainForm& BrowsingTest::OpenForm(bool shown)
+{
+    Open();
+    if (shown) {
+        // Off the window, so that moving onto a tab always enters it.
+        auto display = Gdk::Display::get_default();
+        display->get_default_seat()->get_pointer()->warp(display->get_default_screen(), 0, 0);
+        form->Show();
+        EXPECT_TRUE(WaitUntil([&] { return form->Window().get_mapped(); }, kPageTimeout));
+        Pump();
+    }
+    return *form;
+}
+
+std::vector<TIEWindow*> BrowsingTest::Views() const
+{
+    return {form->ViewList.begin(), form->ViewList.begin() + form->TabCount};
+}
+
+TIEWindow* BrowsingTest::NewTab(const std::string& url)
+{
+    const int k = form->TabCount;
+    form->CreateMDIChild(url);
+    EXPECT_EQ(form->TabCount, k + 1) << url;
+    return form->ViewList[k];
+}
+
+TIEWindow* BrowsingTest::NewBlankTab()
+{
+    TIEWindow* view = NewTab("about:blank");
+    EXPECT_TRUE(WaitPage(view, "about:blank", "about:blank"));
+    Pump();
+    return view;
+}
+
+TIEWindow* BrowsingTest::NewWindowTab(TIEWindow* requester)
+{
+    const int k = form->TabCount;
+    WebKitWebView* ppDisp = nullptr;
+    bool cancel = false;
+    requester->WebBrowser1NewWindow2(ppDisp, cancel);
+    EXPECT_EQ(form->TabCount, k + 1);
+    EXPECT_NE(ppDisp, nullptr);
+    EXPECT_FALSE(cancel);
+    return form->ViewList[k];
+}
+
+bool BrowsingTest::WaitPage(TIEWindow* view, const std::string& url, const std::string& title)
+{
+    return WaitUntil(
+        [&] {
+            return view->CurrentURL == url && view->Caption() == title &&
+                   !webkit_web_view_is_loading(view->WebBrowser1.Application());
+        },
+        kPageTimeout);
+}
+
+bool BrowsingTest::WaitIdle()
+{
+    const auto settled = [&] {
+        const auto& tabs = form->TabStrip->Controls();
+        return static_cast<int>(tabs.size()) == form->TabCount &&
+               static_cast<int>(form->ClientArea->Children().size()) == form->TabCount;
+    };
+    const bool done = WaitUntil(settled, 2000);
+    Pump(10);
+    return done;
+}
+
+void BrowsingTest::PointAt(TControl& control, int x, int y)
+{
+    auto window = control.Widget().get_window();
+    ASSERT_TRUE(window) << "the control is not on the screen";
+    int ox = 0, oy = 0;
+    window->get_origin(ox, oy);
+    if (!control.Widget().get_has_window()) {
+        ox += control.Widget().get_allocation().get_x();
+        oy += control.Widget().get_allocation().get_y();
+    }
+    auto display = window->get_display();
+    display->get_default_seat()->get_pointer()->warp(display->get_default_screen(), ox + x, oy + y);
+    ASSERT_TRUE(WaitUntil([&] { return control.PointerPos().X == x && control.PointerPos().Y == y; }, 2000));
+    // Let the crossing events of the move arrive.
+    Pump(20);
+}
+
+void BrowsingTest::Button(TControl& control, GdkEventType type, guint button)
+{
+    const TPoint at = control.PointerPos();
+    GdkWindow* window = control.Widget().get_window()->gobj();
+    std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> event(gdk_event_new(type), gdk_event_free);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = at.X;
+    event->button.y = at.Y;
+    event->button.button = button;
+    if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK << (button - 1);
+    gdk_event_set_device(event.get(), gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_main_do_event(event.get());
+}
+
+void BrowsingTest::Click(TControl& control, int x, int y, guint button)
+{
+    PointAt(control, x, y);
+    Button(control, GDK_BUTTON_PRESS, button);
+    Button(control, GDK_BUTTON_RELEASE, button);
+}
+
+void PrintTo(const TabLook& look, std::ostream* os)
+{
+    *os << std::hex << "{left " << look.left << ", fill " << look.fill << ", right " << look.right << "}" << std::dec;
+}
+
+TabLook LookOf(TTab& tab, int row)
+{
+    return {tab.Canvas().Pixel(0, row), tab.Canvas().Pixel(50, row), tab.Canvas().Pixel(99, row)};
+}
+
+void ExpectInvariants(TMainForm& form, const std::vector<TIEWindow*>& model)
+{
+    const int n = form.TabCount;
+    ASSERT_LE(n, 50);
+    ASSERT_EQ(form.TabList.size(), 50u);
+    ASSERT_EQ(form.ViewList.size(), 50u);
+    ASSERT_EQ(n, static_cast<int>(model.size()));
+    std::set<const TControl*> listedTabs, listedViews;
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        TIEWindow* view = form.ViewList[i];
+        TTab* tab = form.TabList[i];
+        ASSERT_EQ(view, model[i]);
+        EXPECT_EQ(view->TabIndex, i);
+        EXPECT_EQ(tab->View, view);
+        EXPECT_EQ(tab->Left(), 100 * i);
+        EXPECT_EQ(tab->Width(), 100);
+        EXPECT_EQ(tab->Parent(), form.TabStrip);
+        listedTabs.insert(tab);
+        listedViews.insert(view);
+    }
+    const auto& strip = form.TabStrip->Controls();
+    EXPECT_EQ(std::set<const TControl*>(strip.begin(), strip.end()), listedTabs);
+    const auto& area = form.ClientArea->Children();
+    EXPECT_EQ(std::set<const TControl*>(area.begin(), area.end()), listedViews);
+}
+
+std::string RunScript(TWebBrowser& browser, const std::string& script)
+{
+    struct Result {
+        bool done = false;
+        std::string value;
+    };
+    auto result = std::make_shared<Result>();
+    // The callback keeps its share, so a late answer writes to live memory.
+    auto share = std::make_unique<std::shared_ptr<Result>>(result);
+    webkit_web_view_evaluate_javascript(
+        browser.Application(), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Result>> r(static_cast<std::shared_ptr<Result>*>(data));
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error)) {
+                char* text = jsc_value_to_string(value);
+                (*r)->value = text;
+                g_free(text);
+                g_object_unref(value);
+            } else {
+                (*r)->value = std::string("error: ") + error->message;
+                g_error_free(error);
+            }
+            (*r)->done = true;
+        },
+        share.release());
+    EXPECT_TRUE(WaitUntil([&] { return result->done; }, kPageTimeout)) << script;
+    return result->value;
+}
+
+}  // namespace test

@@ -1,0 +1,294 @@
+// The list of open tabs and views: its invariants through opening and
+// closing in every way, which view is active afterwards, the capacity of
+// 50 tabs, and the double click on the empty strip.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browsing/BrowsingFixture.h"
+#include "platform/ViewContainer.h"
+#include "support/HttpServer.h"
+#include "support/WaitUntil.h"
+
+using namespace test;
+
+namespace {
+
+class TabList : public BrowsingTest {};
+
+TEST_F(TabList, InvariantsHoldAfterEveryStep)
+{
+    OpenForm();
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title>")}});
+    std::vector<TIEWindow*> model;
+    auto open = [&](int n) {
+        for (int i = 0; i < n; ++i) model.push_back(NewTab(i % 2 ? "about:blank" : server.Url("/page")));
+    };
+    auto close = [&](int k) {
+        form->TabList[k]->CloseTab();
+        model.erase(model.begin() + k);
+    };
+    auto closeFromMenu = [&](int k) {
+        TTab* tab = form->TabList[k];
+        ASSERT_EQ(tab->TabMenu->Items()[0]->Caption(), "このタブを閉じる(&C)");
+        tab->TabMenu->Items()[0]->Click();
+        model.erase(model.begin() + k);
+    };
+    auto closeOthersFromMenu = [&](int k) {
+        TTab* tab = form->TabList[k];
+        ASSERT_EQ(tab->TabMenu->Items()[1]->Caption(), "このタブ以外を閉じる(&N)");
+        tab->TabMenu->Items()[1]->Click();
+        model = {model[k]};
+    };
+    auto activeIndex = [&] {
+        TIEWindow* active = form->ActiveView();
+        EXPECT_NE(active, nullptr);
+        return active ? active->TabIndex : 0;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } steps[] = {
+        {"open five", [&] { open(5); }},
+        {"close the first, from its menu", [&] { closeFromMenu(0); }},
+        {"close one in the middle", [&] { close(1); }},
+        {"close the last", [&] { close(static_cast<int>(model.size()) - 1); }},
+        {"close the active one", [&] { close(activeIndex()); }},
+        {"a page asks for a new window", [&] { model.push_back(NewWindowTab(model[0])); }},
+        {"open three", [&] { open(3); }},
+        {"close the others of one in the middle, from its menu", [&] { closeOthersFromMenu(2); }},
+        {"open two", [&] { open(2); }},
+        {"close the others of the first", [&] {
+             form->CloseOtherTabs(0);
+             model = {model[0]};
+         }},
+        {"open two more", [&] { open(2); }},
+        {"close the others of the last, from its menu", [&] { closeOthersFromMenu(2); }},
+        {"close the only one", [&] { close(0); }},
+        {"open one again", [&] { open(1); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        ASSERT_TRUE(WaitIdle());
+        ExpectInvariants(*form, model);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TabList, ClosingTheActiveTabActivatesTheOneActiveBeforeItOnceIdle)
+{
+    OpenForm(true);
+    for (int i = 0; i < 4; ++i) NewTab("about:blank");
+    const std::vector<TIEWindow*> v = Views();
+    // Activated in the order 0, 1, 2, 3 by creation, then 1, then 0.
+    Click(*form->TabList[1], 20, 10);
+    Click(*form->TabList[0], 20, 10);
+    ASSERT_EQ(form->ActiveView(), v[0]);
+
+    form->TabList[0]->CloseTab();
+    // No tab looks selected until the closed view is gone.
+    for (TIEWindow* view : {v[1], v[2], v[3]}) EXPECT_FALSE(TabOf(view)->Selected);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form->ActiveView(), v[1]);
+    EXPECT_TRUE(v[1]->IsActiveView);
+    EXPECT_FALSE(v[2]->IsActiveView || v[3]->IsActiveView);
+    EXPECT_TRUE(TabOf(v[1])->Selected);
+    EXPECT_EQ(LookOf(*TabOf(v[1])), kSelectedLook);
+    for (TIEWindow* view : {v[2], v[3]}) {
+        EXPECT_FALSE(TabOf(view)->Selected);
+        EXPECT_EQ(LookOf(*TabOf(view)), kUnselectedLook);
+    }
+    ExpectInvariants(*form, {v[1], v[2], v[3]});
+}
+
+TEST_F(TabList, ClosingAnotherTabLeavesTheActiveOneAsItWas)
+{
+    OpenForm(true);
+    HttpServer server({{"/page", HttpResponse::Html("<title>the active page</title>")}});
+    // Pages in the background overwrite the address and title: let them
+    // finish first.
+    NewBlankTab();
+    NewBlankTab();
+    TIEWindow* active = NewTab(server.Url("/page"));
+    ASSERT_TRUE(WaitPage(active, server.Url("/page"), "the active page"));
+    Pump();
+    TTab* tab = TabOf(active);
+    auto pixels = [&] {
+        std::vector<TColor> all;
+        for (int y = 0; y < tab->Height(); ++y)
+            for (int x = 0; x < tab->Width(); ++x) all.push_back(tab->Canvas().Pixel(x, y));
+        return all;
+    };
+    const std::vector<TColor> before = pixels();
+
+    for (int k : {1, 0}) {
+        SCOPED_TRACE(k);
+        form->TabList[k]->CloseTab();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(form->ActiveView(), active);
+        EXPECT_TRUE(active->IsActiveView);
+        EXPECT_TRUE(tab->Selected);
+        EXPECT_EQ(pixels(), before);
+        EXPECT_EQ(form->Label3->Caption(), "the active page");
+        EXPECT_EQ(form->Addressbar->Text(), server.Url("/page"));
+    }
+    EXPECT_EQ(tab->Left(), 0);
+}
+
+TEST_F(TabList, ClosingTheOnlyTabEmptiesTheAddressTheTitleAndTheHistoryFlags)
+{
+    OpenForm(true);
+    HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+    });
+    TIEWindow* view = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/a"), "a"));
+    view->WebBrowser1.Navigate(server.Url("/b"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/b"), "b"));
+    ASSERT_TRUE(form->CanGoBack);
+    ASSERT_EQ(form->Label3->Caption(), "b");
+
+    form->TabList[0]->CloseTab();
+    EXPECT_EQ(form->TabCount, 0);
+    EXPECT_EQ(form->Addressbar->Text(), "");
+    EXPECT_EQ(form->Label3->Caption(), "");
+    EXPECT_FALSE(form->CanGoBack);
+    EXPECT_FALSE(form->CanGoForward);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form->ActiveView(), nullptr);
+    ExpectInvariants(*form, {});
+    EXPECT_EQ(form->Addressbar->Text(), "");
+}
+
+TEST_F(TabList, TheFiftyFirstTabIsRefusedAndTheUserIsTold)
+{
+    OpenForm();
+    HttpServer server({
+        {"/opener", HttpResponse::Html("<title>opener</title>")},
+        {"/popup", HttpResponse::Html("<title>popup</title>")},
+        {"/typed", HttpResponse::Html("<title>typed</title>")},
+    });
+    TIEWindow* first = NewTab(server.Url("/opener"));
+    ASSERT_TRUE(WaitPage(first, server.Url("/opener"), "opener"));
+    // The other 49 tabs stay empty: they are heavy enough as they are.
+    while (form->TabCount < 50) NewWindowTab(first);
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<TTab*> tabs = form->TabList;
+    const std::vector<TIEWindow*> views = form->ViewList;
+    TIEWindow* active = form->ActiveView();
+    const std::string address = form->Addressbar->Text();
+    ASSERT_TRUE(boxes.empty());
+
+    form->CreateMDIChild(server.Url("/typed"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Vornix");
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(RunScript(first->WebBrowser1, "String(window.open('/popup') === null)"), "true");
+    EXPECT_EQ(boxes, std::vector<Box>(2, boxes[0]));
+
+    Pump(200);
+    EXPECT_EQ(form->TabCount, 50);
+    EXPECT_EQ(form->TabList, tabs);
+    EXPECT_EQ(form->ViewList, views);
+    EXPECT_EQ(form->ActiveView(), active);
+    EXPECT_EQ(form->Addressbar->Text(), address);
+    EXPECT_EQ(server.Hits("/typed"), 0);
+    EXPECT_EQ(server.Hits("/popup"), 0);
+    ExpectInvariants(*form, views);
+}
+
+TEST_F(TabList, AClosedViewThatStillHearsFromItsPageChangesNothing)
+{
+    OpenForm();
+    HttpServer server({
+        {"/closed", HttpResponse::Html("<title>closed</title>")},
+        {"/kept", HttpResponse::Html("<title>kept</title>")},
+    });
+    TIEWindow* closed = NewTab(server.Url("/closed"));
+    ASSERT_TRUE(WaitPage(closed, server.Url("/closed"), "closed"));
+    TIEWindow* kept = NewTab(server.Url("/kept"));
+    ASSERT_TRUE(WaitPage(kept, server.Url("/kept"), "kept"));
+    form->Label2->SetCaption("");
+    form->TabList[0]->CloseTab();
+    ASSERT_EQ(closed->TabIndex, 0);  // now the kept view's index
+
+    // The page of the closed view reports on until the view is destroyed.
+    TWebBrowser& b = closed->WebBrowser1;
+    if (b.OnTitleChange) b.OnTitleChange("late title");
+    if (b.OnStatusTextChange) b.OnStatusTextChange("http://late.example/");
+    if (b.OnNavigateComplete2) b.OnNavigateComplete2("http://late.example/");
+    if (b.OnCommandStateChange) b.OnCommandStateChange(TWebBrowser::CSC_NAVIGATEBACK, true);
+    WebKitWebView* ppDisp = nullptr;
+    bool cancel = false;
+    if (b.OnNewWindow2) b.OnNewWindow2(ppDisp, cancel);
+
+    EXPECT_EQ(ppDisp, nullptr);
+    EXPECT_EQ(form->TabCount, 1);
+    EXPECT_EQ(TabOf(kept)->TabTitle, "kept");
+    EXPECT_EQ(form->Label3->Caption(), "kept");
+    EXPECT_EQ(form->Label2->Caption(), "");
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/kept"));
+    EXPECT_FALSE(form->CanGoBack);
+    ASSERT_TRUE(WaitIdle());
+    ExpectInvariants(*form, {kept});
+}
+
+// A press as the window system reports it on the tab strip, at `time`.
+void PutPress(TMainForm& form, GdkEventType type, guint button, guint32 time)
+{
+    GdkWindow* window = form.TabStrip->Widget().get_window()->gobj();
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.time = time;
+    event->button.x = 800;
+    event->button.y = 10;
+    event->button.button = button;
+    if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK << (button - 1);
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gdk_event_put(event);
+    gdk_event_free(event);
+}
+
+TEST_F(TabList, ADoubleClickOnTheEmptyStripOpensOneBlankTab)
+{
+    OpenForm(true);
+    const struct {
+        const char* name;
+        guint button;
+        bool twice;
+        int opened;
+    } cases[] = {
+        {"double left", 1, true, 1},   {"double middle", 2, true, 1}, {"double right", 3, true, 1},
+        {"single left", 1, false, 0},  {"single middle", 2, false, 0}, {"single right", 3, false, 0},
+    };
+    guint32 time = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = form->TabCount;
+        time += 1000;
+        PutPress(*form, GDK_BUTTON_PRESS, c.button, time);
+        PutPress(*form, GDK_BUTTON_RELEASE, c.button, time + 50);
+        if (c.twice) {
+            // The second press comes twice: plain, then as the double press.
+            PutPress(*form, GDK_BUTTON_PRESS, c.button, time + 100);
+            PutPress(*form, GDK_2BUTTON_PRESS, c.button, time + 100);
+            PutPress(*form, GDK_BUTTON_RELEASE, c.button, time + 150);
+        }
+        ASSERT_TRUE(WaitUntil([] { return !gdk_events_pending(); }, 2000));
+        Pump();
+        ASSERT_EQ(form->TabCount, before + c.opened);
+        if (c.opened) {
+            TIEWindow* view = form->ViewList[before];
+            EXPECT_EQ(form->ActiveView(), view);
+            EXPECT_TRUE(WaitUntil([&] { return view->CurrentURL == "about:blank"; }, kPageTimeout));
+            EXPECT_EQ(form->Addressbar->Text(), "about:blank");
+        }
+    }
+    ExpectInvariants(*form, Views());
+}
+
+}  // namespace
