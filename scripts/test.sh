@@ -8,4 +8,5 @@ scripts/build.sh
 # start; the program itself always keeps it on.
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 export NO_AT_BRIDGE=1
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2
+# One test at a time: the tests share the display's pointer and focus.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure

@@ -204,7 +204,7 @@ TEST_F(BrowserView, APageThatOpensAWindowGetsANewSelectedTabAtTheRightEnd)
         TIEWindow* opener = NewTab(server.Url("/opener"));
         ASSERT_TRUE(WaitPage(opener, server.Url("/opener"), "opener"));
 
-        RunScript(opener->WebBrowser1, c.script);
+        RunScript(opener->WebBrowser1.Application(), c.script);
         ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 3; }, kPageTimeout));
         TIEWindow* opened = form->ViewList[2];
         EXPECT_EQ(TabOf(opened)->Left(), 200);

@@ -10,6 +10,7 @@
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "support/MainWindow.h"
+#include "support/RunScript.h"
 
 namespace test {
 
@@ -78,7 +79,5 @@ protected:
 // the strip and the views in the view area are exactly the listed ones.
 void ExpectInvariants(TMainForm& form, const std::vector<TIEWindow*>& model);
 
-// Runs a script in the page and gives its result as a string.
-std::string RunScript(TWebBrowser& browser, const std::string& script);
 
 }  // namespace test

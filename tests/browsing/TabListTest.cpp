@@ -187,7 +187,7 @@ TEST_F(TabList, TheFiftyFirstTabIsRefusedAndTheUserIsTold)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Vornix");
     EXPECT_FALSE(boxes[0].text.empty());
-    EXPECT_EQ(RunScript(first->WebBrowser1, "String(window.open('/popup') === null)"), "true");
+    EXPECT_EQ(RunScript(first->WebBrowser1.Application(), "String(window.open('/popup') === null)"), "true");
     EXPECT_EQ(boxes, std::vector<Box>(2, boxes[0]));
 
     Pump(200);
