@@ -4,6 +4,7 @@
 //   xvfb-run -a build/bench/bench_favorites
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtkmm.h>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTopFolders = 10, kSubFolders = 4, kSubSubFolders = 5, kPagesPerFolder = 50;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 // A shortcut as the shell writes it, icon and property lines included.
 std::string Shortcut(const std::string& url)
@@ -80,19 +82,42 @@ long ReadAll(const std::string& folder)
     return bytes;
 }
 
-// The median time of f, each run after an untimed `prepare`.
-template <class P, class F>
-double MedianMilliseconds(P prepare, F f)
+// Wall time, and the processor time of this process in user and in kernel
+// mode: on a busy machine the processor times hold steadier.
+struct Cost {
+    double wall = 0, user = 0, system = 0;
+    Cost operator+(const Cost& o) const { return {wall + o.wall, user + o.user, system + o.system}; }
+};
+
+double Ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
+
+Cost Measure(const std::function<void()>& f)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        const auto t0 = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-    return times[kRuns / 2];
+    rusage r0{}, r1{};
+    getrusage(RUSAGE_SELF, &r0);
+    const auto t0 = Clock::now();
+    f();
+    const auto t1 = Clock::now();
+    getrusage(RUSAGE_SELF, &r1);
+    return {std::chrono::duration<double, std::milli>(t1 - t0).count(), Ms(r1.ru_utime) - Ms(r0.ru_utime),
+            Ms(r1.ru_stime) - Ms(r0.ru_stime)};
+}
+
+// The median of each figure on its own.
+Cost Median(const std::vector<Cost>& costs)
+{
+    auto median = [&](double Cost::*figure) {
+        std::vector<double> v;
+        for (const Cost& c : costs) v.push_back(c.*figure);
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return {median(&Cost::wall), median(&Cost::user), median(&Cost::system)};
+}
+
+void Print(const char* what, const Cost& c)
+{
+    std::printf("%-32s %8.1f ms wall, %7.1f ms user, %7.1f ms kernel\n", what, c.wall, c.user, c.system);
 }
 
 void RunUntilIdle()
@@ -114,7 +139,7 @@ int main(int argc, char** argv)
     const int pages = MakeFavorites(favorites);
     for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) {
         TRegistry registry;
-        registry.OpenKey(key, false);
+        if (!registry.OpenKey(key, false)) return 1;
         registry.WriteString("Favorites", favorites.string());
     }
 
@@ -124,21 +149,32 @@ int main(int argc, char** argv)
     app.Title = kAppTitle;
     auto* form = TComponent::Create<TMainForm>(&app);
     app.MainForm = form;
+    form->Show();
     RunUntilIdle();
 
-    const double load = MedianMilliseconds([&] { form->TreeView1->Items().Clear(); }, [&] {
-        form->LoadFavorites();
-        RunUntilIdle();
-    });
-    const int nodes = form->TreeView1->Items().Count();
+    // Taken in turns, so that both see the same load on the machine.
+    std::vector<Cost> loads, idles, floors;
     long bytes = 0;
-    const double floor = MedianMilliseconds([] {}, [&] { bytes = ReadAll(favorites.string()); });
+    for (int i = 0; i < kRuns; ++i) {
+        form->TreeView1->Items().Clear();
+        RunUntilIdle();
+        const Cost scan = Measure([&] { form->LoadFavorites(); });
+        idles.push_back(Measure(RunUntilIdle));
+        loads.push_back(scan + idles.back());
+        floors.push_back(Measure([&] { bytes = ReadAll(favorites.string()); }));
+    }
+    const int folders = kTopFolders * (1 + kSubFolders * (1 + kSubSubFolders));
+    const int nodes = form->TreeView1->Items().Count();
+    const Cost load = Median(loads), floor = Median(floors);
 
-    std::printf("Favorites: %d shortcuts in %d folders, %ld bytes; tree of %d nodes\n", pages,
-                kTopFolders * (1 + kSubFolders * (1 + kSubSubFolders)), bytes, nodes);
-    std::printf("LoadFavorites, then idle:       %8.1f ms (median of %d)\n", load, kRuns);
-    std::printf("Listing and reading the files:  %8.1f ms (median of %d)\n", floor, kRuns);
-    std::printf("Ratio:                          %8.2f (goal: at most 2)\n", load / floor);
+    std::printf("Favorites: %d shortcuts in %d folders, %ld bytes; tree of %d nodes; medians of %d runs\n", pages,
+                folders, bytes, nodes, kRuns);
+    if (nodes != 1 + folders + pages) std::printf("The tree is incomplete: the figures mean nothing.\n");
+    Print("LoadFavorites, then idle:", load);
+    Print("  of which the tree at idle:", Median(idles));
+    Print("Listing and reading the files:", floor);
+    std::printf("Ratio: %.2f wall, %.2f processor (goal: at most 2)\n", load.wall / floor.wall,
+                (load.user + load.system) / (floor.user + floor.system));
 
     app.DestroyComponent(form);
     fs::remove_all(home);

@@ -1,8 +1,12 @@
 #include "platform/DirSearch.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -52,16 +56,19 @@ bool Glob(std::string_view mask, std::string_view name)
 // extension: "*.*" matches "README".
 bool MatchesMask(std::string_view mask, std::string_view name)
 {
+    if (mask == "*" || mask == "*.*") return true;  // the usual masks, spared the matching
     return Glob(mask, name) || (mask.ends_with(".*") && Glob(mask.substr(0, mask.size() - 2), name));
 }
 
-// The Windows file system orders names by their upper-case form.
+// The Windows file system orders names by their upper-case form. ASCII
+// names, the common case, need no case tables.
 std::string SortKey(const std::string& name)
 {
-    if (g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
-        std::unique_ptr<gchar, decltype(&g_free)> upper(
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
+        std::unique_ptr<gchar, decltype(&g_free)> folded(
             g_utf8_strup(name.data(), static_cast<gssize>(name.size())), g_free);
-        return upper.get();
+        return folded.get();
     }
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
@@ -88,36 +95,43 @@ bool IsAncestorOrSelf(const fs::path& a, const fs::path& b)
     return std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first == a.end();
 }
 
-int TypeAttr(fs::file_type type)
+int ModeAttr(mode_t mode)
 {
-    switch (type) {
-    case fs::file_type::directory: return faDirectory;
-    case fs::file_type::block:
-    case fs::file_type::character:
-    case fs::file_type::fifo:
-    case fs::file_type::socket: return faSysFile;
-    default: return 0;  // regular files, and links that lead nowhere
-    }
+    if (S_ISDIR(mode)) return faDirectory;
+    if (S_ISREG(mode)) return (mode & S_IWUSR) ? 0 : faReadOnly;
+    return faSysFile;  // devices, pipes and sockets
 }
 
-// The entry's record, or nothing for a link back up the searched path.
-std::optional<TSearchRec> Describe(const fs::directory_entry& entry, const std::vector<fs::path>& along)
+// The attributes of an entry of the open folder, through symbolic links;
+// a link that leads nowhere has none. The listing's own type saves the
+// look-up where it tells all.
+int Attributes(DIR* folder, const dirent& entry, bool& isLink)
 {
-    std::error_code ec;
-    TSearchRec rec{entry.path().filename().string(), 0};
-    fs::file_status status = entry.status(ec);  // through symbolic links
-    rec.Attr = TypeAttr(status.type());
-    if (rec.Name.front() == '.') rec.Attr |= faHidden;
-    if (status.type() == fs::file_type::regular && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        rec.Attr |= faReadOnly;
-    if ((rec.Attr & faDirectory) && entry.is_symlink(ec)) {
-        fs::path target = fs::canonical(entry.path(), ec);
-        if (!ec && std::any_of(along.begin(), along.end(),
-                               [&](const fs::path& r) { return IsAncestorOrSelf(target, r); }))
-            return std::nullopt;
+    isLink = entry.d_type == DT_LNK;
+    switch (entry.d_type) {
+    case DT_DIR: return faDirectory;
+    case DT_BLK:
+    case DT_CHR:
+    case DT_FIFO:
+    case DT_SOCK: return faSysFile;
+    default: break;
     }
-    return rec;
+    struct stat st{};
+    if (entry.d_type == DT_UNKNOWN && fstatat(dirfd(folder), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        isLink = S_ISLNK(st.st_mode);
+    if (fstatat(dirfd(folder), entry.d_name, &st, 0) != 0) return 0;
+    return ModeAttr(st.st_mode);
 }
+
+struct CloseDir {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+struct Found {
+    int rank;  // ".", "..", then the others
+    std::string key;
+    TSearchRec rec;
+};
 
 }  // namespace
 
@@ -126,32 +140,51 @@ bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec
     entries_.clear();
     next_ = 0;
     auto [folder, mask] = SplitPattern(pattern);
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return false;
+    std::unique_ptr<DIR, CloseDir> dir(opendir(folder.c_str()));
+    if (!dir) return false;
 
-    std::vector<TSearchRec> found{{".", faDirectory}, {"..", faDirectory}};
-    const std::vector<fs::path> along = RealPathsAlong(folder);
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (std::optional<TSearchRec> entry = Describe(*it, along)) found.push_back(std::move(*entry));
+    std::vector<Found> found;
+    auto add = [&](int rank, std::string name, int attr) {
+        if ((attr & kExclusive & ~attrMask) != 0 || !MatchesMask(mask, name)) return;
+        std::string key = SortKey(name);
+        found.push_back({rank, std::move(key), {std::move(name), attr}});
+    };
+    add(0, ".", faDirectory);
+    add(1, "..", faDirectory);
+    // Only needed, and then once, when the folder holds a link to a folder.
+    std::optional<std::vector<fs::path>> along;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry) break;
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool isLink = false;
+        int attr = Attributes(dir.get(), *entry, isLink);
+        if (name.front() == '.') attr |= faHidden;
+        if ((attr & faDirectory) && isLink) {
+            if (!along) along = RealPathsAlong(folder);
+            std::error_code ec;
+            const fs::path target = fs::canonical(fs::path(folder) / name, ec);
+            if (!ec && std::any_of(along->begin(), along->end(),
+                                   [&](const fs::path& r) { return IsAncestorOrSelf(target, r); }))
+                continue;
+        }
+        add(2, std::move(name), attr);
     }
-    if (ec) return false;
+    if (errno != 0) return false;
 
-    using Key = std::tuple<int, std::string, std::string>;
-    std::vector<std::pair<Key, TSearchRec>> sorted;
-    for (TSearchRec& entry : found) {
-        if ((entry.Attr & kExclusive & ~attrMask) != 0 || !MatchesMask(mask, entry.Name)) continue;
-        int rank = entry.Name == "." ? 0 : entry.Name == ".." ? 1 : 2;
-        sorted.push_back({Key{rank, SortKey(entry.Name), entry.Name}, std::move(entry)});
-    }
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [key, entry] : sorted) entries_.push_back(std::move(entry));
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.rank, a.key, a.rec.Name) < std::tie(b.rank, b.key, b.rec.Name);
+    });
+    entries_.reserve(found.size());
+    for (Found& f : found) entries_.push_back(std::move(f.rec));
     return Next(rec);
 }
 
 bool TDirSearch::Next(TSearchRec& rec)
 {
     if (next_ >= entries_.size()) return false;
-    rec = entries_[next_++];
+    rec = std::move(entries_[next_++]);  // each entry is given once
     return true;
 }

@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "platform/Error.h"
@@ -18,23 +17,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One line of a file: views into its bytes, which outlive them.
 struct Line {
-    std::string text;  // without its line ending
-    std::string eol;   // "\r\n", "\n", "\r", or "" for an unterminated last line
+    std::string_view text;  // without its line ending
+    std::string_view eol;   // "\r\n", "\n", "\r", or "" for an unterminated last line
 };
 
 enum class Kind { Other, Section, Key };
 
 struct Parsed {
     Kind kind = Kind::Other;
-    std::string name;   // section or key name
-    std::string value;  // a key's value, blanks and quotes removed
-};
-
-// The section's header line and the line after its last line.
-struct Range {
-    std::size_t header;
-    std::size_t end;
+    std::string_view name;   // section or key name
+    std::string_view value;  // a key's value, blanks and quotes removed
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -63,79 +57,91 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
-Parsed Parse(const std::string& text)
+Parsed Parse(std::string_view text)
 {
     std::string_view t = Trim(text);
     if (t.empty() || t.front() == ';') return {};
     if (t.front() == '[') {
         std::size_t close = t.rfind(']');
         if (close == std::string_view::npos) return {};
-        return {Kind::Section, std::string(t.substr(1, close - 1)), {}};
+        return {Kind::Section, t.substr(1, close - 1), {}};
     }
     std::size_t eq = t.find('=');
     if (eq == std::string_view::npos) return {};
-    return {Kind::Key, std::string(Trim(t.substr(0, eq))), std::string(Unquote(Trim(t.substr(eq + 1))))};
+    return {Kind::Key, Trim(t.substr(0, eq)), Unquote(Trim(t.substr(eq + 1)))};
 }
 
-// Anything but a regular file (a folder, a pipe that would block, a device)
-// reads as a missing file.
+// Anything but a regular file (a folder, a pipe, a device) reads as a
+// missing file, and so does one that cannot be read. Opened without
+// blocking, so that a pipe never holds the program up; the type is asked
+// of the open file, which spares a second look-up of the path.
 std::string ReadBytes(const std::string& fileName)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) return {};
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return {};
+    }
+    // Room for the whole file and one byte more, to see its end in one read.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(2 * bytes.size());
+        const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) used = 0;
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    bytes.resize(used);
+    return bytes;
 }
 
-std::vector<Line> SplitLines(const std::string& bytes)
+// The line that starts at `pos`, before the end of `bytes`; pos moves past it.
+Line NextLine(std::string_view bytes, std::size_t& pos)
 {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string::npos) {
-            lines.push_back({bytes.substr(pos), ""});
-            break;
+    const char* const data = bytes.data();
+    // A line ends at its first CR or LF; memchr finds each fast.
+    const void* lf = std::memchr(data + pos, '\n', bytes.size() - pos);
+    std::size_t end = lf ? static_cast<const char*>(lf) - data : bytes.size();
+    if (const void* cr = std::memchr(data + pos, '\r', end - pos)) end = static_cast<const char*>(cr) - data;
+    const std::size_t eolLength = end == bytes.size() ? 0 : bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    const Line line{bytes.substr(pos, end - pos), bytes.substr(end, eolLength)};
+    pos = end + eolLength;
+    return line;
+}
+
+// The file's own line ending, for new lines; a file without one gets the
+// profile format's CRLF.
+std::string LineEndOf(std::string_view bytes)
+{
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Line line = NextLine(bytes, pos);
+        if (!line.eol.empty()) return std::string(line.eol);
+    }
+    return "\r\n";
+}
+
+// One pass over the first section named `section`: visit(line, parsed)
+// sees its header line, then each of its lines up to the next section,
+// until it returns true. False when the file has no such section.
+template <class Visit>
+bool VisitSection(std::string_view bytes, const std::string& section, Visit visit)
+{
+    bool inside = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Line line = NextLine(bytes, pos);
+        const Parsed parsed = Parse(line.text);
+        if (parsed.kind == Kind::Section) {
+            if (inside) return true;
+            inside = SameName(parsed.name, section);
         }
-        std::size_t eolLength = bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-        lines.push_back({bytes.substr(pos, end - pos), bytes.substr(end, eolLength)});
-        pos = end + eolLength;
+        if (inside && visit(line, parsed)) return true;
     }
-    return lines;
-}
-
-std::optional<Range> FindSection(const std::vector<Line>& lines, const std::string& section)
-{
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        Parsed p = Parse(lines[i].text);
-        if (p.kind != Kind::Section || !SameName(p.name, section)) continue;
-        std::size_t end = i + 1;
-        while (end < lines.size() && Parse(lines[end].text).kind != Kind::Section) ++end;
-        return Range{i, end};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> FindKey(const std::vector<Line>& lines, Range range, const std::string& key)
-{
-    for (std::size_t i = range.header + 1; i < range.end; ++i) {
-        Parsed p = Parse(lines[i].text);
-        if (p.kind == Kind::Key && SameName(p.name, key)) return i;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> FindValue(const std::string& fileName, const std::string& section,
-                                     const std::string& key)
-{
-    std::vector<Line> lines = SplitLines(ReadBytes(fileName));
-    std::optional<Range> range = FindSection(lines, section);
-    if (!range) return std::nullopt;
-    std::optional<std::size_t> at = FindKey(lines, *range, key);
-    if (!at) return std::nullopt;
-    return Parse(lines[*at].text).value;
+    return inside;
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -145,24 +151,30 @@ bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    return FindValue(fileName_, section, key).value_or(defaultValue);
+    const std::string bytes = ReadBytes(fileName_);
+    std::string value = defaultValue;
+    VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
+        if (p.kind != Kind::Key || !SameName(p.name, key)) return false;
+        value = p.value;
+        return true;
+    });
+    return value;
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    return FindSection(SplitLines(ReadBytes(fileName_)), section).has_value();
+    const std::string bytes = ReadBytes(fileName_);
+    return VisitSection(bytes, section, [](const Line&, const Parsed&) { return true; });
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    std::vector<Line> lines = SplitLines(ReadBytes(fileName_));
+    const std::string bytes = ReadBytes(fileName_);
     std::vector<std::string> keys;
-    if (std::optional<Range> range = FindSection(lines, section)) {
-        for (std::size_t i = range->header + 1; i < range->end; ++i) {
-            Parsed p = Parse(lines[i].text);
-            if (p.kind == Kind::Key) keys.push_back(p.name);
-        }
-    }
+    VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
+        if (p.kind == Kind::Key) keys.emplace_back(p.name);
+        return false;
+    });
     return keys;
 }
 
@@ -171,42 +183,37 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
         throw Exception(PlatformMessages::CannotWrite(fileName_));
 
-    std::vector<Line> lines = SplitLines(ReadBytes(fileName_));
-    // New lines take the file's own line ending; a new file gets the
-    // profile format's CRLF.
-    std::string eol = "\r\n";
-    for (const Line& line : lines) {
-        if (!line.eol.empty()) {
-            eol = line.eol;
-            break;
+    const std::string bytes = ReadBytes(fileName_);
+    const auto offsetOf = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - bytes.data()); };
+    std::optional<Line> existing;
+    std::optional<Line> lastFilled;  // the section's last non-blank line, its header at least
+    const bool found = VisitSection(bytes, section, [&](const Line& line, const Parsed& p) {
+        if (p.kind == Kind::Key && SameName(p.name, key)) {
+            existing = line;
+            return true;
         }
-    }
-
-    std::optional<Range> range = FindSection(lines, section);
-    std::optional<std::size_t> existing = range ? FindKey(lines, *range, key) : std::nullopt;
+        if (!Trim(line.text).empty()) lastFilled = line;
+        return false;
+    });
     if (existing) {
         // The key keeps its spelling in the file; only the line's text changes.
-        lines[*existing].text = Parse(lines[*existing].text).name + "=" + value;
-    } else {
-        std::vector<Line> added;
-        std::size_t at = lines.size();
-        if (range) {
-            // After the section's last non-blank line, so blank lines that
-            // separate it from the next section stay where they are.
-            at = range->header + 1;
-            for (std::size_t i = at; i < range->end; ++i)
-                if (!Trim(lines[i].text).empty()) at = i + 1;
-        } else {
-            added.push_back({"[" + section + "]", eol});
-        }
-        added.push_back({key + "=" + value, eol});
-        if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = eol;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+        const std::size_t at = offsetOf(existing->text);
+        SaveFileAtomically(fileName_, bytes.substr(0, at) + std::string(Parse(existing->text).name) + "=" + value +
+                                          bytes.substr(at + existing->text.size()));
+        return;
     }
-
-    std::string bytes;
-    for (const Line& line : lines) bytes += line.text + line.eol;
-    SaveFileAtomically(fileName_, bytes);
+    const std::string eol = LineEndOf(bytes);
+    std::string added = found ? "" : "[" + section + "]" + eol;
+    added += key + "=" + value + eol;
+    // After the section's last non-blank line, so blank lines that separate
+    // it from the next section stay where they are; a new section at the end.
+    std::size_t at = bytes.size();
+    bool unterminated = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+    if (found) {
+        at = offsetOf(lastFilled->eol) + lastFilled->eol.size();
+        unterminated = lastFilled->eol.empty();
+    }
+    SaveFileAtomically(fileName_, bytes.substr(0, at) + (unterminated ? eol : "") + added + bytes.substr(at));
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,

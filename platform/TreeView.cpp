@@ -28,19 +28,21 @@ TTreeNode::TTreeNode(TTreeView& owner, TTreeNode* parent, const std::string& tex
 void TTreeNode::SetText(const std::string& text)
 {
     text_ = text;
-    if (row_) (*row_)[owner_.columns_.text] = ValidText(text);
+    if (row_)
+        gtk_tree_store_set(owner_.store_->gobj(), &*row_, owner_.columns_.text.index(), ValidText(text).c_str(), -1);
 }
 
 void TTreeNode::SetImageIndex(int index)
 {
     imageIndex_ = index;
-    owner_.view_.queue_draw();
+    // A detached view is drawn afresh when it is attached.
+    if (!owner_.detached_) owner_.view_.queue_draw();
 }
 
 void TTreeNode::SetSelectedIndex(int index)
 {
     selectedIndex_ = index;
-    owner_.view_.queue_draw();
+    if (!owner_.detached_) owner_.view_.queue_draw();
 }
 
 void TTreeNode::Expand()
@@ -173,19 +175,23 @@ void TTreeView::AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTr
     // before, which keeps a long list of siblings linear to fill.
     const auto firstNew = std::find_if(children.begin(), children.end(), [](const auto& c) { return !c->row_; });
     const int before = static_cast<int>(firstNew - children.begin());
-    GtkTreeIter* parentRow = parent ? parent->row_.gobj() : nullptr;
+    GtkTreeIter* parentRow = parent ? &*parent->row_ : nullptr;
     for (auto it = children.end(); it != firstNew;) {
         TTreeNode* node = (--it)->get();
         // One call with the values: a single notification for the row.
         GtkTreeIter row;
         gtk_tree_store_insert_with_values(store_->gobj(), &row, parentRow, before, columns_.text.index(),
                                           ValidText(node->text_).c_str(), columns_.node.index(), node, -1);
-        node->row_ = Gtk::TreeModel::iterator(GTK_TREE_MODEL(store_->gobj()), &row);
+        node->row_ = row;
     }
     for (const auto& child : children) AddRows(child.get(), child->children_);
 }
 
-Gtk::TreeModel::Path TTreeView::PathOf(const TTreeNode* node) const { return store_->get_path(node->row_); }
+Gtk::TreeModel::Path TTreeView::PathOf(const TTreeNode* node) const
+{
+    GtkTreeIter row = *node->row_;
+    return Gtk::TreeModel::Path(gtk_tree_model_get_path(GTK_TREE_MODEL(store_->gobj()), &row), false);
+}
 
 void TTreeView::ShowExpanded(TTreeNode* node)
 {

@@ -53,7 +53,10 @@ private:
     int selectedIndex_ = 0;
     std::optional<std::string> data_;
     std::vector<std::unique_ptr<TTreeNode>> children_;
-    Gtk::TreeModel::iterator row_;
+    // The node's row in the store, once it has one. A plain iterator: the
+    // store's stay valid as long as their rows, and wrapping each in gtkmm's
+    // would cost more than making the row.
+    std::optional<GtkTreeIter> row_;
     bool expanded_ = false;
 };
 
