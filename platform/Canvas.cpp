@@ -7,6 +7,8 @@
 #include <glibmm/markup.h>
 #include <pangomm/layout.h>
 
+#include "platform/Text.h"
+
 namespace {
 
 void SetColor(const Cairo::RefPtr<Cairo::Context>& cr, TColor c)
@@ -30,7 +32,7 @@ Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, 
     auto layout = Pango::Layout::create(cr);
     layout->set_font_description(Describe(font));
     gunichar accel = 0;
-    std::string markup = Glib::Markup::escape_text(ValidText(text));
+    std::string markup = Glib::Markup::escape_text(ToValidUtf8(text));
     if (font.Underline) markup = "<u>" + markup + "</u>";
     layout->set_markup(markup, '&', accel);
     layout->set_single_paragraph_mode(true);
@@ -42,14 +44,6 @@ std::string CssColor(TColor c)
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
     return buf;
-}
-
-std::string ValidText(const std::string& text)
-{
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string out(valid);
-    g_free(valid);
-    return out;
 }
 
 TCanvas::TCanvas() : surface_(Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 0, 0)) {}

@@ -52,8 +52,6 @@ private:
 // Adds every pixel of `key` in `pixbuf` to `region`, offset by (dx, dy).
 void AddPixbufColorRegion(cairo_region_t* region, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf, TColor key, int dx,
                           int dy);
-// Pango markup-free text with invalid UTF-8 replaced, safe to lay out.
-std::string ValidText(const std::string& text);
 // A one-line layout of `text` in `font`, "&" taken as the mnemonic marker.
 Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, const TFont& font,
                                        const std::string& text);

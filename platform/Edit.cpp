@@ -1,6 +1,7 @@
 #include "platform/Edit.h"
 
 #include "platform/Keyboard.h"
+#include "platform/Text.h"
 
 TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create())
 {
@@ -23,7 +24,7 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
 
 std::string TEdit::Text() const { return entry_.get_text(); }
 
-void TEdit::SetText(const std::string& text) { entry_.set_text(ValidText(text)); }
+void TEdit::SetText(const std::string& text) { entry_.set_text(ToValidUtf8(text)); }
 
 void TEdit::SetColors(TColor background, TColor text)
 {

@@ -6,6 +6,7 @@
 
 #include "platform/ImageList.h"
 #include "platform/Keyboard.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void TTreeNode::SetText(const std::string& text)
 {
     text_ = text;
     if (row_)
-        gtk_tree_store_set(owner_.store_->gobj(), &*row_, owner_.columns_.text.index(), ValidText(text).c_str(), -1);
+        gtk_tree_store_set(owner_.store_->gobj(), &*row_, owner_.columns_.text.index(), ToValidUtf8(text).c_str(), -1);
 }
 
 void TTreeNode::SetImageIndex(int index)
@@ -181,7 +182,7 @@ void TTreeView::AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTr
         // One call with the values: a single notification for the row.
         GtkTreeIter row;
         gtk_tree_store_insert_with_values(store_->gobj(), &row, parentRow, before, columns_.text.index(),
-                                          ValidText(node->text_).c_str(), columns_.node.index(), node, -1);
+                                          ToValidUtf8(node->text_).c_str(), columns_.node.index(), node, -1);
         node->row_ = row;
     }
     for (const auto& child : children) AddRows(child.get(), child->children_);
