@@ -126,7 +126,12 @@ bool ControlHost::on_draw(const Cairo::RefPtr<Cairo::Context>& cr)
             Glib::exception_handlers_invoke();
         }
     }
-    for (auto& c : children_) propagate_draw(*c.widget, cr);
+    // Children without a window of their own lie under every windowed
+    // sibling, as the platform's graphic controls do; each kind keeps its
+    // own order.
+    for (bool windowed : {false, true})
+        for (auto& c : children_)
+            if (c.widget->get_has_window() == windowed) propagate_draw(*c.widget, cr);
     return false;
 }
 

@@ -235,3 +235,32 @@ TEST_F(MainForm, RightClickOnTheToolbarOrItsButtonsOpensTheCommandMenu)
         f.PopupMenu2->Widget().popdown();
     }
 }
+
+TEST_F(MainForm, TitleHolderStaysUnderTheToolbarWhileTheStatusLineShows)
+{
+    TMainForm& f = *Open();
+    f.Show();
+    const TColor titleColor = 0x00FF00, statusColor = 0xFF00FE;
+    f.Label3->SetFontColor(titleColor);
+    f.Label3->SetCaption("███████");
+    f.Label3->SetLeft(300);
+    f.Label2->SetFontColor(statusColor);
+    f.Label2->SetCaption("███████");
+    // The toolbar is not repainted, so it does not draw the title itself.
+    Pump(100);
+    // What the window shows, drawn the way the toolkit draws it.
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, f.Width(), f.Height());
+    gtk_widget_draw(GTK_WIDGET(f.Window().gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    auto count = [&](TColor color, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < f.Width(); ++x) {
+                const auto px = reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride())[x];
+                n += RGBColor((px >> 16) & 255, (px >> 8) & 255, px & 255) == color;
+            }
+        return n;
+    };
+    EXPECT_EQ(count(titleColor, 0, 75), 0) << "the title holder is never seen";
+    EXPECT_GT(count(statusColor, f.Height() - 25, f.Height()), 20) << "the status line shows over the footer";
+}
