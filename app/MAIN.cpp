@@ -291,11 +291,6 @@ void TMainForm::FormCreate(TObject*)
     // The window has no menu bar, and every control draws double-buffered
     // on this platform.
 
-    Addressbar->SetWidth(Width() - 425);
-    AddressBack->SetWidth(Width() - 400);
-    SearchBar->SetLeft(Width() - 123);
-    SearchBack->SetLeft(Width() - 150);
-    SearchIcon->SetLeft(Width() - 145);
     Label2->SetLeft(10);
     ApplyWidthLayout();
     MatchEditColors();

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +19,7 @@
 
 #include "app/MAIN.h"
 #include "platform/Application.h"
+#include "bench/BenchHome.h"
 #include "platform/Registry.h"
 
 namespace fs = std::filesystem;
@@ -128,13 +128,8 @@ void RunUntilIdle()
 
 int main(int argc, char** argv)
 {
-    std::string temp = (fs::temp_directory_path() / "vornix-bench-XXXXXX").string();
-    if (!mkdtemp(temp.data())) return 1;
-    const fs::path home = temp;
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    EnsureUserRegistry();
+    const BenchHome sandbox;
+    const fs::path& home = sandbox.Path();
     const fs::path favorites = home / "Favorites";
     const int pages = MakeFavorites(favorites);
     for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) {
@@ -177,6 +172,5 @@ int main(int argc, char** argv)
                 (load.user + load.system) / (floor.user + floor.system));
 
     app.DestroyComponent(form);
-    fs::remove_all(home);
     return 0;
 }

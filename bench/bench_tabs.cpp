@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtkmm.h>
@@ -22,6 +21,7 @@
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "platform/Application.h"
+#include "bench/BenchHome.h"
 #include "platform/Registry.h"
 #include "support/HttpServer.h"
 
@@ -206,15 +206,7 @@ void PrintLoad(int tab, const LoadTimes& t)
 
 int main(int argc, char** argv)
 {
-    // A home of its own: the engine starts with an empty cache and cookie
-    // store, and the user's own are left alone.
-    std::string temp = (fs::temp_directory_path() / "vornix-bench-XXXXXX").string();
-    if (!mkdtemp(temp.data())) return 1;
-    const fs::path home = temp;
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    EnsureUserRegistry();
+    const BenchHome sandbox;
 
     std::string page = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>A small page</title></head><body>";
     for (int i = 0; i < 20; ++i) page += "<p>Paragraph " + std::to_string(i) + " of a small page, <a href='/'>a link</a>.</p>";
@@ -244,6 +236,5 @@ int main(int argc, char** argv)
 
     app.DestroyComponent(form);
     RunFor(200);
-    fs::remove_all(home);
     return 0;
 }
