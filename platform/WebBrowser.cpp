@@ -1,25 +1,16 @@
 #include "platform/WebBrowser.h"
 
-#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include <glibmm/exceptionhandler.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/GObjectRef.h"
 #include "platform/Registry.h"
-
-namespace fs = std::filesystem;
+#include "platform/WebContext.h"
 
 namespace {
-
-template <typename T>
-struct GObjectUnref {
-    void operator()(T* object) const { g_object_unref(object); }
-};
-// One reference to a GObject, dropped with the owner.
-template <typename T>
-using GObjectRef = std::unique_ptr<T, GObjectUnref<T>>;
 
 // One signal handler, disconnected when the owner goes, so the engine never
 // calls back into a browser that no longer exists.
@@ -58,30 +49,6 @@ void Raise(const Handler& handler, Args&&... args)
     } catch (...) {
         Glib::exception_handlers_invoke();
     }
-}
-
-// The one web context of the process: persistent cookies and cache, the
-// engine's sandbox on, and no certificate questions: a TLS error ends the
-// load with the engine's error page.
-WebKitWebContext* SharedContext()
-{
-    static const GObjectRef<WebKitWebContext> context = [] {
-        const fs::path dir = UserDataDir();
-        // Private data: only the user may read it.
-        g_mkdir_with_parents(dir.c_str(), 0700);
-        GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-            "base-data-directory", (dir / "WebData").c_str(),
-            "base-cache-directory", (dir / "Cache").c_str(),
-            nullptr));
-        webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
-        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data.get()),
-                                                     (dir / "cookies.sqlite").c_str(),
-                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        GObjectRef<WebKitWebContext> made(webkit_web_context_new_with_website_data_manager(data.get()));
-        webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
-        return made;
-    }();
-    return context.get();
 }
 
 // The browser whose page is asking for a new window, while its
@@ -139,7 +106,7 @@ struct TWebBrowser::Engine {
 TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
 {
     GtkWidget* widget = relatedTo ? webkit_web_view_new_with_related_view(relatedTo)
-                                  : webkit_web_view_new_with_context(SharedContext());
+                                  : webkit_web_view_new_with_context(SharedWebContext());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
     gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
     gtk_widget_show(widget);

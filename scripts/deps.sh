@@ -5,7 +5,8 @@ set -e
 PACKAGES="build-essential cmake pkg-config
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcairomm-1.0-dev libsoup-3.0-dev
   libgtest-dev libgmock-dev
-  xvfb xauth x11-utils imagemagick
+  libx11-dev libxtst-dev
+  xvfb xauth x11-utils imagemagick openbox
   fonts-ipafont-gothic fonts-ipafont-mincho dbus-x11"
 missing=""
 for p in $PACKAGES; do

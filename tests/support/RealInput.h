@@ -1,0 +1,42 @@
+#pragma once
+// Real input for GUI tests, through the X server's test extension: the
+// events reach the program as a user's do, through the window system, any
+// window manager, the toolkit and its input method. Nothing here calls a
+// handler directly.
+#include <string>
+
+#include <gdk/gdk.h>
+
+#include "platform/Control.h"
+
+namespace test {
+
+// Where (x, y) of `control` lies on the screen.
+TPoint ScreenPos(TControl& control, int x, int y);
+
+// Moves the pointer to a place on the screen, or of a control, and waits
+// until the toolkit has seen the move.
+void MovePointer(int screenX, int screenY);
+void MovePointer(TControl& control, int x, int y);
+// Presses or releases a mouse button (1 left, 2 middle, 3 right) where the
+// pointer is.
+void PressButton(unsigned button = 1);
+void ReleaseButton(unsigned button = 1);
+// A press and release at (x, y) of `control`.
+void ClickAt(TControl& control, int x, int y, unsigned button = 1);
+void DoubleClickAt(TControl& control, int x, int y, unsigned button = 1);
+// Presses at (x, y) of `control`, moves the pointer by (dx, dy) in small
+// steps with the button held, and releases it there.
+void DragFrom(TControl& control, int x, int y, int dx, int dy, unsigned button = 1);
+
+// Presses and releases keys: "a", "Return", "ctrl+t", "ctrl+shift+Tab",
+// "alt+Left" (modifiers ctrl, shift, alt, super; the key as an X keysym
+// name).
+void PressKeys(const std::string& combination);
+// Types ASCII text key by key.
+void TypeText(const std::string& text);
+
+// Lets every input sent so far reach the program and be handled.
+void SettleInput(int ms = 50);
+
+}  // namespace test
