@@ -149,6 +149,38 @@ void TForm::Minimize()
     window_.iconify();
 }
 
+void TForm::SendSysCommand(unsigned code, int, int)
+{
+    bool handled = false;
+    if (OnSysCommand) OnSysCommand(code, handled);
+    if (!handled) DefaultSysCommand(code);
+}
+
+void TForm::DefaultSysCommand(unsigned code)
+{
+    static const GdkWindowEdge kEdges[] = {
+        GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_NORTH,
+        GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH,
+        GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST,
+    };
+    int rootX = 0, rootY = 0;
+    Gdk::ModifierType mask;
+    auto pointer = window_.get_display()->get_default_seat()->get_pointer();
+    window_.get_screen()->get_root_window()->get_device_position(pointer, rootX, rootY, mask);
+    const unsigned command = code & 0xFFF0;
+    const unsigned detail = code & 0xF;
+    if (command == SC_SIZE && detail >= 1 && detail <= 8) {
+        window_.begin_resize_drag(static_cast<Gdk::WindowEdge>(kEdges[detail - 1]), 1, rootX, rootY,
+                                  gtk_get_current_event_time());
+    } else if (command == SC_MOVE) {
+        window_.begin_move_drag(1, rootX, rootY, gtk_get_current_event_time());
+    } else if (command == SC_MINIMIZE) {
+        Minimize();
+    } else if (command == SC_RESTORE) {
+        Restore();
+    }
+}
+
 void TForm::Close()
 {
     TCloseAction action = Application().MainForm == this ? TCloseAction::caFree : DefaultCloseAction();

@@ -35,6 +35,20 @@ public:
     void Restore();
     void Minimize();
 
+    // System commands, as a borderless window sends them to itself: resize
+    // by an edge (SC_SIZE + 1 left, 2 right, 3 top, 4 top left, 5 top right,
+    // 6 bottom, 7 bottom left, 8 bottom right), move (SC_MOVE + 2),
+    // minimise, restore.
+    static constexpr unsigned SC_SIZE = 61440, SC_MOVE = 61456, SC_MINIMIZE = 61472, SC_RESTORE = 61728;
+    // Sends the window a system command, synchronously: OnSysCommand sees it
+    // first; unless it handled it, the default handling runs. (x, y) is the
+    // pointer's place in the control the command comes from.
+    void SendSysCommand(unsigned code, int x = 0, int y = 0);
+    // The default handling: moves and resizes are the window manager's own
+    // loop, started where the pointer is; minimise and restore.
+    void DefaultSysCommand(unsigned code);
+    std::function<void(unsigned code, bool& Handled)> OnSysCommand;
+
     void SetBounds(int left, int top, int width, int height) override;
     void Show();
     void Hide();
