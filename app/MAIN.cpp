@@ -10,9 +10,6 @@
 TMainForm* MainForm = nullptr;
 
 namespace {
-// The tab list's capacity: at most this many tabs are open.
-constexpr int kMaxTabs = 50;
-
 TFont Bold(TColor color)
 {
     TFont f;
@@ -311,12 +308,10 @@ void TMainForm::FormCreate(TObject*)
         *bitmap = TBitmap();
     }
 
-    TabCount = 0;
     FavoritesChanged = false;
     ThemeMenuFilled = false;
 
-    TabList.assign(kMaxTabs, nullptr);
-    ViewList.assign(kMaxTabs, nullptr);
+    Tabs.Attach(*TabStrip, *ClientArea);
 }
 
 void TMainForm::ApplyWidthLayout()
@@ -339,6 +334,37 @@ int TMainForm::CenteredTitleLeft() const
     const int n = AnsiLength(Label3->Caption());
     if (n <= 50) return Width() / 2 - n / 2;
     return Width() / 2 - Label3->Width() / 2;
+}
+
+void TMainForm::ShowAddress(const std::string& url) { Addressbar->SetText(url); }
+
+void TMainForm::ShowStatus(const std::string& text) { Label2->SetCaption(text); }
+
+void TMainForm::ShowPageTitle(const std::string& text, TTitlePlacement placement)
+{
+    Label3->SetCaption(text);
+    // A changed short title is placed by its whole byte count, unlike the
+    // centring on activation.
+    const int n = AnsiLength(text);
+    if (placement == TTitlePlacement::Change && n <= 50)
+        Label3->SetLeft(Width() / 2 - n);
+    else
+        Label3->SetLeft(CenteredTitleLeft());
+    RedrawPageTitle();
+}
+
+void TMainForm::RedrawPageTitle()
+{
+    ToolBarPanel->Invalidate();
+    ToolBarPanel->DrawTitle(Label3->Caption(), Label3->Left());
+}
+
+void TMainForm::ShowNoPage()
+{
+    CanGoBack = false;
+    CanGoForward = false;
+    Addressbar->SetText("");
+    Label3->SetCaption("");
 }
 
 void TMainForm::MatchEditColors()

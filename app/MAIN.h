@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "browsing/TabList.h"
+#include "browsing/ViewHost.h"
 #include "controls/TabBar.h"
 #include "controls/TextBar.h"
 #include "controls/ToolBar.h"
@@ -23,7 +25,7 @@ class TTab;
 class TIEWindow;
 class TViewContainer;
 
-class TMainForm : public TForm {
+class TMainForm : public TForm, public IViewHost {
 public:
     // Builds the window's own controls, then runs FormCreate.
     explicit TMainForm(TComponent* owner);
@@ -73,9 +75,12 @@ public:
     bool FrameSizing = false;
     TColor TabTextColor = 0;
     TColor TabBgTextColor = 0;
-    std::vector<TTab*> TabList;
-    std::vector<TIEWindow*> ViewList;
-    int TabCount = 0;
+    // The open tabs and views, and the only code that opens and closes
+    // them; TabList, ViewList and TabCount read its fields.
+    TTabList Tabs{*this, *this};
+    const std::vector<TTab*>& TabList = Tabs.Tabs();
+    const std::vector<TIEWindow*>& ViewList = Tabs.Views();
+    const int& TabCount = Tabs.Count();
     TTabBar* TabStrip = nullptr;
     TToolBar* ToolBarPanel = nullptr;
     std::string ThemeDir;
@@ -101,17 +106,23 @@ public:
     // order the folder lists them, recursing into sub-folders.
     void ScanFavoritesFolder(TTreeNode* parent, const std::string& path);
 
-    // The tab list.
-    void CreateMDIChild(const std::string& URL);
-    int GetTabCount() const { return TabCount; }
-    void IncTabCount() { ++TabCount; }
-    void DecTabCount() { --TabCount; }
-    void RemoveTab(int Index);
-    void CloseOtherTabs(int KeepIndex);
+    // The tab list's operations for the window's commands.
+    void CreateMDIChild(const std::string& URL) { Tabs.CreateMDIChild(URL); }
+    int GetTabCount() const { return Tabs.GetTabCount(); }
+    void CloseOtherTabs(int KeepIndex) { Tabs.CloseOtherTabs(KeepIndex); }
     // The view the user works in, or null.
-    TIEWindow* ActiveView() const;
-    // True while the tab list has room; otherwise tells the user so.
-    bool RoomForAnotherTab();
+    TIEWindow* ActiveView() const { return Tabs.ActiveView(); }
+
+    // What the views and tabs show in the window.
+    void ShowAddress(const std::string& url) override;
+    void ShowStatus(const std::string& text) override;
+    void SetCanGoBack(bool can) override { CanGoBack = can; }
+    void SetCanGoForward(bool can) override { CanGoForward = can; }
+    void ShowPageTitle(const std::string& text, TTitlePlacement placement) override;
+    void RedrawPageTitle() override;
+    void ShowNoPage() override;
+    std::string TabThemeDir() const override { return ThemeDir; }
+    TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
 
     // Caption buttons and system commands.
     void MaximizeButtonMouseDown(TObject* Sender);
@@ -147,7 +158,7 @@ public:
 
     // Asks the shell to add the view's page to the favorites, then reloads
     // the side panel's tree.
-    void AddToFavorites(TIEWindow* view);
+    void AddToFavorites(TIEWindow* view) override;
 
 private:
     void BuildLayout();

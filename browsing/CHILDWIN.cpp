@@ -1,24 +1,12 @@
 #include "browsing/CHILDWIN.h"
 
-#include "app/MAIN.h"
 #include "browsing/Tab.h"
+#include "browsing/TabList.h"
+#include "browsing/ViewHost.h"
 #include "platform/Form.h"
-#include "platform/Text.h"
-#include "platform/ViewContainer.h"
 
-namespace {
-// A short title is placed by its byte count when it changes; a long one by
-// the label's width.
-int ChangedTitleLeft(const std::string& title)
-{
-    const int n = AnsiLength(title);
-    const int W = MainForm->Width();
-    if (n <= 50) return W / 2 - n;
-    return W / 2 - MainForm->Label3->Width() / 2;
-}
-}  // namespace
-
-TIEWindow::TIEWindow(TComponent* owner) : TMDIChild(owner, *MainForm->ClientArea)
+TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
+    : TMDIChild(owner, tabs.ViewArea()), tabs_(tabs), host_(host)
 {
     SetCaption("MDI Child");
     page_ = Create<TWidgetControl>(this, WebBrowser1.Widget());
@@ -33,10 +21,6 @@ TIEWindow::TIEWindow(TComponent* owner) : TMDIChild(owner, *MainForm->ClientArea
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-    FormCreate(this);
-    // Everything above happens before the next frame is drawn, so the new
-    // view is first seen complete.
-    Show();
 }
 
 TIEWindow::~TIEWindow()
@@ -45,33 +29,23 @@ TIEWindow::~TIEWindow()
     DestroyComponent(page_);
 }
 
-void TIEWindow::FormCreate(TObject*)
-{
-    const int k = MainForm->GetTabCount();
-    TTab* tab = Create<TTab>(MainForm->TabStrip);
-    MainForm->TabList[k] = tab;
-    tab->SetWidth(100);
-    tab->SetLeft(k * 100);
-    tab->SetParent(MainForm->TabStrip);
-    tab->SetImageFile(MainForm->ThemeDir + "/Tab.bmp");
-    TabIndex = k;
-}
-
 void TIEWindow::FormActivate(TObject*)
 {
+    tabs_.Activated(*this);
     IsActiveView = true;
-    TTab* tab = MainForm->TabList[TabIndex];
+    TTab* tab = tabs_.Tabs()[TabIndex];
     tab->PaintSelected();
     tab->ShowTitle();
-    MainForm->CanGoBack = CanGoBack;
-    MainForm->CanGoForward = CanGoForward;
-    if (!CurrentURL.empty()) {
-        MainForm->Addressbar->SetText(CurrentURL);
-        MainForm->Label3->SetCaption(Caption());
-        MainForm->Label3->SetLeft(MainForm->CenteredTitleLeft());
+    host_.SetCanGoBack(CanGoBack);
+    host_.SetCanGoForward(CanGoForward);
+    // A view that has not arrived anywhere leaves the address and title
+    // as they were.
+    if (CurrentURL.empty()) {
+        host_.RedrawPageTitle();
+        return;
     }
-    MainForm->ToolBarPanel->Invalidate();
-    MainForm->ToolBarPanel->DrawTitle(MainForm->Label3->Caption(), MainForm->Label3->Left());
+    host_.ShowAddress(CurrentURL);
+    host_.ShowPageTitle(Caption(), TTitlePlacement::Activation);
 }
 
 void TIEWindow::FormDeactivate(TObject*)
@@ -81,15 +55,6 @@ void TIEWindow::FormDeactivate(TObject*)
 
 void TIEWindow::FormClose(TObject*, TCloseAction& Action)
 {
-    // The tab takes the count down after this close: 1 means the last view.
-    if (MainForm->TabCount == 1) {
-        MainForm->CanGoBack = false;
-        MainForm->CanGoForward = false;
-        MainForm->Addressbar->SetText("");
-        MainForm->Label3->SetCaption("");
-    }
-    Action = TCloseAction::caFree;
-    if (IsActiveView) MainForm->ToolBarPanel->Invalidate();
     // Out of the tab list now, its TabIndex names another view's tab: what
     // its page still reports until it is destroyed goes nowhere.
     WebBrowser1.OnTitleChange = nullptr;
@@ -97,30 +62,31 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnNavigateComplete2 = nullptr;
     WebBrowser1.OnCommandStateChange = nullptr;
     WebBrowser1.OnNewWindow2 = nullptr;
+    // The tab takes the count down after this close: 1 means the last view.
+    if (tabs_.GetTabCount() == 1) host_.ShowNoPage();
+    Action = TCloseAction::caFree;
+    if (IsActiveView) host_.RedrawPageTitle();
 }
 
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
 {
     SetCaption(Text);
-    MainForm->Label3->SetCaption(Text);
-    MainForm->Label3->SetLeft(ChangedTitleLeft(Text));
-    MainForm->ToolBarPanel->Invalidate();
-    MainForm->ToolBarPanel->DrawTitle(Text, MainForm->Label3->Left());
-    TTab* tab = MainForm->TabList[TabIndex];
+    host_.ShowPageTitle(Text, TTitlePlacement::Change);
+    TTab* tab = tabs_.Tabs()[TabIndex];
     tab->Invalidate();
     tab->SetTitle(Text);
 }
 
 void TIEWindow::WebBrowser1StatusTextChange(const std::string& Text)
 {
-    MainForm->Label2->SetCaption(Text);
+    host_.ShowStatus(Text);
 }
 
 void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
 {
     // The top document's address, also when a frame completed.
     const std::string url = WebBrowser1.LocationURL();
-    MainForm->Addressbar->SetText(url);
+    host_.ShowAddress(url);
     CurrentURL = url;
 }
 
@@ -128,20 +94,14 @@ void TIEWindow::WebBrowser1CommandStateChange(int Command, bool Enable)
 {
     if (Command == TWebBrowser::CSC_NAVIGATEFORWARD) {
         CanGoForward = Enable;
-        MainForm->CanGoForward = Enable;
+        host_.SetCanGoForward(Enable);
     } else if (Command == TWebBrowser::CSC_NAVIGATEBACK) {
         CanGoBack = Enable;
-        MainForm->CanGoBack = Enable;
+        host_.SetCanGoBack(Enable);
     }
 }
 
 void TIEWindow::WebBrowser1NewWindow2(WebKitWebView*& ppDisp, bool&)
 {
-    if (!MainForm->RoomForAnotherTab()) return;
-    auto* view = Create<TIEWindow>(MainForm);
-    const int k = view->TabIndex;
-    MainForm->ViewList[k] = view;
-    MainForm->TabList[k]->BindView(MainForm->ThemeDir, view);
-    ppDisp = view->WebBrowser1.Application();
-    MainForm->IncTabCount();
+    tabs_.OpenForNewWindow(ppDisp);
 }

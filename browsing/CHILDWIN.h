@@ -1,18 +1,22 @@
 #pragma once
 // A browser view: one page in the view area, with exactly one tab. It
-// registers its tab when created, copies its state to the main window when
-// activated, and relays its page's events to the main window.
+// copies its state to the window when activated and relays its page's
+// events to the window, through the window's host interface.
 #include <string>
 
 #include "platform/MDIChild.h"
 #include "platform/WebBrowser.h"
 #include "platform/WidgetControl.h"
 
+class IViewHost;
+class TTabList;
+
 class TIEWindow : public TMDIChild {
 public:
-    // Creates the view, registers its tab at index TabCount and makes the
-    // view the active one. Navigating it is the creator's business.
-    explicit TIEWindow(TComponent* owner);
+    // Creates the view, hidden, in the tab list's view area. The tab list
+    // registers its tab and shows it; navigating it is the creator's
+    // business.
+    TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host);
     ~TIEWindow() override;
 
     TWebBrowser WebBrowser1;
@@ -22,7 +26,6 @@ public:
     std::string CurrentURL;
     int TabIndex = 0;
 
-    void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
     void FormDeactivate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -33,5 +36,7 @@ public:
     void WebBrowser1NewWindow2(WebKitWebView*& ppDisp, bool& Cancel);
 
 private:
+    TTabList& tabs_;
+    IViewHost& host_;
     TWidgetControl* page_;
 };

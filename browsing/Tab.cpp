@@ -1,9 +1,8 @@
 #include "browsing/Tab.h"
 
-#include <glibmm/main.h>
-
-#include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/TabList.h"
+#include "browsing/ViewHost.h"
 #include "platform/WindowLock.h"
 
 namespace {
@@ -16,7 +15,7 @@ constexpr int kDefaultPanelHeight = 41;
 enum TabCommand { kCloseThis = 0, kCloseOthers = 1, kAddToFavorites = 2 };
 }  // namespace
 
-TTab::TTab(TComponent* owner) : TImgDrawPanel(owner)
+TTab::TTab(TComponent* owner, TTabList& tabs, IViewHost& host) : TImgDrawPanel(owner), tabs_(tabs), host_(host)
 {
     SetHeight(kDefaultPanelHeight);
     OnMouseEnter = [this](TObject* s) { TabMouseEnter(s); };
@@ -47,11 +46,8 @@ TTab::TTab(TComponent* owner) : TImgDrawPanel(owner)
     TabMenu->OnPopup = [this](TObject* s) { TabMenuPopup(s); };
     SetPopupMenu(TabMenu);
 
+    // The tab list gives the other tabs the unselected look.
     Selected = true;
-    for (int i = 0; i < MainForm->TabCount; ++i) {
-        MainForm->TabList[i]->PaintUnselected();
-        MainForm->TabList[i]->ShowTitle();
-    }
 }
 
 void TTab::BindView(const std::string& folder, TIEWindow* view)
@@ -96,7 +92,7 @@ void TTab::PaintBackground()
 
 void TTab::ApplyTextColor()
 {
-    Canvas().Font.Color = Selected ? MainForm->TabTextColor : MainForm->TabBgTextColor;
+    Canvas().Font.Color = host_.TabTitleColor(Selected);
 }
 
 void TTab::DrawTitle(const std::string& text, int right)
@@ -158,12 +154,18 @@ void TTab::TabClick(TObject*)
         CloseTab();
         return;
     }
-    // The page changes in one step.
+    // The page changes in one step, and draws again whatever its
+    // activation runs into.
     LockWindowUpdate(View->Widget());
-    View->BringToFront();
+    try {
+        View->BringToFront();
+    } catch (...) {
+        UnlockWindowUpdate();
+        throw;
+    }
     UnlockWindowUpdate();
-    for (int i = 0; i < MainForm->TabCount; ++i) {
-        TTab* tab = MainForm->TabList[i];
+    for (int i = 0; i < tabs_.GetTabCount(); ++i) {
+        TTab* tab = tabs_.Tabs()[i];
         if (tab == this)
             tab->PaintSelected();
         else
@@ -174,19 +176,14 @@ void TTab::TabClick(TObject*)
 
 void TTab::CloseTab()
 {
-    MainForm->RemoveTab(View->TabIndex);
-    View->Close();
-    MainForm->DecTabCount();
-    // The tab is the sender of the event now running: it goes afterwards.
-    SetVisible(false);
-    Glib::signal_idle().connect_once([this] { Owner()->DestroyComponent(this); });
+    tabs_.CloseTab(*this);
 }
 
 void TTab::TabMenuClick(TObject* Sender)
 {
     switch (static_cast<TMenuItem*>(Sender)->Tag) {
     case kCloseThis: CloseTab(); break;
-    case kCloseOthers: MainForm->CloseOtherTabs(View->TabIndex); break;
+    case kCloseOthers: tabs_.CloseOtherTabs(View->TabIndex); break;
     case kAddToFavorites: AddPageToFavorites(); break;
     default: break;
     }
@@ -199,5 +196,5 @@ void TTab::TabMenuPopup(TObject*)
 
 void TTab::AddPageToFavorites()
 {
-    MainForm->AddToFavorites(View);
+    host_.AddToFavorites(View);
 }

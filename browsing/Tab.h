@@ -7,11 +7,14 @@
 #include "controls/ImgDrawPanel.h"
 #include "platform/Menus.h"
 
+class IViewHost;
 class TIEWindow;
+class TTabList;
 
 class TTab : public TImgDrawPanel {
 public:
-    explicit TTab(TComponent* owner);
+    // Made by the tab list, on the tab strip `owner`.
+    TTab(TComponent* owner, TTabList& tabs, IViewHost& host);
 
     std::string ThemeDir;
     std::string TabTitle;
@@ -44,6 +47,8 @@ protected:
     void Paint() override;
 
 private:
+    TTabList& tabs_;
+    IViewHost& host_;
     void PaintFrom(const TBitmap& bitmap);
     void DrawTitle(const std::string& text, int right);
     void DrawCloseFrame(int frameX);

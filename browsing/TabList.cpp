@@ -1,10 +1,13 @@
-// The list of open tabs and their views, in strip order from the left. For
-// every i below TabCount: ViewList[i]->TabIndex == i, TabList[i]->View ==
-// ViewList[i], and the tab stands at x = 100 * i. Entries at TabCount and
-// above are stale.
-#include "app/MAIN.h"
+#include "browsing/TabList.h"
+
+#include <cassert>
+#include <exception>
+#include <vector>
+
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
+#include "browsing/ViewHost.h"
+#include "controls/TabBar.h"
 #include "platform/Application.h"
 #include "platform/ViewContainer.h"
 
@@ -12,27 +15,140 @@ namespace {
 constexpr int kTabWidth = 100;
 }
 
-bool TMainForm::RoomForAnotherTab()
+TTabList::TTabList(TComponent& viewOwner, IViewHost& host) : viewOwner_(viewOwner), host_(host) {}
+
+void TTabList::Attach(TTabBar& strip, TViewContainer& area)
 {
-    if (TabCount < static_cast<int>(TabList.size())) return true;
+    strip_ = &strip;
+    area_ = &area;
+    area.Successor = [this](TMDIChild* leaving) { return Successor(leaving); };
+    TabCount = 0;
+    TabList.assign(kCapacity, nullptr);
+    ViewList.assign(kCapacity, nullptr);
+}
+
+TIEWindow* TTabList::ActiveView() const
+{
+    return area_ ? dynamic_cast<TIEWindow*>(area_->ActiveChild()) : nullptr;
+}
+
+void TTabList::Activated(TIEWindow& view)
+{
+    std::erase(ActivationOrder, &view);
+    ActivationOrder.push_back(&view);
+}
+
+TIEWindow* TTabList::Successor(TMDIChild* leaving)
+{
+    std::erase(ActivationOrder, leaving);
+    // The most recently active view that is not closing itself.
+    for (auto it = ActivationOrder.rbegin(); it != ActivationOrder.rend(); ++it)
+        if (!(*it)->Closing()) return *it;
+    return nullptr;
+}
+
+bool TTabList::RoomForAnotherTab() const
+{
+    if (TabCount < kCapacity) return true;
     Application().MessageBox("タブはこれ以上開けません。開いているタブを閉じてから、もう一度お試しください。",
-                             kAppTitle);
+                             Application().Title);
     return false;
 }
 
-void TMainForm::CreateMDIChild(const std::string& URL)
+TIEWindow* TTabList::CreateMDIChild(const std::string& URL)
 {
-    if (!RoomForAnotherTab()) return;
-    auto* view = Create<TIEWindow>(this);
-    const int k = view->TabIndex;
-    ViewList[k] = view;
-    Addressbar->SetText(URL);
-    TabList[k]->BindView(ThemeDir, view);
-    view->WebBrowser1.Navigate(URL);
-    IncTabCount();
+    return Open([&](TIEWindow& view) {
+        host_.ShowAddress(URL);
+        view.WebBrowser1.Navigate(URL);
+    });
 }
 
-void TMainForm::RemoveTab(int Index)
+TIEWindow* TTabList::OpenForNewWindow(WebKitWebView*& ppDisp)
+{
+    // The engine loads the requested page into the view itself.
+    return Open([&](TIEWindow& view) { ppDisp = view.WebBrowser1.Application(); });
+}
+
+TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
+{
+    if (!RoomForAnotherTab()) return nullptr;
+    const int k = TabCount;
+    // What the undo puts back: the stale entries k and the looks.
+    TTab* const staleTab = TabList[k];
+    TIEWindow* const staleView = ViewList[k];
+    std::vector<bool> looks;
+    for (int i = 0; i < TabCount; ++i) looks.push_back(TabList[i]->Selected);
+
+    TIEWindow* view = nullptr;
+    TTab* tab = nullptr;
+    try {
+        view = TComponent::Create<TIEWindow>(&viewOwner_, *this, host_);
+        // The view's tab: every existing tab gets the unselected look, the
+        // new one goes to the right end with the selected look's bitmap.
+        tab = TComponent::Create<TTab>(strip_, *this, host_);
+        for (int i = 0; i < TabCount; ++i) {
+            TabList[i]->PaintUnselected();
+            TabList[i]->ShowTitle();
+        }
+        TabList[k] = tab;
+        tab->SetWidth(kTabWidth);
+        tab->SetLeft(k * kTabWidth);
+        tab->SetParent(strip_);
+        tab->SetImageFile(host_.TabThemeDir() + "/Tab.bmp");
+        view->TabIndex = k;
+        // Shown, the view becomes the active one and paints its tab selected.
+        view->Show();
+        ViewList[k] = view;
+        tab->BindView(host_.TabThemeDir(), view);
+        load(*view);
+        IncTabCount();
+    } catch (...) {
+        // Newest first. The view's going activates the view active before
+        // it again; what the undo runs into is not reported a second time.
+        if (view) viewOwner_.DestroyComponent(view);
+        if (tab) strip_->DestroyComponent(tab);
+        TabList[k] = staleTab;
+        ViewList[k] = staleView;
+        for (int i = 0; i < TabCount; ++i) {
+            if (TabList[i]->Selected == looks[i]) continue;
+            try {
+                if (looks[i])
+                    TabList[i]->PaintSelected();
+                else
+                    TabList[i]->PaintUnselected();
+                TabList[i]->ShowTitle();
+            } catch (...) {
+            }
+        }
+        CheckInvariants();
+        throw;
+    }
+    CheckInvariants();
+    return view;
+}
+
+void TTabList::CloseTab(TTab& tab)
+{
+    TIEWindow* view = tab.View;
+    RemoveTab(view->TabIndex);
+    std::exception_ptr failed;
+    try {
+        // Runs the view's FormClose while the count still includes it.
+        view->Close();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    // Out of the list, the view goes whatever its close ran into.
+    view->Release();
+    DecTabCount();
+    // The tab is the sender of the event now running: it goes afterwards.
+    tab.SetVisible(false);
+    tab.Release();
+    CheckInvariants();
+    if (failed) std::rethrow_exception(failed);
+}
+
+void TTabList::RemoveTab(int Index)
 {
     for (int i = 0; i < TabCount; ++i) {
         if (ViewList[i]->TabIndex > Index) {
@@ -44,20 +160,33 @@ void TMainForm::RemoveTab(int Index)
     }
 }
 
-void TMainForm::CloseOtherTabs(int KeepIndex)
+void TTabList::CloseOtherTabs(int KeepIndex)
 {
+    // Every tab but the kept one is closed, whatever one close runs into;
+    // the first error is reported.
+    std::exception_ptr failed;
     int keep = KeepIndex;
     while (TabCount > 1) {
-        if (keep > 0) {
-            TabList[0]->CloseTab();
-            --keep;
-        } else {
-            TabList[1]->CloseTab();
+        TTab* tab = TabList[keep > 0 ? 0 : 1];
+        if (keep > 0) --keep;
+        try {
+            tab->CloseTab();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
         }
     }
+    if (failed) std::rethrow_exception(failed);
 }
 
-TIEWindow* TMainForm::ActiveView() const
+void TTabList::CheckInvariants() const
 {
-    return dynamic_cast<TIEWindow*>(ClientArea->ActiveChild());
+#ifndef NDEBUG
+    assert(TabCount >= 0 && TabCount <= kCapacity);
+    assert(static_cast<int>(TabList.size()) == kCapacity && static_cast<int>(ViewList.size()) == kCapacity);
+    for (int i = 0; i < TabCount; ++i) {
+        assert(ViewList[i]->TabIndex == i);
+        assert(TabList[i]->View == ViewList[i]);
+        assert(TabList[i]->Left() == kTabWidth * i && TabList[i]->Width() == kTabWidth);
+    }
+#endif
 }

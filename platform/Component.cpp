@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <glibmm/main.h>
+
 #include "platform/Error.h"
 
 namespace {
@@ -22,7 +24,17 @@ bool SameText(const std::string& a, const std::string& b)
 
 TComponent::~TComponent()
 {
+    release_.disconnect();
     DestroyComponents();
+}
+
+void TComponent::Release()
+{
+    if (release_.connected()) return;
+    release_ = Glib::signal_idle().connect([this] {
+        owner_->DestroyComponent(this);
+        return false;
+    });
 }
 
 void TComponent::DestroyComponents()

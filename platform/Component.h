@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sigc++/connection.h>
+
 #include "platform/Types.h"
 
 class TComponent : public TObject {
@@ -32,6 +34,9 @@ public:
     }
     // Destroys an owned component now.
     void DestroyComponent(TComponent* component);
+    // Has the owner destroy this component once the event now running has
+    // been handled, so that the handler running on it may finish.
+    void Release();
 
 protected:
     // Destroys every owned component, newest first. Classes whose own
@@ -42,4 +47,5 @@ private:
     TComponent* owner_;
     std::string name_;
     std::vector<std::unique_ptr<TComponent>> owned_;
+    sigc::connection release_;  // cut when the component goes first
 };

@@ -1,7 +1,5 @@
 #include "platform/MDIChild.h"
 
-#include <glibmm/main.h>
-
 #include "platform/Form.h"
 #include "platform/ViewContainer.h"
 
@@ -29,5 +27,5 @@ void TMDIChild::Close()
     if (action == TCloseAction::caNone) return;
     closing_ = true;
     // Destroyed after the event that closed it, never during it.
-    Glib::signal_idle().connect_once([this] { Owner()->DestroyComponent(this); });
+    Release();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glibmm/exceptionhandler.h>
+
 #include "platform/MDIChild.h"
 
 TViewContainer::TViewContainer(TComponent* owner) : TPanel(owner)
@@ -14,36 +16,46 @@ void TViewContainer::Join(TMDIChild* child)
 {
     child->SetAlign(TAlign::alClient);
     child->SetParent(this);
+    children_.push_back(child);
     Activate(child);
 }
 
 void TViewContainer::Activate(TMDIChild* child)
 {
-    TMDIChild* previous = ActiveChild();
-    if (previous == child) {
-        ShowOnly(child);
-        return;
-    }
-    stack_.erase(std::remove(stack_.begin(), stack_.end(), child), stack_.end());
-    stack_.push_back(child);
+    TMDIChild* previous = active_;
+    active_ = child;
     ShowOnly(child);
+    if (previous == child) return;
     if (previous && previous->OnDeactivate) previous->OnDeactivate(previous);
     if (child->OnActivate) child->OnActivate(child);
 }
 
 void TViewContainer::Leave(TMDIChild* child)
 {
-    const bool wasActive = ActiveChild() == child;
-    stack_.erase(std::remove(stack_.begin(), stack_.end(), child), stack_.end());
-    if (wasActive && !stack_.empty()) {
-        TMDIChild* next = stack_.back();
-        ShowOnly(next);
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    TMDIChild* next = Successor ? Successor(child) : nullptr;
+    if (active_ != child) return;
+    active_ = next;
+    if (!next) return;
+    ShowOnly(next);
+    try {
         if (next->OnActivate) next->OnActivate(next);
+    } catch (...) {
+        // A view leaves from its destructor: what its successor's
+        // activation throws goes to the error box, never on.
+        Glib::exception_handlers_invoke();
     }
+}
+
+void TViewContainer::Forget()
+{
+    children_.clear();
+    active_ = nullptr;
+    Successor = nullptr;
 }
 
 void TViewContainer::ShowOnly(TMDIChild* child)
 {
-    for (TMDIChild* c : stack_) c->SetVisible(c == child);
+    for (TMDIChild* c : children_) c->SetVisible(c == child);
     if (child) BringToFront(child);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The area that holds the views: one view at a time is shown and fills it.
-// A view brought to the front becomes active; the others are told they are
-// not. When the active view goes, the one active most recently before it
-// becomes active.
+// A view brought to the front becomes active; the one active before is told
+// it is not. Which view becomes active when the active one goes is its
+// owner's choice (Successor); an error of that activation is reported in
+// the error box and never thrown, as views leave from their destructors.
+#include <functional>
 #include <vector>
 
 #include "platform/Panel.h"
@@ -13,18 +15,23 @@ class TViewContainer : public TPanel {
 public:
     explicit TViewContainer(TComponent* owner);
 
-    TMDIChild* ActiveChild() const { return stack_.empty() ? nullptr : stack_.back(); }
-    // In activation order, the active one last.
-    const std::vector<TMDIChild*>& Children() const { return stack_; }
+    TMDIChild* ActiveChild() const { return active_; }
+    // In the order they joined.
+    const std::vector<TMDIChild*>& Children() const { return children_; }
+
+    // Told of every view that leaves; when the active one leaves, the view
+    // it names (or none) becomes active.
+    std::function<TMDIChild*(TMDIChild* leaving)> Successor;
 
     // Called by the views themselves.
     void Join(TMDIChild* child);
     void Activate(TMDIChild* child);
     void Leave(TMDIChild* child);
     // Forgets every view without activating any: the owner is going.
-    void Forget() { stack_.clear(); }
+    void Forget();
 
 private:
     void ShowOnly(TMDIChild* child);
-    std::vector<TMDIChild*> stack_;
+    std::vector<TMDIChild*> children_;
+    TMDIChild* active_ = nullptr;
 };

@@ -66,15 +66,20 @@ void BrowsingTest::SetUp()
     if (IsSkipped()) return;
     MakeEngineContextOnce();
     InstallErrorBoxOnce();
+    WriteTabBitmaps();
+    Application().MessageSink = [this](const std::string& caption, const std::string& text) {
+        boxes.push_back({caption, text});
+        messages.push_back(text);
+    };
+}
+
+void BrowsingTest::WriteTabBitmaps()
+{
     const fs::path theme = fs::current_path() / "resources" / "default";
     WriteTabBitmap(theme / "Tab.bmp", kSelectedLook);
     WriteTabBitmap(theme / "Tab_bg.bmp", kUnselectedLook);
     const TColor frames[] = {kHoverSelected, kPressedSelected, kHoverUnselected, kPressedUnselected};
     WriteBmp(theme / "tab_close.bmp", 24, 6, [&](int x, int) { return frames[x / 6]; });
-    Application().MessageSink = [this](const std::string& caption, const std::string& text) {
-        boxes.push_back({caption, text});
-        messages.push_back(text);
-    };
 }
 
 TMainForm& BrowsingTest::OpenForm(bool shown)
@@ -136,10 +141,14 @@ bool BrowsingTest::WaitPage(TIEWindow* view, const std::string& url, const std::
 
 bool BrowsingTest::WaitIdle()
 {
+    return WaitSettled(form->Tabs, *form->TabStrip, *form->ClientArea);
+}
+
+bool BrowsingTest::WaitSettled(const TTabList& tabs, const TTabBar& strip, const TViewContainer& area)
+{
     const auto settled = [&] {
-        const auto& tabs = form->TabStrip->Controls();
-        return static_cast<int>(tabs.size()) == form->TabCount &&
-               static_cast<int>(form->ClientArea->Children().size()) == form->TabCount;
+        return static_cast<int>(strip.Controls().size()) == tabs.GetTabCount() &&
+               static_cast<int>(area.Children().size()) == tabs.GetTabCount();
     };
     const bool done = WaitUntil(settled, 2000);
     Pump(10);
@@ -195,32 +204,96 @@ TabLook LookOf(TTab& tab, int row)
     return {tab.Canvas().Pixel(0, row), tab.Canvas().Pixel(50, row), tab.Canvas().Pixel(99, row)};
 }
 
-void ExpectInvariants(TMainForm& form, const std::vector<TIEWindow*>& model)
+void ExpectInvariants(const TTabList& tabs, TTabBar& strip, TViewContainer& area,
+                      const std::vector<TIEWindow*>& model)
 {
-    const int n = form.TabCount;
+    const int n = tabs.GetTabCount();
     ASSERT_LE(n, 50);
-    ASSERT_EQ(form.TabList.size(), 50u);
-    ASSERT_EQ(form.ViewList.size(), 50u);
+    ASSERT_EQ(tabs.Tabs().size(), 50u);
+    ASSERT_EQ(tabs.Views().size(), 50u);
     ASSERT_EQ(n, static_cast<int>(model.size()));
     std::set<const TControl*> listedTabs, listedViews;
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
-        TIEWindow* view = form.ViewList[i];
-        TTab* tab = form.TabList[i];
+        TIEWindow* view = tabs.Views()[i];
+        TTab* tab = tabs.Tabs()[i];
         ASSERT_EQ(view, model[i]);
         EXPECT_EQ(view->TabIndex, i);
         EXPECT_EQ(tab->View, view);
         EXPECT_EQ(tab->Left(), 100 * i);
         EXPECT_EQ(tab->Width(), 100);
-        EXPECT_EQ(tab->Parent(), form.TabStrip);
+        EXPECT_EQ(tab->Parent(), &strip);
         listedTabs.insert(tab);
         listedViews.insert(view);
     }
-    const auto& strip = form.TabStrip->Controls();
-    EXPECT_EQ(std::set<const TControl*>(strip.begin(), strip.end()), listedTabs);
-    const auto& area = form.ClientArea->Children();
-    EXPECT_EQ(std::set<const TControl*>(area.begin(), area.end()), listedViews);
+    const auto& onStrip = strip.Controls();
+    EXPECT_EQ(std::set<const TControl*>(onStrip.begin(), onStrip.end()), listedTabs);
+    const auto& inArea = area.Children();
+    EXPECT_EQ(std::set<const TControl*>(inArea.begin(), inArea.end()), listedViews);
 }
 
+void ExpectInvariants(TMainForm& form, const std::vector<TIEWindow*>& model)
+{
+    ExpectInvariants(form.Tabs, *form.TabStrip, *form.ClientArea, model);
+}
+
+void FakeHost::ShowNoPage()
+{
+    address.clear();
+    title.clear();
+    back = forward = false;
+}
+
+void TabListOnFakeHost::SetUp()
+{
+    BrowsingTest::SetUp();
+    if (IsSkipped()) return;
+    window = TComponent::Create<TForm>(&Application());
+    window->SetBounds(0, 0, 600, 400);
+    strip = TComponent::Create<TTabBar>(window);
+    strip->SetBounds(0, 0, 600, 20);
+    strip->SetParent(window);
+    area = TComponent::Create<TViewContainer>(window);
+    area->SetBounds(0, 20, 600, 380);
+    area->SetParent(window);
+    tabs = std::make_unique<TTabList>(*window, host);
+    tabs->Attach(*strip, *area);
+}
+
+void TabListOnFakeHost::TearDown()
+{
+    if (window) {
+        // Going with the window, no view activates another.
+        area->Forget();
+        Application().DestroyComponent(window);
+    }
+    Pump(10);
+    tabs.reset();
+    BrowsingTest::TearDown();
+}
+
+std::string TabListOnFakeHost::State()
+{
+    std::string state;
+    for (int i = 0; i < tabs->GetTabCount(); ++i) {
+        TIEWindow* view = tabs->Views()[i];
+        if (!state.empty()) state += ' ';
+        // The newest match: a new view may take a destroyed one's address.
+        state += std::to_string(opened.rend() - std::find(opened.rbegin(), opened.rend(), view) - 1);
+        if (tabs->ActiveView() == view) state += 'a';
+        if (tabs->Tabs()[i]->Selected) state += 's';
+    }
+    return state;
+}
+
+bool TabListOnFakeHost::WaitIdle()
+{
+    return WaitSettled(*tabs, *strip, *area);
+}
+
+std::vector<TIEWindow*> TabListOnFakeHost::Views() const
+{
+    return {tabs->Views().begin(), tabs->Views().begin() + tabs->GetTabCount()};
+}
 
 }  // namespace test

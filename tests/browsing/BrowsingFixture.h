@@ -9,6 +9,8 @@
 
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
+#include "browsing/TabList.h"
+#include "browsing/ViewHost.h"
 #include "support/MainWindow.h"
 #include "support/RunScript.h"
 
@@ -38,6 +40,10 @@ class BrowsingTest : public MainWindowTest {
 protected:
     void SetUp() override;
 
+    // Writes the fixture theme's tab bitmaps again, over whatever a test
+    // did to them.
+    void WriteTabBitmaps();
+
     // Opens the main window; `shown` puts it on the screen, which clicks on
     // tabs need.
     TMainForm& OpenForm(bool shown = false);
@@ -58,6 +64,7 @@ protected:
     bool WaitPage(TIEWindow* view, const std::string& url, const std::string& title);
     // Waits until the closed tabs and views have been destroyed.
     bool WaitIdle();
+    bool WaitSettled(const TTabList& tabs, const TTabBar& strip, const TViewContainer& area);
 
     // Moves the pointer of the screen to (x, y) of `control`.
     void PointAt(TControl& control, int x, int y);
@@ -76,8 +83,52 @@ protected:
 };
 
 // The tab list's invariants, and that its order is `model`'s; the tabs on
-// the strip and the views in the view area are exactly the listed ones.
+// `strip` and the views in `area` are exactly the listed ones.
+void ExpectInvariants(const TTabList& tabs, TTabBar& strip, TViewContainer& area,
+                      const std::vector<TIEWindow*>& model);
 void ExpectInvariants(TMainForm& form, const std::vector<TIEWindow*>& model);
+
+// The window as the views and tabs see it, recording what they show.
+class FakeHost : public IViewHost {
+public:
+    void ShowAddress(const std::string& url) override { address = url; }
+    void ShowStatus(const std::string& text) override { status = text; }
+    void SetCanGoBack(bool can) override { back = can; }
+    void SetCanGoForward(bool can) override { forward = can; }
+    void ShowPageTitle(const std::string& text, TTitlePlacement) override { title = text; }
+    void RedrawPageTitle() override {}
+    void ShowNoPage() override;
+    std::string TabThemeDir() const override { return "resources/default"; }
+    TColor TabTitleColor(bool selected) const override { return selected ? 0x0000FF : 0x00FF00; }
+    void AddToFavorites(TIEWindow* view) override { favorites.push_back(view); }
+
+    std::string address, status, title;
+    bool back = false, forward = false;
+    std::vector<TIEWindow*> favorites;
+};
+
+// A tab list of its own, in a window of its own, on a fake host: no main
+// window.
+class TabListOnFakeHost : public BrowsingTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The list as a short string: each view's number (in the order opened),
+    // "a" when it is the active view, "s" when its tab looks selected;
+    // "0 1as 2".
+    std::string State();
+    // Waits until closed tabs and views have been destroyed.
+    bool WaitIdle();
+    std::vector<TIEWindow*> Views() const;
+
+    FakeHost host;
+    TForm* window = nullptr;
+    TTabBar* strip = nullptr;
+    TViewContainer* area = nullptr;
+    std::unique_ptr<TTabList> tabs;
+    std::vector<TIEWindow*> opened;  // every view, in the order opened
+};
 
 
 }  // namespace test

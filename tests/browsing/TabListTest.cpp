@@ -1,6 +1,8 @@
 // The list of open tabs and views: its invariants through opening and
-// closing in every way, which view is active afterwards, the capacity of
-// 50 tabs, and the double click on the empty strip.
+// closing in every way, on a fake host and in the main window, which view is
+// active afterwards, opening that fails half-way, closing next to a tab that
+// cannot be drawn, the capacity of 50 tabs, and the double click on the
+// empty strip.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,8 +10,12 @@
 #include <vector>
 
 #include "browsing/BrowsingFixture.h"
+#include "platform/Application.h"
+#include "platform/Error.h"
 #include "platform/ViewContainer.h"
+#include "support/Bmp.h"
 #include "support/HttpServer.h"
+#include "support/RealInput.h"
 #include "support/WaitUntil.h"
 
 using namespace test;
@@ -17,6 +23,104 @@ using namespace test;
 namespace {
 
 class TabList : public BrowsingTest {};
+
+// What a damaged tab bitmap does to whoever paints from it.
+struct Damage {
+    const char* name;
+    const char* file;
+    bool missing;  // else not a bitmap
+    std::string Message() const
+    {
+        const std::string path = std::string("resources/default/") + file;
+        return missing ? PlatformMessages::FileOpen(path, PlatformMessages::SystemReason(ENOENT))
+                       : PlatformMessages::InvalidBitmap;
+    }
+    void Apply() const
+    {
+        const fs::path path = fs::path("resources/default") / file;
+        if (missing)
+            fs::remove(path);
+        else
+            WriteFile(path, "\x89PNG\r\n\x1a\n not a bitmap");
+    }
+};
+const Damage kMissingTab{"Tab.bmp missing", "Tab.bmp", true};
+const Damage kBadTab{"Tab.bmp not a bitmap", "Tab.bmp", false};
+const Damage kMissingTabBg{"Tab_bg.bmp missing", "Tab_bg.bmp", true};
+
+TEST_F(TabListOnFakeHost, InvariantsHoldAfterEveryStepAndAFailedOpenChangesNothing)
+{
+    std::string failure;  // the error of the step, if it threw
+    auto open = [&](int n) {
+        for (int i = 0; i < n; ++i) opened.push_back(tabs->CreateMDIChild("about:blank"));
+    };
+    auto newWindow = [&](int requester) {
+        WebKitWebView* ppDisp = nullptr;
+        bool cancel = false;
+        try {
+            tabs->Views()[requester]->WebBrowser1NewWindow2(ppDisp, cancel);
+        } catch (const Exception&) {
+            EXPECT_EQ(ppDisp, nullptr) << "a failed open hands the page no view";
+            throw;
+        }
+        opened.push_back(tabs->Views()[tabs->GetTabCount() - 1]);
+        EXPECT_EQ(ppDisp, opened.back()->WebBrowser1.Application());
+    };
+    // The damage lasts for the step only.
+    auto damaged = [this](const Damage& damage, std::function<void()> run) {
+        return [this, damage, run] {
+            damage.Apply();
+            try {
+                run();
+            } catch (...) {
+                WriteTabBitmaps();
+                throw;
+            }
+            WriteTabBitmaps();
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        const char* state;
+        std::string error;
+    } steps[] = {
+        {"open three", [&] { open(3); }, "0 1 2as", ""},
+        {"close the first", [&] { tabs->Tabs()[0]->CloseTab(); }, "1 2as", ""},
+        {"a page asks for a new window", [&] { newWindow(0); }, "1 2 3as", ""},
+        // The active view is active again; its tab could not be drawn
+        // selected again.
+        {"open with Tab.bmp missing", damaged(kMissingTab, [&] { open(1); }), "1 2 3a", kMissingTab.Message()},
+        {"a new window with Tab.bmp not a bitmap", damaged(kBadTab, [&] { newWindow(1); }), "1 2 3a",
+         kBadTab.Message()},
+        {"open with Tab_bg.bmp missing", damaged(kMissingTabBg, [&] { open(1); }), "1 2 3a",
+         kMissingTabBg.Message()},
+        {"open one", [&] { open(1); }, "1 2 3 4as", ""},
+        {"close the active one", [&] { tabs->Tabs()[3]->CloseTab(); }, "1 2 3as", ""},
+        {"close one in the middle", [&] { tabs->Tabs()[1]->CloseTab(); }, "1 3as", ""},
+        {"close the others of the first", [&] { tabs->CloseOtherTabs(0); }, "1as", ""},
+        {"close the only one", [&] { tabs->Tabs()[0]->CloseTab(); }, "", ""},
+        {"open with Tab.bmp missing into an empty list", damaged(kMissingTab, [&] { open(1); }), "",
+         kMissingTab.Message()},
+        {"open two", [&] { open(2); }, "5 6as", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        failure.clear();
+        try {
+            step.run();
+        } catch (const Exception& e) {
+            failure = e.Message();
+        }
+        EXPECT_EQ(failure, step.error);
+        // Activating the view that was active again may fail alike.
+        for (const Box& box : boxes) EXPECT_EQ(box.text, step.error);
+        boxes.clear();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(State(), step.state);
+        ExpectInvariants(*tabs, *strip, *area, Views());
+    }
+}
 
 TEST_F(TabList, InvariantsHoldAfterEveryStep)
 {
@@ -76,6 +180,94 @@ TEST_F(TabList, InvariantsHoldAfterEveryStep)
         ExpectInvariants(*form, model);
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TabList, AFailedOpenLeavesNoTabWithoutAViewAndEveryTabStillAnswersThePointer)
+{
+    OpenForm(true);
+    HttpServer server({
+        {"/opener", HttpResponse::Html("<title>opener</title>")},
+        {"/popup", HttpResponse::Html("<title>popup</title>")},
+    });
+    const struct {
+        Damage damage;
+        bool byPage;  // a page's window.open; else a double click on the empty strip
+    } cases[] = {
+        {kMissingTab, false},
+        {kBadTab, true},
+        {kMissingTabBg, false},
+        {kMissingTabBg, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.damage.name) + (c.byPage ? ", a page's new window" : ", the strip"));
+        NewBlankTab();
+        TIEWindow* opener = NewTab(server.Url("/opener"));
+        ASSERT_TRUE(WaitPage(opener, server.Url("/opener"), "opener"));
+        const std::vector<TIEWindow*> v = Views();
+        boxes.clear();
+
+        c.damage.Apply();
+        if (c.byPage)
+            EXPECT_EQ(RunScript(opener->WebBrowser1.Application(), "String(window.open('/popup') === null)"), "true");
+        else
+            DoubleClickAt(*form->TabStrip, 800, 10);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_FALSE(boxes.empty());
+        for (const Box& box : boxes) EXPECT_EQ(box.text, c.damage.Message());
+        ExpectInvariants(*form, v);
+        EXPECT_EQ(form->ActiveView(), opener);
+        EXPECT_EQ(server.Hits("/popup"), 0);
+
+        // The theme mended, every tab answers the pointer.
+        WriteTabBitmaps();
+        boxes.clear();
+        ClickAt(*form->TabList[0], 20, 10);
+        EXPECT_EQ(form->ActiveView(), v[0]);
+        EXPECT_EQ(LookOf(*TabOf(v[0])), kSelectedLook);
+        EXPECT_EQ(LookOf(*TabOf(v[1])), kUnselectedLook);
+        TPopupMenu& menu = *form->TabList[1]->TabMenu;
+        ClickAt(*form->TabList[1], 20, 10, 3);
+        EXPECT_TRUE(WaitUntil([&] { return menu.Widget().get_visible(); }, 2000));
+        menu.Widget().popdown();
+        SettleInput();
+        ClickAt(*form->TabList[1], 90, 10);
+        ASSERT_TRUE(WaitIdle());
+        ExpectInvariants(*form, {v[0]});
+        ClickAt(*form->TabList[0], 90, 10);
+        ASSERT_TRUE(WaitIdle());
+        ExpectInvariants(*form, {});
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(TabList, ClosingNextToATabThatCannotBeDrawnCompletesAndTheSettingsAreStillWritten)
+{
+    OpenForm(true);
+    for (int i = 0; i < 3; ++i) NewBlankTab();
+    const std::vector<TIEWindow*> v = Views();
+    kBadTab.Apply();
+
+    // The active tab by its close mark: the view active before it cannot
+    // draw its tab when it becomes active again.
+    ClickAt(*form->TabList[2], 90, 10);
+    ASSERT_TRUE(WaitIdle());
+    ExpectInvariants(*form, {v[0], v[1]});
+    EXPECT_EQ(form->ActiveView(), v[1]);
+    ASSERT_FALSE(boxes.empty());
+    for (const Box& box : boxes) EXPECT_EQ(box.text, kBadTab.Message());
+
+    // Every other tab from the first one's menu, the active one among them.
+    boxes.clear();
+    form->TabList[0]->TabMenu->Items()[1]->Click();
+    ASSERT_TRUE(WaitIdle());
+    ExpectInvariants(*form, {v[0]});
+    EXPECT_EQ(form->ActiveView(), v[0]);
+    ASSERT_FALSE(boxes.empty());
+    for (const Box& box : boxes) EXPECT_EQ(box.text, kBadTab.Message());
+
+    ClickAt(*form->CloseButton, 9, 3);
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
 }
 
 TEST_F(TabList, ClosingTheActiveTabActivatesTheOneActiveBeforeItOnceIdle)

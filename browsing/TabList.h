@@ -1,0 +1,85 @@
+#pragma once
+// The list of open tabs and their views, in strip order from the left, and
+// the only code that changes it: one open, which either completes or leaves
+// the list, the strip and the view area as they were, and one close, which
+// always completes.
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef struct _WebKitWebView WebKitWebView;
+
+class IViewHost;
+class TComponent;
+class TIEWindow;
+class TMDIChild;
+class TTab;
+class TTabBar;
+class TViewContainer;
+
+class TTabList {
+public:
+    // At most this many tabs are open.
+    static constexpr int kCapacity = 50;
+
+    // Views are owned by `viewOwner` and talk to `host`.
+    TTabList(TComponent& viewOwner, IViewHost& host);
+    // Where the tabs and the views go; gives the lists their entries.
+    void Attach(TTabBar& strip, TViewContainer& area);
+
+    const std::vector<TTab*>& Tabs() const { return TabList; }
+    const std::vector<TIEWindow*>& Views() const { return ViewList; }
+    const int& Count() const { return TabCount; }
+    int GetTabCount() const { return TabCount; }
+    TViewContainer& ViewArea() const { return *area_; }
+    // The view the user works in, or null.
+    TIEWindow* ActiveView() const;
+    // A view became the active one.
+    void Activated(TIEWindow& view);
+
+    // Opens a new tab on `URL` and makes it active; null when the list is
+    // full (the user is told). A step that fails undoes what was done and
+    // its error is thrown on.
+    TIEWindow* CreateMDIChild(const std::string& URL);
+    // A page asks for a window: a new tab whose view's engine view is
+    // handed back in `ppDisp` (left null when none is opened).
+    TIEWindow* OpenForNewWindow(WebKitWebView*& ppDisp);
+    // Takes the tab and its view out of the list and closes the view; it
+    // completes whatever a repaint on the way throws, which is thrown on
+    // afterwards. The tab and the view go after the running event.
+    void CloseTab(TTab& tab);
+    void CloseOtherTabs(int KeepIndex);
+
+private:
+    // Every way of opening a tab ends here. `load` gives the registered
+    // view its page.
+    TIEWindow* Open(const std::function<void(TIEWindow&)>& load);
+    // True while there is room; otherwise tells the user so.
+    bool RoomForAnotherTab() const;
+    void RemoveTab(int Index);
+    void IncTabCount() { ++TabCount; }
+    void DecTabCount() { --TabCount; }
+    // A view leaves the view area; names the one to activate if it was
+    // the active one.
+    TIEWindow* Successor(TMDIChild* leaving);
+    // Asserts the invariants below (debug builds).
+    void CheckInvariants() const;
+
+    TComponent& viewOwner_;
+    IViewHost& host_;
+    TTabBar* strip_ = nullptr;
+    TViewContainer* area_ = nullptr;
+
+    // For every i with 0 <= i < TabCount, whenever no open or close is
+    // running:
+    //   ViewList[i]->TabIndex == i, TabList[i]->View == ViewList[i],
+    //   TabList[i]->Left() == 100 * i, TabList[i]->Width() == 100,
+    //   TabCount <= kCapacity.
+    // Entries at TabCount and above are stale.
+    std::vector<TTab*> TabList;
+    std::vector<TIEWindow*> ViewList;
+    int TabCount = 0;
+    // Every view in the view area, in the order they were last activated,
+    // the active one last; closed ones stay until they are destroyed.
+    std::vector<TIEWindow*> ActivationOrder;
+};
