@@ -34,7 +34,9 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     BuildLayout();
     BuildMenu();
     FormCreate(this);
+    OnCanResize = [this](TObject* s, int& w, int& h, bool& r) { FormCanResize(s, w, h, r); };
     OnResize = [this](TObject* s) { FormResize(s); };
+    OnSysCommand = [this](unsigned code, bool& handled) { WMSyscommand(code, handled); };
 }
 
 TMainForm::~TMainForm()
@@ -54,6 +56,7 @@ void TMainForm::BuildLayout()
     Panel4->SetColor(clBlack);
     Panel4->SetAlign(TAlign::alTop);
     Panel4->SetParent(this);
+    Panel4->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel4MouseMove(s, sh, x, y); };
 
     Panel1 = Create<TPanel>(this);
     Panel1->SetName("Panel1");
@@ -67,6 +70,7 @@ void TMainForm::BuildLayout()
     Image7->Stretch = true;
     Image7->SetAlign(TAlign::alBottom);
     Image7->SetParent(this);
+    Image7->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Image7MouseMove(s, sh, x, y); };
 
     Image5 = Create<TImage>(this);
     Image5->SetName("Image5");
@@ -75,6 +79,7 @@ void TMainForm::BuildLayout()
     Image5->SetCursor(crSizeWE);
     Image5->SetAlign(TAlign::alLeft);
     Image5->SetParent(this);
+    Image5->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Image5MouseMove(s, sh, x, y); };
 
     Panel2 = Create<TPanel>(this);
     Panel2->SetName("Panel2");
@@ -127,6 +132,7 @@ void TMainForm::BuildLayout()
     Image6->SetCursor(crSizeWE);
     Image6->SetAlign(TAlign::alRight);
     Image6->SetParent(this);
+    Image6->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Image6MouseMove(s, sh, x, y); };
 
     ClientArea = Create<TViewContainer>(this);
     ClientArea->SetName("ClientArea");
@@ -149,6 +155,7 @@ void TMainForm::BuildLayout()
     Label3->MinWidth = 200;
     Label3->SetBounds(0, 4, 300, 13);
     Label3->SetParent(this);
+    Label3->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Label3MouseMove(s, sh, x, y); };
 
     TFont editFont;
     Addressbar = Create<TEdit>(this);

@@ -124,18 +124,28 @@ public:
     std::string TabThemeDir() const override { return ThemeDir; }
     TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
 
-    // Caption buttons and system commands.
+    // The frame: moving and resizing by the toolbar, the side bars and the
+    // footer, the caption buttons and the system commands.
+    void ToolBarMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void ToolBarMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Panel4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Image5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Image6MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Image7MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Label3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void MaximizeButtonMouseDown(TObject* Sender);
+    void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
     void FormResize(TObject* Sender);
-    void WMSyscommand(unsigned command);
+    void WMSyscommand(unsigned command, bool& Handled);
 
     // Message routing.
     void AppMessages(GdkEvent* Msg, bool& Handled);
     void AppActiveMessages(TObject* Sender);
     void FormActivate(TObject* Sender);
     void FormClick(TObject* Sender);
-    // Hands activation to another top-level window.
+    // Hands activation to another top-level window, of this program or any.
     void SetForeWnd(Gtk::Window& target);
+    void SetForeWnd(TWindowHandle target);
 
     // Navigation controls.
     void BackButtonMouseEnter(TObject* Sender);
@@ -171,6 +181,14 @@ private:
     void MatchEditColors();
     void BindNavigationHandlers();
     void BindFrameHandlers();
+    // The toolbar and Panel4 share their rules.
+    void TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y);
+    // A side bar: with the left button held it resizes by its edge.
+    void SideBarMouseMove(TShiftState Shift, unsigned command, int X, int Y);
+    // Releases the capture and has the window manager run a move or resize.
+    void StartFrameCommand(unsigned command, bool sizing, int X, int Y);
+    // The pointer crossed the frame without the left button.
+    void PointerOverFrame();
     void BindApplicationHooks();
 
 };

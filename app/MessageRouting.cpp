@@ -62,3 +62,8 @@ void TMainForm::SetForeWnd(Gtk::Window& target)
     // closest request is to ask it to raise and focus the target.
     target.present();
 }
+
+void TMainForm::SetForeWnd(TWindowHandle target)
+{
+    ActivateWindow(target);
+}

@@ -70,6 +70,11 @@ TPoint WidgetPoint(Gtk::Widget& widget, GdkWindow* eventWindow, double x, double
 
 }  // namespace
 
+void ReleaseCapture()
+{
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_seat_ungrab(gdk_display_get_default_seat(display));
+}
+
 TShiftState ShiftFromModifiers(guint state)
 {
     TShiftState s = 0;

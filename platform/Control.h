@@ -92,5 +92,9 @@ private:
     bool clickAllowed_ = false;  // ... and was not the press of a double click
 };
 
+// Releases the mouse capture: the pointer is no longer held by the control
+// that was pressed, so another client (the window manager) can take it.
+void ReleaseCapture();
+
 // The shift state of a GDK modifier mask.
 TShiftState ShiftFromModifiers(guint state);

@@ -1,15 +1,73 @@
 #include "platform/Form.h"
 
+#include <gdk/gdkx.h>
 #include <glibmm/main.h>
 
 #include "platform/Application.h"
+#include "platform/GObjectRef.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
 
 namespace {
 bool g_shapesDirty = true;
+
+TWindowState StateOf(GdkWindowState s)
+{
+    return (s & GDK_WINDOW_STATE_ICONIFIED)   ? TWindowState::wsMinimized
+           : (s & GDK_WINDOW_STATE_MAXIMIZED) ? TWindowState::wsMaximized
+                                              : TWindowState::wsNormal;
 }
+
+bool LeftButtonHeld(Gtk::Window& window)
+{
+    int x = 0, y = 0;
+    Gdk::ModifierType mask;
+    auto pointer = window.get_display()->get_default_seat()->get_pointer();
+    window.get_screen()->get_root_window()->get_device_position(pointer, x, y, mask);
+    return (mask & Gdk::BUTTON1_MASK) != Gdk::ModifierType(0);
+}
+
+// Where a move or resize starts: where the pointer was at the event being
+// handled (the one that chose the command), else where it is now.
+void DragOrigin(Gtk::Window& window, int& rootX, int& rootY)
+{
+    if (GdkEvent* event = gtk_get_current_event()) {
+        double x = 0, y = 0;
+        const bool known = gdk_event_get_root_coords(event, &x, &y);
+        gdk_event_free(event);
+        if (known) {
+            rootX = static_cast<int>(x);
+            rootY = static_cast<int>(y);
+            return;
+        }
+    }
+    Gdk::ModifierType mask;
+    auto pointer = window.get_display()->get_default_seat()->get_pointer();
+    window.get_screen()->get_root_window()->get_device_position(pointer, rootX, rootY, mask);
+}
+
+// The window manager's move and size loops end when the button goes up.
+// Until then the caller waits, as for the system's own loop, while events
+// go on being handled; then the reports already sent are taken in.
+void WaitForDragEnd(Gtk::Window& window)
+{
+    auto loop = Glib::MainLoop::create();
+    auto poll = Glib::signal_timeout().connect(
+        [&] {
+            if (LeftButtonHeld(window)) return true;
+            loop->quit();
+            return false;
+        },
+        10);
+    if (LeftButtonHeld(window))
+        loop->run();
+    else
+        poll.disconnect();
+    gdk_display_sync(window.get_display()->gobj());
+    while (gtk_events_pending()) gtk_main_iteration_do(false);
+}
+}  // namespace
 
 void MarkWindowShapesDirty() { g_shapesDirty = true; }
 
@@ -42,11 +100,11 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
         Close();
         return true;
     });
+    // Only a change of minimised or maximised is a size notification; focus
+    // and the like leave the recorded state alone.
     window_.signal_window_state_event().connect([this](GdkEventWindowState* e) {
-        const auto s = e->new_window_state;
-        state_ = (s & GDK_WINDOW_STATE_ICONIFIED)   ? TWindowState::wsMinimized
-                 : (s & GDK_WINDOW_STATE_MAXIMIZED) ? TWindowState::wsMaximized
-                                                    : TWindowState::wsNormal;
+        if (e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED))
+            state_ = StateOf(e->new_window_state);
         return false;
     });
     window_.property_is_active().signal_changed().connect([this] {
@@ -90,32 +148,56 @@ void TForm::SetAlphaBlendValue(int alpha)
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    if (left != Left() || top != Top()) window_.move(left, top);
     if (width != Width() || height != Height()) {
-        sizeRequested_ = true;
-        window_.resize(std::max(width, 1), std::max(height, 1));
+        bool resize = true;
+        if (OnCanResize) OnCanResize(this, width, height, resize);
+        if (!resize) {
+            width = Width();
+            height = Height();
+        }
     }
+    if (left != Left() || top != Top()) window_.move(left, top);
+    if (width != Width() || height != Height()) window_.resize(std::max(width, 1), std::max(height, 1));
+    // Held at once, so the layout follows now; the window manager's answer
+    // corrects it if it decides otherwise.
     TWinControl::SetBounds(left, top, width, height);
     MarkWindowShapesDirty();
 }
 
 void TForm::OnConfigure(GdkEventConfigure* e)
 {
-    // While a size asked for in code is on its way, older sizes are stale.
-    if (sizeRequested_) {
-        if (e->width != Width() || e->height != Height()) return;
-        sizeRequested_ = false;
+    // The window manager decides: every report is the form's new bounds,
+    // also one that refuses a size asked for or only moves the window.
+    // A window manager's frame is the window's parent: the place on the
+    // screen comes from the server, not from the report.
+    int x = e->x, y = e->y;
+    if (auto window = window_.get_window()) window->get_origin(x, y);
+    const bool resized = e->width != Width() || e->height != Height();
+    if (!resized && x == Left() && y == Top()) return;
+    if (resized) {
+        int width = e->width, height = e->height;
+        bool resize = true;
+        if (OnCanResize) OnCanResize(this, width, height, resize);
+        if (auto window = window_.get_window()) state_ = StateOf(gdk_window_get_state(window->gobj()));
     }
-    if (e->width != Width() || e->height != Height()) {
-        TWinControl::SetBounds(e->x, e->y, e->width, e->height);
-        MarkWindowShapesDirty();
-    }
+    TWinControl::SetBounds(x, y, e->width, e->height);
+    if (resized) MarkWindowShapesDirty();
+}
+
+void TForm::SendSizeNotification(unsigned kind)
+{
+    state_ = kind == SIZE_MINIMIZED   ? TWindowState::wsMinimized
+             : kind == SIZE_MAXIMIZED ? TWindowState::wsMaximized
+                                      : TWindowState::wsNormal;
+    if (OnResize) OnResize(this);
 }
 
 void TForm::Show()
 {
     SetVisible(true);
-    window_.move(Left(), Top());
+    // Where the form is now: after a drag that is where the window manager
+    // put it.
+    if (!window_.get_visible()) window_.move(Left(), Top());
     window_.show();
     if (OnShow) OnShow(this);
 }
@@ -163,17 +245,22 @@ void TForm::DefaultSysCommand(unsigned code)
         GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH,
         GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST,
     };
-    int rootX = 0, rootY = 0;
-    Gdk::ModifierType mask;
-    auto pointer = window_.get_display()->get_default_seat()->get_pointer();
-    window_.get_screen()->get_root_window()->get_device_position(pointer, rootX, rootY, mask);
     const unsigned command = code & 0xFFF0;
     const unsigned detail = code & 0xF;
-    if (command == SC_SIZE && detail >= 1 && detail <= 8) {
-        window_.begin_resize_drag(static_cast<Gdk::WindowEdge>(kEdges[detail - 1]), 1, rootX, rootY,
-                                  gtk_get_current_event_time());
-    } else if (command == SC_MOVE) {
-        window_.begin_move_drag(1, rootX, rootY, gtk_get_current_event_time());
+    const bool sizing = command == SC_SIZE && detail >= 1 && detail <= 8;
+    if (sizing || command == SC_MOVE) {
+        // While one loop runs the window gets no further commands of its own.
+        if (inDragLoop_) return;
+        int rootX = 0, rootY = 0;
+        DragOrigin(window_, rootX, rootY);
+        if (sizing)
+            window_.begin_resize_drag(static_cast<Gdk::WindowEdge>(kEdges[detail - 1]), 1, rootX, rootY,
+                                      gtk_get_current_event_time());
+        else
+            window_.begin_move_drag(1, rootX, rootY, gtk_get_current_event_time());
+        inDragLoop_ = true;
+        WaitForDragEnd(window_);
+        inDragLoop_ = false;
     } else if (command == SC_MINIMIZE) {
         Minimize();
     } else if (command == SC_RESTORE) {
@@ -258,4 +345,44 @@ void TForm::UpdateShape()
     if (appliedShape_) cairo_region_destroy(appliedShape_);
     appliedShape_ = shape;
     gtk_widget_shape_combine_region(GTK_WIDGET(window_.gobj()), shape);
+}
+
+void MinimizeApplication()
+{
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l; l = l->next) {
+        GtkWindow* window = GTK_WINDOW(l->data);
+        if (gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL && gtk_widget_get_visible(GTK_WIDGET(window)))
+            gtk_window_iconify(window);
+    }
+    g_list_free(windows);
+    if (auto* form = Application().MainForm) form->RecordWindowState(TWindowState::wsMinimized);
+}
+
+TWindowHandle WindowBelow(TForm& form)
+{
+    auto own = form.Window().get_window();
+    if (!own || !GDK_IS_X11_WINDOW(own->gobj())) return 0;
+    const TWindowHandle self = gdk_x11_window_get_xid(own->gobj());
+    // Bottom first, as the window manager lists them. Windows of this
+    // program go with the application when it is minimised: they are
+    // passed over.
+    GList* stack = gdk_screen_get_window_stack(form.Window().get_screen()->gobj());
+    TWindowHandle below = 0, candidate = 0;
+    for (GList* l = stack; l; l = l->next) {
+        GdkWindow* window = GDK_WINDOW(l->data);
+        const TWindowHandle xid = gdk_x11_window_get_xid(window);
+        if (xid == self) below = candidate;
+        if (gdk_window_get_window_type(window) == GDK_WINDOW_FOREIGN) candidate = xid;
+    }
+    g_list_free_full(stack, g_object_unref);
+    return below;
+}
+
+void ActivateWindow(TWindowHandle handle)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!handle || !GDK_IS_X11_DISPLAY(display)) return;
+    GObjectRef<GdkWindow> window(gdk_x11_window_foreign_new_for_display(display, handle));
+    if (window) gdk_window_focus(window.get(), gtk_get_current_event_time());
 }

@@ -27,10 +27,18 @@ public:
     void SetAlphaBlendValue(int alpha);
     int AlphaBlendValue() const { return alpha_; }
 
+    // The recorded window state: set by the platform from every size
+    // notification the form receives (and at once by Maximize, Restore and
+    // Minimize), so it can differ from what the window shows.
     TWindowState WindowState() const { return state_; }
     // Records a state without changing the window, as a size notification
     // of that kind does.
     void RecordWindowState(TWindowState state) { state_ = state; }
+    // Sends the form a size notification of one kind, as the window system
+    // does after a change: the state is recorded and OnResize runs, whether
+    // or not the window changed.
+    static constexpr unsigned SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
+    void SendSizeNotification(unsigned kind);
     void Maximize();
     void Restore();
     void Minimize();
@@ -43,12 +51,27 @@ public:
     // Sends the window a system command, synchronously: OnSysCommand sees it
     // first; unless it handled it, the default handling runs. (x, y) is the
     // pointer's place in the control the command comes from.
+    //
+    // A move or resize returns when the window manager's loop has ended:
+    // the form waits, handling events as usual, until the left button is up,
+    // then handles the reports that have arrived, so the caller sees the
+    // bounds the drag gave. A report the window manager sends later still
+    // updates the bounds (and runs OnResize) when it arrives.
     void SendSysCommand(unsigned code, int x = 0, int y = 0);
     // The default handling: moves and resizes are the window manager's own
-    // loop, started where the pointer is; minimise and restore.
+    // loop, started where the pointer was at the event being handled;
+    // minimise and restore.
     void DefaultSysCommand(unsigned code);
     std::function<void(unsigned code, bool& Handled)> OnSysCommand;
 
+    // Runs before each change of the window's size, with the size proposed.
+    // A change the program asks for (SetBounds) takes the size the handler
+    // leaves, or none when it clears Resize. A change the window manager made
+    // has already happened: the form takes it whatever the handler says.
+    std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)> OnCanResize;
+
+    // The bounds asked for; the window manager may refuse or change them,
+    // and whatever it reports later becomes the form's bounds.
     void SetBounds(int left, int top, int width, int height) override;
     void Show();
     void Hide();
@@ -81,10 +104,22 @@ private:
     TColor color_ = 0xF0F0F0;
     int alpha_ = 255;
     TWindowState state_ = TWindowState::wsNormal;
-    bool sizeRequested_ = false;
     cairo_region_t* appliedShape_ = nullptr;
+    bool inDragLoop_ = false;  // the window manager runs a move or resize
     bool active_ = false;
 };
 
 // Something drawn may have changed the window shapes the colour key gives.
 void MarkWindowShapesDirty();
+
+// Minimises the whole application: every shown top-level window of the
+// program goes with it.
+void MinimizeApplication();
+
+// A top-level window of any program on the desktop, as the window system
+// names it; 0 for none.
+using TWindowHandle = unsigned long;
+// The window just beneath `form`'s in the desktop's stacking order, or 0.
+TWindowHandle WindowBelow(TForm& form);
+// Asks the window manager to activate a window of any program.
+void ActivateWindow(TWindowHandle window);

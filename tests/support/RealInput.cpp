@@ -5,8 +5,13 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "support/WaitUntil.h"
@@ -126,10 +131,59 @@ void DragFrom(TControl& control, int x, int y, int dx, int dy, unsigned button)
 {
     const TPoint start = ScreenPos(control, x, y);
     MovePointer(start.X, start.Y);
-    PressButton(button);
-    constexpr int kSteps = 10;
-    for (int i = 1; i <= kSteps; ++i) MovePointer(start.X + dx * i / kSteps, start.Y + dy * i / kSteps);
-    ReleaseButton(button);
+    // The program tells the player when it has handled every event sent so
+    // far: a low-priority source runs only when no event waits, so one run
+    // after a round trip to the server means the events are handled. It
+    // runs in nested loops too.
+    std::atomic<int> asked{0}, answered{0};
+    int seen = 0;
+    bool synced = false;
+    auto ack = Glib::signal_timeout().connect(
+        [&] {
+            const int now = asked.load();
+            if (now == seen) return true;
+            if (!synced) {
+                gdk_display_sync(gdk_display_get_default());
+                synced = true;
+            } else {
+                seen = now;
+                synced = false;
+                answered = now;
+            }
+            return true;
+        },
+        5, Glib::PRIORITY_LOW);
+    std::atomic<bool> done{false};
+    const std::string name = DisplayString(XDisplay());
+    std::thread player([&] {
+        Display* dpy = XOpenDisplay(name.c_str());
+        if (dpy) {
+            const auto pace = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+            const auto moveTo = [&](int px, int py) {
+                XTestFakeMotionEvent(dpy, -1, px, py, CurrentTime);
+                XSync(dpy, False);
+            };
+            XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+            XSync(dpy, False);
+            moveTo(start.X + DragFirstStep(dx), start.Y + DragFirstStep(dy));
+            asked = 1;
+            for (int i = 0; i < 2000 && answered.load() < 1; ++i) pace();
+            constexpr int kSteps = 10;
+            for (int i = 1; i <= kSteps; ++i) {
+                pace();
+                moveTo(start.X + dx * i / kSteps, start.Y + dy * i / kSteps);
+            }
+            pace();
+            XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+            XSync(dpy, False);
+            XCloseDisplay(dpy);
+        }
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 60000)) << "the drag did not end";
+    player.join();
+    ack.disconnect();
+    SettleInput();
 }
 
 void PressKeys(const std::string& combination)

@@ -25,9 +25,15 @@ void ReleaseButton(unsigned button = 1);
 // A press and release at (x, y) of `control`.
 void ClickAt(TControl& control, int x, int y, unsigned button = 1);
 void DoubleClickAt(TControl& control, int x, int y, unsigned button = 1);
-// Presses at (x, y) of `control`, moves the pointer by (dx, dy) in small
-// steps with the button held, and releases it there.
+// Presses at (x, y) of `control`, moves the pointer one pixel toward the
+// target (the move on which a program decides what the drag does) and waits
+// until the program has handled it, then moves on to (x + dx, y + dy) in
+// small steps and releases the button there. The input comes from a
+// connection of its own, so the program may wait inside a handler until the
+// button is up, as it does while a window manager moves or resizes it.
 void DragFrom(TControl& control, int x, int y, int dx, int dy, unsigned button = 1);
+// The first step of DragFrom along one axis: -1, 0 or 1.
+inline int DragFirstStep(int d) { return (d > 0) - (d < 0); }
 
 // Presses and releases keys: "a", "Return", "ctrl+t", "ctrl+shift+Tab",
 // "alt+Left" (modifiers ctrl, shift, alt, super; the key as an X keysym

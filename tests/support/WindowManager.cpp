@@ -5,6 +5,8 @@
 #include <gdk/gdkx.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,22 +22,41 @@ Display* XDisplay()
     return gdk_x11_display_get_xdisplay(gdk_display_get_default());
 }
 
-// The window a running EWMH window manager names on the root window.
-Window SupportingWindow()
+// The windows a root window property lists.
+std::vector<Window> RootWindows(const char* property, long max)
 {
     Display* dpy = XDisplay();
-    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom atom = XInternAtom(dpy, property, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    Window found = None;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+    std::vector<Window> found;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), atom, 0, max, False, XA_WINDOW, &type, &format, &count,
                            &after, &data) == Success &&
-        data && count == 1)
-        found = *reinterpret_cast<Window*>(data);
+        data && format == 32) {
+        const auto* windows = reinterpret_cast<Window*>(data);
+        found.assign(windows, windows + count);
+    }
     if (data) XFree(data);
     return found;
+}
+
+// The window a running EWMH window manager names on the root window.
+Window SupportingWindow()
+{
+    const auto found = RootWindows("_NET_SUPPORTING_WM_CHECK", 1);
+    return found.size() == 1 ? found[0] : None;
+}
+
+bool IsClass(Window window, const char* name)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(XDisplay(), window, &hint)) return false;
+    const bool same = hint.res_class && std::string(hint.res_class) == name;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return same;
 }
 
 }  // namespace
@@ -78,6 +99,54 @@ WindowManager::~WindowManager()
     waitpid(pid_, nullptr, 0);
     XSync(XDisplay(), False);
     WaitUntil([] { return false; }, 50);
+}
+
+ScreenGeometry GeometryOf(Gtk::Window& window)
+{
+    auto gdkWindow = window.get_window();
+    if (!gdkWindow) return {};
+    Display* dpy = XDisplay();
+    const Window xid = gdk_x11_window_get_xid(gdkWindow->gobj());
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy, xid, &attributes)) return {};
+    ScreenGeometry g;
+    Window child = None;
+    XTranslateCoordinates(dpy, xid, DefaultRootWindow(dpy), 0, 0, &g.x, &g.y, &child);
+    g.width = attributes.width;
+    g.height = attributes.height;
+    return g;
+}
+
+unsigned long ActiveWindow()
+{
+    const auto found = RootWindows("_NET_ACTIVE_WINDOW", 1);
+    return found.size() == 1 ? found[0] : 0;
+}
+
+OtherProgramWindow::OtherProgramWindow(int x, int y)
+{
+    const std::string geometry = "300x100+" + std::to_string(x) + "+" + std::to_string(y);
+    pid_ = fork();
+    if (pid_ == 0) {
+        execlp("xmessage", "xmessage", "-geometry", geometry.c_str(), "another program", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid_ < 0) return;
+    WaitUntil(
+        [&] {
+            for (Window w : RootWindows("_NET_CLIENT_LIST", 1024))
+                if (IsClass(w, "Xmessage")) handle_ = w;
+            return handle_ != 0;
+        },
+        5000);
+}
+
+OtherProgramWindow::~OtherProgramWindow()
+{
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    XSync(XDisplay(), False);
 }
 
 }  // namespace test

@@ -5,6 +5,8 @@
 // stopped by the destructor.
 #include <sys/types.h>
 
+#include <gtkmm/window.h>
+
 namespace test {
 
 class WindowManager {
@@ -18,6 +20,34 @@ public:
 
 private:
     pid_t pid_ = -1;
+};
+
+// A window's place on the screen and its size, as the X server reports
+// them (not as the toolkit last heard).
+struct ScreenGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenGeometry&) const = default;
+};
+ScreenGeometry GeometryOf(Gtk::Window& window);
+
+// The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
+unsigned long ActiveWindow();
+
+// A window of another program on the test display (xmessage), shown at
+// (x, y) and managed by the window manager when the constructor returns.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow(int x, int y);
+    ~OtherProgramWindow();
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+    // Its top-level window as the window manager lists it; 0 if it failed.
+    unsigned long Handle() const { return handle_; }
+
+private:
+    pid_t pid_ = -1;
+    unsigned long handle_ = 0;
 };
 
 }  // namespace test
