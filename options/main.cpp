@@ -1,7 +1,5 @@
 // vornix-options: the Internet options of Vornix, which the browser's menu
 // starts as a process of its own.
-#include <gtkmm/main.h>
-
 #include "options/OptionsWindow.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -19,8 +17,8 @@ int main(int argc, char** argv)
         app.MessageBox(e.Message(), kOptionsTitle);
     }
     OptionsWindow window;
-    window.signal_hide().connect([] { Gtk::Main::quit(); });
+    window.signal_hide().connect([&app] { app.Terminate(); });
     window.show();
-    Gtk::Main::run();
+    app.Run();
     return 0;
 }

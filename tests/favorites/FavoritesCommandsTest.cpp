@@ -232,10 +232,13 @@ TEST_F(FavoritesCommands, RealDoubleClickEnterAndDeleteOnTheTree)
     ASSERT_TRUE(WaitUntil([&] { return f.Window().is_active(); }, kPageTimeout));
     Pump(100);
 
-    // A folder opens and closes, and opens nothing.
-    const TPoint links = RowPoint(Node("Links"));
-    DoubleClickAt(*f.TreeView1, links.X, links.Y);
-    EXPECT_TRUE(WaitUntil([&] { return Node("Links")->Expanded(); }, 2000));
+    // The root and a folder open, and open nothing.
+    for (const char* folder : {"お気に入り", "Links"}) {
+        const TPoint at = RowPoint(Node(folder));
+        DoubleClickAt(*f.TreeView1, at.X, at.Y);
+        EXPECT_TRUE(WaitUntil([&] { return Node(folder)->Expanded(); }, 2000)) << folder;
+        Pump(100);
+    }
     EXPECT_EQ(f.TabCount, 0);
 
     const TPoint a = RowPoint(Node("a"));
@@ -454,8 +457,6 @@ TEST_F(FavoritesCommands, N29HidesAndShowsThePanelWithItsSplitter)
 
 TEST_F(FavoritesCommands, CloseButtonHidesThePanelOnTheReleaseAndN29BringsItBack)
 {
-    WindowManager wm;
-    REQUIRE_WINDOW_MANAGER(wm);
     TMainForm& f = OpenForm(true);
     EXPECT_EQ(f.Image1->Picture().Pixel(8, 8), kClose1);
 

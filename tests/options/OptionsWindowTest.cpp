@@ -219,8 +219,9 @@ TEST_F(OptionsTest, RealTypingAndOk)
     WindowManager wm;
     REQUIRE_WINDOW_MANAGER(wm);
     OptionsWindow window;
-    window.show();
-    ASSERT_TRUE(WaitUntil([&] { return window.is_active(); }, kTimeout));
+    window.present();
+    ASSERT_TRUE(WaitUntil([&] { return window.get_mapped(); }, kTimeout));
+    SettleInput(200);
     const auto clickOn = [&](Gtk::Widget& widget) {
         int x = 0, y = 0, ox = 0, oy = 0;
         widget.translate_coordinates(window, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
@@ -232,7 +233,7 @@ TEST_F(OptionsTest, RealTypingAndOk)
     };
     Gtk::Entry& home = *Named<Gtk::Entry>(window, "home-page");
     clickOn(home);
-    ASSERT_TRUE(WaitUntil([&] { return home.has_focus(); }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return home.is_focus() && window.is_active(); }, kTimeout));
     PressKeys("ctrl+a");
     TypeText("http://typed.example/");
     ASSERT_TRUE(WaitUntil([&] { return home.get_text() == "http://typed.example/"; }, kTimeout));
