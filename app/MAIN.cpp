@@ -224,6 +224,7 @@ void TMainForm::BuildMenu()
     N17->Widget();
     N20->OnClick = [this](TObject* s) { N20Click(s); };
     N29->SetChecked(true);
+    D1->SetCheckable(true);
     N24->Hint = "バージョン情報|プログラムの情報，バージョン番号，および著作権を表示します";
 }
 
@@ -279,6 +280,7 @@ void TMainForm::FormCreate(TObject*)
     MaximizeButton = MakeItem(712, 8, 18, 7, "/Toolbar/Button/sys.bmp");
     CloseButton = MakeItem(744, 8, 18, 7, "/Toolbar/Button/sys.bmp");
     BindNavigationHandlers();
+    BindFavoritesHandlers();
     BindFrameHandlers();
 
     Report([&] { LoadThemeColors(ThemeDir); });

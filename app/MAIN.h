@@ -170,6 +170,21 @@ public:
     // the side panel's tree.
     void AddToFavorites(TIEWindow* view) override;
 
+    // The favorites panel and commands.
+    void TreeView1DblClick(TObject* Sender);
+    void TreeView1KeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
+    void N26Click(TObject* Sender);
+    void BookmarkButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void BookmarkButtonMouseEnter(TObject* Sender);
+    void BookmarkButtonMouseLeave(TObject* Sender);
+    void BookmarkButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void N27Click(TObject* Sender);
+    void N29Click(TObject* Sender);
+    void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void D1Click(TObject* Sender);
+    void N3Click(TObject* Sender);
+
 private:
     void BuildLayout();
     void BuildMenu();
@@ -180,6 +195,10 @@ private:
     void Report(Step step);
     void MatchEditColors();
     void BindNavigationHandlers();
+    void BindFavoritesHandlers();
+    // The selected page of the side tree in a new tab; nothing for the root,
+    // a folder or a page without a URL.
+    void OpenSelectedFavorite();
     void BindFrameHandlers();
     // The toolbar and Panel4 share their rules.
     void TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y);

@@ -1,15 +1,125 @@
-// The favorites commands of the main window: adding the current page.
+// The favorites side panel and the favorites commands of the main window:
+// opening a page from the tree, adding the current page, organising, showing
+// and hiding the panel and the favorites window, and the Internet options.
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
+#include "platform/Application.h"
+#include "platform/InternetOptions.h"
 #include "platform/ShellUIHelper.h"
+
+namespace {
+constexpr unsigned short kEnterKey = 13;
+constexpr unsigned short kDeleteKey = 46;
+constexpr int kPageImage = 2;
+constexpr const char* kOrganizeHint = "削除などは \"お気に入りの整理\" からお願いします。。";
+
+// A view whose page can be added: there is one, and it shows more than a
+// blank page.
+bool CanAdd(TIEWindow* view) { return view && view->WebBrowser1.LocationURL() != "about:blank"; }
+}  // namespace
+
+void TMainForm::BindFavoritesHandlers()
+{
+    using namespace std::placeholders;
+    TreeView1->OnDblClick = [this](TObject* s) { TreeView1DblClick(s); };
+    TreeView1->OnKeyDown = std::bind(&TMainForm::TreeView1KeyDown, this, _1, _2, _3);
+    BookmarkButton->OnMouseDown = std::bind(&TMainForm::BookmarkButtonMouseDown, this, _1, _2, _3, _4, _5);
+    BookmarkButton->OnMouseEnter = [this](TObject* s) { BookmarkButtonMouseEnter(s); };
+    BookmarkButton->OnMouseLeave = [this](TObject* s) { BookmarkButtonMouseLeave(s); };
+    BookmarkButton->OnMouseUp = std::bind(&TMainForm::BookmarkButtonMouseUp, this, _1, _2, _3, _4, _5);
+    Image1->OnMouseDown = std::bind(&TMainForm::Image1MouseDown, this, _1, _2, _3, _4, _5);
+    Image1->OnMouseUp = std::bind(&TMainForm::Image1MouseUp, this, _1, _2, _3, _4, _5);
+    N26->OnClick = [this](TObject* s) { N26Click(s); };
+    N27->OnClick = [this](TObject* s) { N27Click(s); };
+    N29->OnClick = [this](TObject* s) { N29Click(s); };
+    D1->OnClick = [this](TObject* s) { D1Click(s); };
+    N3->OnClick = [this](TObject* s) { N3Click(s); };
+}
+
+void TMainForm::OpenSelectedFavorite()
+{
+    const TTreeNode* node = TreeView1->Selected();
+    if (!node || node->ImageIndex() != kPageImage) return;
+    const std::string url = node->Data() ? *node->Data() : std::string();
+    if (url.empty()) return;
+    Addressbar->SetText(url);
+    CreateMDIChild(url);
+}
+
+void TMainForm::TreeView1DblClick(TObject*) { OpenSelectedFavorite(); }
+
+void TMainForm::TreeView1KeyDown(TObject*, unsigned short& Key, TShiftState)
+{
+    if (Key == kEnterKey) {
+        OpenSelectedFavorite();
+    } else if (Key == kDeleteKey && TreeView1->Selected()) {
+        // The tree is only a view: deleting is done in the organise dialog.
+        Application().MessageBox(kOrganizeHint, Application().Title);
+    }
+}
 
 void TMainForm::AddToFavorites(TIEWindow* view)
 {
     TShellUIHelper shell;
     const std::string title = view->WebBrowser1.LocationName();
     const std::string url = view->WebBrowser1.LocationURL();
+    // An error ends the command here: the tree and the flag stay as they are.
     shell.AddFavorite(url, title);
     FavoritesChanged = true;
     TreeView1->Items().Clear();
     LoadFavorites();
 }
+
+void TMainForm::N26Click(TObject*)
+{
+    if (TIEWindow* view = ActiveView(); CanAdd(view)) AddToFavorites(view);
+}
+
+void TMainForm::BookmarkButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+{
+    BookmarkButton->ShowHighlight();
+    if (!(Shift & ssLeft)) return;
+    if (TIEWindow* view = ActiveView(); CanAdd(view)) AddToFavorites(view);
+}
+
+void TMainForm::BookmarkButtonMouseEnter(TObject*) { BookmarkButton->ShowHighlight(); }
+void TMainForm::BookmarkButtonMouseLeave(TObject*) { BookmarkButton->ShowNormal(); }
+void TMainForm::BookmarkButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { BookmarkButton->ShowNormal(); }
+
+void TMainForm::N27Click(TObject*)
+{
+    // Nothing is read again afterwards: the trees show the changes after the
+    // next add or start.
+    TShellUIHelper().ShowBrowserUI("OrganizeFavorites");
+}
+
+void TMainForm::N29Click(TObject*)
+{
+    const bool show = !Panel2->Visible();
+    Splitter1->SetVisible(show);
+    Panel2->SetVisible(show);
+    N29->SetChecked(Panel2->Visible());
+}
+
+void TMainForm::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    Image1->Invalidate();
+    Image1->LoadFromFile(ThemeDir + "/Bookmark/close2.bmp");
+}
+
+void TMainForm::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    Splitter1->SetVisible(false);
+    Panel2->SetVisible(false);
+    N29->SetChecked(false);
+    Image1->Invalidate();
+    Image1->LoadFromFile(ThemeDir + "/Bookmark/close1.bmp");
+}
+
+void TMainForm::D1Click(TObject*)
+{
+    // The favorites window itself is not there yet: only the mark changes.
+    D1->SetChecked(!D1->Checked());
+}
+
+void TMainForm::N3Click(TObject*) { ShowInternetOptions(); }

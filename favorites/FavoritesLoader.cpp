@@ -4,12 +4,12 @@
 #include "platform/DirSearch.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/ShortcutName.h"
 #include "platform/Text.h"
 
 namespace {
 // Only the first 2047 characters of a shortcut's URL are read.
 constexpr std::size_t kUrlBufferSize = 2048;
-constexpr const char* kUrlMark = ".url";
 
 enum FavoriteImage { kRootImage = 0, kFolderImage = 1, kPageImage = 2 };
 }  // namespace
@@ -46,11 +46,9 @@ void TMainForm::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
     do {
         if (rec.Name == "." || rec.Name == "..") continue;
         const bool isFolder = rec.Attr & faDirectory;
-        std::string text = rec.Name;
-        const auto mark = text.find(kUrlMark);
-        if (mark == std::string::npos && !isFolder) continue;
-        if (mark != std::string::npos) text.erase(mark, 4);
-        TTreeNode* node = nodes.AddChild(parent, ToValidUtf8(text));
+        const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
+        if (!text) continue;
+        TTreeNode* node = nodes.AddChild(parent, ToValidUtf8(*text));
         if (isFolder) {
             node->SetImageIndex(kFolderImage);
             node->SetSelectedIndex(kFolderImage);

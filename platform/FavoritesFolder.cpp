@@ -1,6 +1,5 @@
 #include "platform/FavoritesFolder.h"
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/ShortcutName.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +36,6 @@ bool IsForbidden(char c) { return IsControl(c) || kForbidden.find(c) != std::str
 bool IsWithin(const fs::path& folder, const fs::path& path)
 {
     return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
-}
-
-// The ".url" at the end of a name, as written there, or "".
-std::string ShortcutExtension(const std::string& name)
-{
-    const std::size_t n = std::strlen(TFavoritesFolder::kShortcutExtension);
-    if (name.size() < n) return {};
-    std::string ext = name.substr(name.size() - n);
-    return g_ascii_strcasecmp(ext.c_str(), TFavoritesFolder::kShortcutExtension) == 0 ? ext : std::string();
 }
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -151,7 +142,7 @@ void Scan(const fs::path& root, const fs::path& folder, TFavoritesFolder::Entry&
         const fs::path real = fs::canonical(path, ec);
         if (ec || !IsWithin(root, real)) continue;
         const bool isFolder = (rec.Attr & faDirectory) != 0;
-        const bool isShortcut = !isFolder && !(rec.Attr & faSysFile) && !ShortcutExtension(rec.Name).empty();
+        const bool isShortcut = !isFolder && FavoriteText(rec.Name, false);
         if (!isFolder && !(withShortcuts && isShortcut)) continue;
         TFavoritesFolder::Entry child{Join(parent.Path, rec.Name), rec.Name, isFolder, {}};
         if (isFolder) Scan(root, path, child, withShortcuts);
@@ -204,9 +195,7 @@ std::string TFavoritesFolder::NameError(const std::string& name, const std::stri
 
 std::string TFavoritesFolder::DisplayName(const Entry& entry)
 {
-    std::string name = entry.Name;
-    if (!entry.Folder) name.resize(name.size() - ShortcutExtension(name).size());
-    return ToValidUtf8(name);
+    return ToValidUtf8(FavoriteText(entry.Name, entry.Folder).value_or(entry.Name));
 }
 
 TFavoritesFolder::Entry TFavoritesFolder::Tree(bool withShortcuts) const
@@ -247,7 +236,11 @@ std::string TFavoritesFolder::Rename(const std::string& entry, const std::string
 {
     const fs::path from = ResolveEntry(root_, entry);
     std::error_code ec;
-    const std::string extension = fs::is_directory(from, ec) ? "" : ShortcutExtension(from.filename().string());
+    const bool folder = fs::is_directory(from, ec);
+    // A name that shows as before changes nothing; a shortcut renamed ends
+    // in ".url", which keeps it a shortcut.
+    if (FavoriteText(from.filename().string(), folder) == newName) return Relative(root_, from);
+    const std::string extension = folder ? "" : kShortcutExtension;
     CheckName(newName, extension);
     const fs::path to = from.parent_path() / (newName + extension);
     if (to != from) {

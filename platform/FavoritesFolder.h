@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ShortcutName.h"
+
 class TFavoritesFolder {
 public:
     struct Entry {
@@ -18,7 +20,7 @@ public:
         std::vector<Entry> Children;
     };
 
-    static constexpr const char* kShortcutExtension = ".url";
+    static constexpr const char* kShortcutExtension = kShortcutMark;
 
     // The folder named by the "Favorites" value of the shell-folder key, read
     // afresh at every call. Throws when the value is missing or empty, or as
@@ -38,13 +40,13 @@ public:
     // "" when `name` followed by `extension` may name an entry; otherwise
     // the reason, as the user is told it.
     static std::string NameError(const std::string& name, const std::string& extension = "");
-    // The text an entry is shown with: its name as valid UTF-8, a shortcut's
-    // without its extension.
+    // The text an entry is shown with (FavoriteText), as valid UTF-8.
     static std::string DisplayName(const Entry& entry);
 
-    // The folder with its sub-folders and, with `withShortcuts`, the files
-    // whose names end in ".url" (any case), in the order of the directory
-    // search. Links that lead outside the folder are left out.
+    // The folder with its sub-folders and, with `withShortcuts`, the
+    // shortcuts (FavoriteText: the entries the side panel's tree shows), in
+    // the order of the directory search. Links that lead outside the folder
+    // are left out.
     Entry Tree(bool withShortcuts) const;
 
     // True when <folder>/<name>.url is a file that WriteShortcut would replace.
@@ -57,7 +59,9 @@ public:
     std::string WriteShortcut(const std::string& folder, const std::string& name, const std::string& url) const;
     // Returns the new folder's path.
     std::string CreateFolder(const std::string& parent, const std::string& name) const;
-    // A shortcut keeps its extension: "News" renames "a.url" to "News.url".
+    // A shortcut renamed ends in ".url": "News" renames "a.url" and
+    // "a.url.txt" to "News.url". The name the entry shows already changes
+    // nothing.
     // Returns the entry's new path.
     std::string Rename(const std::string& entry, const std::string& newName) const;
     // Moves the entry into `folder`, keeping its name. Returns its new path.

@@ -4,6 +4,8 @@
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/separatormenuitem.h>
 
+#include <algorithm>
+
 #include "platform/Control.h"
 
 std::string MnemonicLabel(const std::string& caption)
@@ -31,34 +33,39 @@ TMenuItem::TMenuItem(TComponent* owner, const std::string& caption) : TComponent
 
 TMenuItem::~TMenuItem() = default;
 
+std::unique_ptr<Gtk::MenuItem> TMenuItem::MakeWidget()
+{
+    if (IsSeparator()) return std::make_unique<Gtk::SeparatorMenuItem>();
+    std::unique_ptr<Gtk::MenuItem> item;
+    if (checkable_) {
+        auto check = std::make_unique<Gtk::CheckMenuItem>(MnemonicLabel(caption_), true);
+        check->set_active(checked_);
+        check->signal_toggled().connect([this, box = check.get()] {
+            if (syncing_) return;
+            // The platform's check mark changes only in code.
+            syncing_ = true;
+            box->set_active(checked_);
+            syncing_ = false;
+        });
+        item = std::move(check);
+    } else {
+        item = std::make_unique<Gtk::MenuItem>(MnemonicLabel(caption_), true);
+    }
+    item->signal_activate().connect([this] {
+        if (syncing_) return;
+        try {
+            Click();
+        } catch (...) {
+            Glib::exception_handlers_invoke();
+        }
+    });
+    return item;
+}
+
 Gtk::MenuItem& TMenuItem::Widget()
 {
     if (!widget_) {
-        // Every item may come to carry a check mark, so all are check items;
-        // the mark shows only while checked.
-        if (IsSeparator()) {
-            widget_ = std::make_unique<Gtk::SeparatorMenuItem>();
-        } else {
-            auto check = std::make_unique<Gtk::CheckMenuItem>(MnemonicLabel(caption_), true);
-            check->set_active(checked_);
-            check->set_draw_as_radio(false);
-            check->signal_toggled().connect([this, item = check.get()] {
-                if (syncing_) return;
-                // The platform's check mark changes only in code.
-                syncing_ = true;
-                item->set_active(checked_);
-                syncing_ = false;
-            });
-            check->signal_activate().connect([this] {
-                if (syncing_) return;
-                try {
-                    Click();
-                } catch (...) {
-                    Glib::exception_handlers_invoke();
-                }
-            });
-            widget_ = std::move(check);
-        }
+        widget_ = MakeWidget();
         widget_->set_sensitive(enabled_);
         if (!Hint.empty()) widget_->set_tooltip_text(Hint.substr(0, Hint.find('|')));
         widget_->show();
@@ -67,9 +74,29 @@ Gtk::MenuItem& TMenuItem::Widget()
     return *widget_;
 }
 
+void TMenuItem::SetCheckable(bool checkable)
+{
+    if (checkable == checkable_) return;
+    checkable_ = checkable;
+    if (!widget_) return;
+    // The item changes kind: a new widget takes the old one's place.
+    auto* menu = dynamic_cast<Gtk::MenuShell*>(widget_->get_parent());
+    int position = 0;
+    if (menu) {
+        const std::vector<Gtk::Widget*> children = menu->get_children();
+        position = static_cast<int>(std::find(children.begin(), children.end(), widget_.get()) - children.begin());
+        menu->remove(*widget_);
+    }
+    if (submenu_) widget_->unset_submenu();
+    widget_.reset();
+    Gtk::MenuItem& item = Widget();
+    if (menu) menu->insert(item, position);
+}
+
 void TMenuItem::SetChecked(bool checked)
 {
     checked_ = checked;
+    if (checked) SetCheckable(true);
     if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(widget_.get())) {
         syncing_ = true;
         check->set_active(checked);

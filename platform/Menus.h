@@ -17,6 +17,10 @@ public:
 
     const std::string& Caption() const { return caption_; }
     bool IsSeparator() const { return caption_ == "-"; }
+    // Only an item that can be checked shows a check box; checking an item
+    // makes it one.
+    bool Checkable() const { return checkable_; }
+    void SetCheckable(bool checkable);
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     bool Enabled() const { return enabled_; }
@@ -36,7 +40,10 @@ public:
     Gtk::Menu* Submenu() { return submenu_.get(); }
 
 private:
+    std::unique_ptr<Gtk::MenuItem> MakeWidget();
+
     std::string caption_;
+    bool checkable_ = false;
     bool checked_ = false;
     bool enabled_ = true;
     bool syncing_ = false;

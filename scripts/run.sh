@@ -3,5 +3,5 @@
 # root, where it finds its themes and keeps setting.ini.
 set -e
 cd "$(dirname "$0")/.."
-scripts/build.sh --target vornix
+scripts/build.sh --target vornix vornix-options
 exec ./build/vornix

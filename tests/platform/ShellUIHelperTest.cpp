@@ -182,7 +182,9 @@ TEST_F(FavoritesTest, RefusesNamesThatAreNoPlainName)
 TEST_F(FavoritesTest, ListsFoldersAndShortcutsInDirectoryOrder)
 {
     WriteFile(root_ / "b.url", Shortcut("http://b/"));
-    WriteFile(root_ / "Links" / "c.URL", Shortcut("http://c/"));
+    // The side panel's rule: ".url" anywhere in the name, in small letters.
+    WriteFile(root_ / "Links" / "c.url.txt", Shortcut("http://c/"));
+    WriteFile(root_ / "Links" / "d.URL", Shortcut("http://d/"));
     WriteFile(root_ / "Links" / "notes.txt", "");
     WriteFile(root_ / "desktop.ini", "");
     fs::create_directory(root_ / "a folder");
@@ -197,8 +199,8 @@ TEST_F(FavoritesTest, ListsFoldersAndShortcutsInDirectoryOrder)
     EXPECT_EQ(TFavoritesFolder::DisplayName(all.Children[1]), "b");
     EXPECT_EQ(all.Children[2].Path, "Links");
     ASSERT_EQ(all.Children[2].Children.size(), 1u);
-    EXPECT_EQ(all.Children[2].Children[0].Path, "Links/c.URL");
-    EXPECT_EQ(TFavoritesFolder::DisplayName(all.Children[2].Children[0]), "c");
+    EXPECT_EQ(all.Children[2].Children[0].Path, "Links/c.url.txt");
+    EXPECT_EQ(TFavoritesFolder::DisplayName(all.Children[2].Children[0]), "c.txt");
 
     const TFavoritesFolder::Entry folders = favorites.Tree(false);
     ASSERT_EQ(folders.Children.size(), 2u);

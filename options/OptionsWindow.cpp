@@ -1,0 +1,186 @@
+#include "options/OptionsWindow.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <gtkmm/filechooserdialog.h>
+
+#include "platform/Application.h"
+#include "platform/Error.h"
+#include "platform/Registry.h"
+#include "platform/WebBrowser.h"
+#include "platform/WebData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDataNote =
+    "保存されているデータはすぐに削除されます。実行中の Vornix がすでに読み込んだ Cookie や"
+    "キャッシュは、Vornix を終了するまで使われます。";
+
+// A registry file that is there but cannot be read would be written over
+// as if it were empty, and every other setting in it lost.
+bool RegistryUnreadable()
+{
+    const std::string file = UserRegistryFile();
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0) return errno != ENOENT;
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    close(fd);
+    return !S_ISREG(st.st_mode);
+}
+
+// An absolute path without "." and ".." parts and without a trailing "/".
+std::string FolderPath(const std::string& typed)
+{
+    std::string path = fs::path(typed).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+void WriteValue(const char* key, const char* name, const std::string& value)
+{
+    TRegistry registry;
+    registry.OpenKey(key, true);
+    registry.WriteString(name, value);
+}
+
+}  // namespace
+
+OptionsWindow::OptionsWindow()
+{
+    set_title(kOptionsTitle);
+    set_border_width(10);
+    set_default_size(440, -1);
+    add(box_);
+
+    home_.set_name("home-page");
+    homeNote_.set_xalign(0);
+    homeBox_.set_border_width(6);
+    homeBox_.pack_start(home_, Gtk::PACK_SHRINK);
+    homeBox_.pack_start(homeNote_, Gtk::PACK_SHRINK);
+    homeFrame_.add(homeBox_);
+
+    favorites_.set_name("favorites-folder");
+    browse_.set_name("browse");
+    favoritesBox_.set_border_width(6);
+    favoritesBox_.pack_start(favorites_, Gtk::PACK_EXPAND_WIDGET);
+    favoritesBox_.pack_start(browse_, Gtk::PACK_SHRINK);
+    favoritesFrame_.add(favoritesBox_);
+
+    cookies_.set_name("cookies");
+    cache_.set_name("cache");
+    history_.set_name("history");
+    for (Gtk::CheckButton* check : {&cookies_, &cache_, &history_}) check->set_active(true);
+    dataNote_.set_text(kDataNote);
+    dataNote_.set_line_wrap(true);
+    dataNote_.set_max_width_chars(50);
+    dataNote_.set_xalign(0);
+    clear_.set_name("clear");
+    clearStatus_.set_name("clear-status");
+    clearBox_.pack_start(clear_, Gtk::PACK_SHRINK);
+    clearBox_.pack_start(clearStatus_, Gtk::PACK_SHRINK);
+    dataBox_.set_border_width(6);
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&cookies_, &cache_, &history_, &dataNote_, &clearBox_})
+        dataBox_.pack_start(*w, Gtk::PACK_SHRINK);
+    dataFrame_.add(dataBox_);
+
+    ok_.set_name("ok");
+    cancel_.set_name("cancel");
+    apply_.set_name("apply");
+    buttons_.set_halign(Gtk::ALIGN_END);
+    for (Gtk::Button* b : {&ok_, &cancel_, &apply_}) buttons_.pack_start(*b, Gtk::PACK_SHRINK);
+
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&homeFrame_, &favoritesFrame_, &dataFrame_, &buttons_})
+        box_.pack_start(*w, Gtk::PACK_SHRINK);
+
+    browse_.signal_clicked().connect([this] { Browse(); });
+    clear_.signal_clicked().connect([this] { Clear(); });
+    ok_.signal_clicked().connect([this] {
+        if (Apply()) hide();
+    });
+    cancel_.signal_clicked().connect([this] { hide(); });
+    apply_.signal_clicked().connect([this] { Apply(); });
+
+    Load();
+    show_all_children();
+}
+
+void OptionsWindow::Load()
+{
+    TRegistry registry;
+    loadedHome_ = registry.OpenKeyReadOnly(kHomePageKey) ? registry.ReadString("HomePage") : std::string();
+    loadedFavorites_ = registry.OpenKeyReadOnly(kShellFoldersKey) ? registry.ReadString("Favorites") : std::string();
+    home_.set_text(loadedHome_);
+    favorites_.set_text(loadedFavorites_);
+}
+
+bool OptionsWindow::Apply()
+{
+    const std::string home = home_.get_text();
+    const std::string favorites = FolderPath(favorites_.get_text());
+    const bool homeChanged = home != loadedHome_;
+    const bool favoritesChanged = favorites != loadedFavorites_;
+    if (favoritesChanged) {
+        std::error_code ec;
+        if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
+            Tell(PlatformMessages::FavoritesNotFound(favorites_.get_text()));
+            return false;
+        }
+    }
+    if (!homeChanged && !favoritesChanged) return true;
+    if (RegistryUnreadable()) {
+        Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
+        return false;
+    }
+    try {
+        if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
+        // The shell keeps the folder under both keys; the browser tests the
+        // one and reads the other.
+        if (favoritesChanged)
+            for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) WriteValue(key, "Favorites", favorites);
+    } catch (const Exception& e) {
+        Tell(e.Message());
+        return false;
+    }
+    loadedHome_ = home;
+    loadedFavorites_ = favorites;
+    favorites_.set_text(favorites);
+    return true;
+}
+
+void OptionsWindow::Browse()
+{
+    Gtk::FileChooserDialog dialog(*this, "お気に入り フォルダの選択", Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    dialog.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("選択", Gtk::RESPONSE_OK);
+    const std::string current = favorites_.get_text();
+    std::error_code ec;
+    if (fs::is_directory(current, ec)) dialog.set_filename(current);
+    if (dialog.run() == Gtk::RESPONSE_OK) favorites_.set_text(dialog.get_filename());
+}
+
+void OptionsWindow::Clear()
+{
+    unsigned kinds = 0;
+    for (auto [check, kind] : {std::pair{&cookies_, kWebCookies}, std::pair{&cache_, kWebCache},
+                               std::pair{&history_, kWebHistory}})
+        if (check->get_active()) kinds |= kind;
+    if (!kinds || clearing_) return;
+    clearing_ = true;
+    clear_.set_sensitive(false);
+    clearStatus_.set_text("削除しています...");
+    ClearSharedWebData(kinds, [this, alive = std::weak_ptr<bool>(alive_)](const std::string& error) {
+        if (alive.expired()) return;
+        clearing_ = false;
+        clear_.set_sensitive(true);
+        clearStatus_.set_text(error.empty() ? "削除しました。" : "削除できませんでした。");
+        if (!error.empty()) Tell(error);
+    });
+}
+
+void OptionsWindow::Tell(const std::string& text) { Application().MessageBox(text, kOptionsTitle, this); }

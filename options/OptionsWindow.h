@@ -1,0 +1,73 @@
+#pragma once
+// The Internet options of Vornix, a program of its own: the home page, the
+// Favorites folder's location, and clearing the web data that every
+// browser of Vornix shares. Settings go to the registry stand-in (see
+// platform/Registry.h); the browser reads them afresh where it uses them.
+//
+// Tests reach the widgets by name: the entries "home-page" and
+// "favorites-folder", the button "browse", the check buttons "cookies",
+// "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
+// and the label "clear-status".
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+#include <memory>
+#include <string>
+
+class OptionsWindow : public Gtk::Window {
+public:
+    OptionsWindow();
+
+    // Writes what the user changed; false, with the reason told in a message
+    // box, when nothing could be written: a Favorites folder that is not
+    // there, a registry file that cannot be read (it is never written over)
+    // or a failed write.
+    bool Apply();
+    // Clears the kinds of web data that are checked; the status label says
+    // when it is done.
+    void Clear();
+    // True while a clearing runs.
+    bool Clearing() const { return clearing_; }
+
+private:
+    void Load();
+    void Browse();
+    void Tell(const std::string& text);
+
+    Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Frame homeFrame_{"ホーム ページ"};
+    Gtk::Box homeBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::Entry home_;
+    Gtk::Label homeNote_{"空欄にすると、Vornix のスタート ページを開きます。"};
+    Gtk::Frame favoritesFrame_{"お気に入り フォルダ"};
+    Gtk::Box favoritesBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::Entry favorites_;
+    Gtk::Button browse_{"参照(_B)...", true};
+    Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
+    Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
+    Gtk::CheckButton cache_{"インターネット一時ファイル (キャッシュ)(_T)", true};
+    Gtk::CheckButton history_{"履歴(_H)", true};
+    Gtk::Label dataNote_;
+    Gtk::Box clearBox_{Gtk::ORIENTATION_HORIZONTAL, 8};
+    Gtk::Button clear_{"削除(_D)", true};
+    Gtk::Label clearStatus_;
+    Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 6};
+    Gtk::Button ok_{"OK"};
+    Gtk::Button cancel_{"キャンセル"};
+    Gtk::Button apply_{"適用(_A)", true};
+
+    // The values as read, so that only what the user changed is written.
+    std::string loadedHome_;
+    std::string loadedFavorites_;
+    bool clearing_ = false;
+    // Gone with the window: a clearing that ends later finds no window.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The window's title, also the title of its message boxes.
+inline constexpr const char* kOptionsTitle = "インターネット オプション";

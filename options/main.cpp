@@ -1,0 +1,24 @@
+// vornix-options: the Internet options of Vornix, which the browser's menu
+// starts as a process of its own.
+#include "options/OptionsWindow.h"
+#include "platform/Application.h"
+#include "platform/Error.h"
+#include "platform/Registry.h"
+
+int main(int argc, char** argv)
+{
+    TApplication& app = Application();
+    app.Title = kOptionsTitle;
+    app.Initialize(argc, argv);
+    // The first start of either program sets up the user's registry.
+    try {
+        EnsureUserRegistry();
+    } catch (const Exception& e) {
+        app.MessageBox(e.Message(), kOptionsTitle);
+    }
+    OptionsWindow window;
+    window.signal_hide().connect([&app] { app.Terminate(); });
+    window.show();
+    app.Run();
+    return 0;
+}

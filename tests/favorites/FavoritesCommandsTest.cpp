@@ -1,0 +1,518 @@
+// The favorites side panel and the favorites commands of the main window:
+// opening pages from the tree by double-click and Enter, the Delete hint,
+// adding the current page, organising, showing and hiding the panel, the
+// menu's check boxes and the Internet options command.
+#include <gtest/gtest.h>
+
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/entry.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "browsing/BrowsingFixture.h"
+#include "platform/Error.h"
+#include "platform/FavoritesFolder.h"
+#include "platform/InternetOptions.h"
+#include "platform/Registry.h"
+#include "platform/ShellUIHelper.h"
+#include "support/Bmp.h"
+#include "support/HttpServer.h"
+#include "support/RealInput.h"
+#include "support/WaitUntil.h"
+#include "support/WindowManager.h"
+
+using namespace test;
+
+namespace {
+
+constexpr const char* kHint = "削除などは \"お気に入りの整理\" からお願いします。。";
+constexpr TColor kClose1 = 0x2080F0, kClose2 = 0xF02080;
+constexpr TColor kButtonNormal = 0x402010, kButtonHighlight = 0x10F0F0;
+
+fs::path Fav() { return DefaultFavoritesDir(); }
+
+std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
+
+// A child widget of `parent` by its name.
+template <class W>
+W* Named(Gtk::Widget& parent, const std::string& name)
+{
+    if (parent.get_name() == name) return dynamic_cast<W*>(&parent);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&parent))
+        for (Gtk::Widget* child : container->get_children())
+            if (W* found = Named<W>(*child, name)) return found;
+    return nullptr;
+}
+
+void DumpNode(const TTreeNode& node, int depth, std::string& out)
+{
+    out += std::string(2 * depth, ' ') + node.Text();
+    if (node.Data()) out += " " + *node.Data();
+    if (node.Expanded()) out += " (expanded)";
+    out += "\n";
+    for (const auto& child : node.Children()) DumpNode(*child, depth + 1, out);
+}
+
+// The side panel's Favorites folder: a folder with a page, a page on the
+// test server, a page without a URL line and one with an empty URL.
+class FavoritesCommands : public BrowsingTest {
+protected:
+    void SetUp() override
+    {
+        BrowsingTest::SetUp();
+        if (IsSkipped()) return;
+        const fs::path favorites = DefaultFavoritesDir();
+        WriteFile(favorites / "Links" / "inner.url", Shortcut(server.Url("/inner")));
+        WriteFile(favorites / "a.url", Shortcut(server.Url("/a")));
+        WriteFile(favorites / "blank.url", "[InternetShortcut]\r\nIconIndex=0\r\n");
+        WriteFile(favorites / "empty.url", "[InternetShortcut]\r\nURL=\r\n");
+        const fs::path theme = fs::current_path() / "resources" / "default";
+        WriteSolidBmp(theme / "Bookmark" / "close1.bmp", 16, 16, kClose1);
+        WriteSolidBmp(theme / "Bookmark" / "close2.bmp", 16, 16, kClose2);
+        WriteBmp(theme / "Toolbar" / "Button" / "bookmark.bmp", 48, 24,
+                 [](int x, int) { return x < 24 ? kButtonNormal : kButtonHighlight; });
+        // Every dialog of the shell helper is answered by the next step for
+        // its title; one that no step expects is a failure.
+        TShellUIHelper::DialogHook = [this](Gtk::Dialog& dialog) {
+            dialogs.push_back(dialog.get_title());
+            auto& steps = script[dialog.get_title()];
+            if (steps.empty()) {
+                dialog.response(Gtk::RESPONSE_CANCEL);
+                ADD_FAILURE() << "unexpected dialog " << dialog.get_title();
+                return;
+            }
+            auto step = steps.front();
+            steps.erase(steps.begin());
+            step(dialog);
+        };
+    }
+    void TearDown() override
+    {
+        TShellUIHelper::DialogHook = nullptr;
+        BrowsingTest::TearDown();
+    }
+
+    TTreeNode* Node(const std::string& text)
+    {
+        std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* node) -> TTreeNode* {
+            if (node->Text() == text) return node;
+            for (const auto& child : node->Children())
+                if (TTreeNode* found = find(child.get())) return found;
+            return nullptr;
+        };
+        TTreeNode* found = form->TreeView1->Items().TopCount() ? find(form->TreeView1->Items().Top(0)) : nullptr;
+        EXPECT_TRUE(found) << text;
+        return found;
+    }
+
+    std::string Tree()
+    {
+        std::string out;
+        TTreeNodes& items = form->TreeView1->Items();
+        for (int i = 0; i < items.TopCount(); ++i) DumpNode(*items.Top(i), 0, out);
+        return out;
+    }
+
+    // A tab on the server's page, loaded.
+    TIEWindow* PageTab()
+    {
+        TIEWindow* view = NewTab(server.Url("/a"));
+        EXPECT_TRUE(WaitPage(view, server.Url("/a"), "Page A"));
+        return view;
+    }
+
+    // The add dialog, answered with OK under `name`.
+    void ExpectAddDialog(const std::string& name)
+    {
+        script["お気に入りの追加"].push_back([name](Gtk::Dialog& dialog) {
+            Named<Gtk::Entry>(dialog, "name")->set_text(name);
+            dialog.response(Gtk::RESPONSE_OK);
+        });
+    }
+
+    // Where (x, y) of the node's row lies in the tree control.
+    TPoint RowPoint(const TTreeNode* node)
+    {
+        Gtk::TreeView& view = form->TreeView1->View();
+        Gtk::TreeModel::iterator row;
+        view.get_model()->foreach_iter([&](const Gtk::TreeModel::iterator& it) {
+            TTreeNode* n = nullptr;
+            it->get_value(1, n);
+            if (n != node) return false;
+            row = it;
+            return true;
+        });
+        EXPECT_TRUE(row) << node->Text();
+        Gdk::Rectangle area;
+        view.get_cell_area(view.get_model()->get_path(row), *view.get_column(0), area);
+        int x = 0, y = 0;
+        view.convert_bin_window_to_widget_coords(area.get_x() + area.get_width() / 2,
+                                                 area.get_y() + area.get_height() / 2, x, y);
+        int cx = 0, cy = 0;
+        view.translate_coordinates(form->TreeView1->Widget(), x, y, cx, cy);
+        return {cx, cy};
+    }
+
+    HttpServer server{{{"/a", HttpResponse::Html("<title>Page A</title>A")},
+                       {"/inner", HttpResponse::Html("<title>Inner</title>I")}}};
+    std::map<std::string, std::vector<std::function<void(Gtk::Dialog&)>>> script;
+    std::vector<std::string> dialogs;
+};
+
+// ---------------------------------------------------------------------------
+// Opening from the tree, and Delete.
+
+struct OpenCase {
+    std::string node;  // "" selects nothing
+    std::string path;  // what opens: a path on the server, "about:blank", or "" for nothing
+    bool hint;         // Delete shows the organise hint
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << (c.node.empty() ? "no selection" : c.node); }
+
+class OpenFromTree : public FavoritesCommands, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenFromTree, DoubleClickAndEnterOpenOnlyPagesWithAUrlAndDeleteOnlyTells)
+{
+    const OpenCase& c = GetParam();
+    TMainForm& f = OpenForm();
+    Pump();
+    if (!c.node.empty()) f.TreeView1->SetSelected(Node(c.node));
+    const std::string before = Tree();
+    const std::string url = c.path.empty() || c.path == "about:blank" ? c.path : server.Url(c.path);
+
+    // Double-click, then Enter: each opens its own tab.
+    std::vector<std::function<void()>> ways = {
+        [&] { f.TreeView1DblClick(f.TreeView1); },
+        [&] {
+            unsigned short key = 13;
+            f.TreeView1KeyDown(f.TreeView1, key, 0);
+        },
+    };
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        f.Addressbar->SetText("before");
+        ways[i]();
+        const int opened = url.empty() ? 0 : static_cast<int>(i) + 1;
+        ASSERT_EQ(f.TabCount, opened) << "way " << i;
+        EXPECT_EQ(f.Addressbar->Text(), url.empty() ? "before" : url) << "way " << i;
+        if (opened) {
+            EXPECT_TRUE(WaitUntil([&] { return f.ViewList[i]->WebBrowser1.LocationURL() == url; }, kPageTimeout));
+        }
+    }
+    EXPECT_EQ(f.TreeView1->Selected(), c.node.empty() ? nullptr : Node(c.node));
+
+    unsigned short del = 46;
+    f.TreeView1KeyDown(f.TreeView1, del, 0);
+    const std::vector<Box> hint = {{"Vornix", kHint}};
+    EXPECT_EQ(boxes, c.hint ? hint : std::vector<Box>());
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(fs::exists(Fav() / "a.url"));
+    EXPECT_TRUE(fs::exists(Fav() / "Links" / "inner.url"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, OpenFromTree,
+                         testing::Values(OpenCase{"", "", false}, OpenCase{"お気に入り", "", true},
+                                         OpenCase{"Links", "", true}, OpenCase{"a", "/a", true},
+                                         OpenCase{"inner", "/inner", true}, OpenCase{"blank", "about:blank", true},
+                                         OpenCase{"empty", "", true}),
+                         [](const testing::TestParamInfo<OpenCase>& info) {
+                             const std::string& n = info.param.node;
+                             return n.empty() ? std::string("NoSelection") : n == "お気に入り" ? "Root" : n;
+                         });
+
+TEST_F(FavoritesCommands, RealDoubleClickEnterAndDeleteOnTheTree)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    TMainForm& f = OpenForm(true);
+    ASSERT_TRUE(WaitUntil([&] { return f.Window().is_active(); }, kPageTimeout));
+    Pump(100);
+
+    // The root and a folder open, and open nothing.
+    for (const char* folder : {"お気に入り", "Links"}) {
+        const TPoint at = RowPoint(Node(folder));
+        DoubleClickAt(*f.TreeView1, at.X, at.Y);
+        EXPECT_TRUE(WaitUntil([&] { return Node(folder)->Expanded(); }, 2000)) << folder;
+        Pump(100);
+    }
+    EXPECT_EQ(f.TabCount, 0);
+
+    const TPoint a = RowPoint(Node("a"));
+    DoubleClickAt(*f.TreeView1, a.X, a.Y);
+    ASSERT_TRUE(WaitUntil([&] { return f.TabCount == 1; }, kPageTimeout));
+    EXPECT_TRUE(WaitPage(f.ViewList[0], server.Url("/a"), "Page A"));
+    EXPECT_EQ(f.Addressbar->Text(), server.Url("/a"));
+    EXPECT_EQ(f.TreeView1->Selected(), Node("a"));
+
+    // The keys go to the tree once it has the focus again.
+    const TPoint inner = RowPoint(Node("inner"));
+    ClickAt(*f.TreeView1, inner.X, inner.Y);
+    ASSERT_TRUE(WaitUntil([&] { return f.TreeView1->Selected() == Node("inner"); }, 2000));
+    PressKeys("Return");
+    ASSERT_TRUE(WaitUntil([&] { return f.TabCount == 2; }, kPageTimeout));
+    EXPECT_TRUE(WaitPage(f.ViewList[1], server.Url("/inner"), "Inner"));
+    EXPECT_EQ(f.Addressbar->Text(), server.Url("/inner"));
+
+    ClickAt(*f.TreeView1, inner.X, inner.Y);
+    PressKeys("Delete");
+    EXPECT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 2000));
+    EXPECT_EQ(boxes, (std::vector<Box>{{"Vornix", kHint}}));
+    EXPECT_TRUE(fs::exists(Fav() / "Links" / "inner.url"));
+    EXPECT_EQ(f.TabCount, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Adding.
+
+struct AddCase {
+    std::string name;
+    std::function<void(FavoritesCommands&, TMainForm&, TIEWindow*)> add;
+};
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
+
+class AddPage : public FavoritesCommands, public testing::WithParamInterface<AddCase> {
+public:
+    void ClickBookmarkButton() { ClickAt(*form->BookmarkButton, 12, 12); }
+};
+
+TEST_P(AddPage, WritesTheShortcutAndRebuildsTheTreeCollapsed)
+{
+    TMainForm& f = OpenForm(true);
+    TIEWindow* view = PageTab();
+    Node("Links")->Expand();
+    f.TreeView1->SetSelected(Node("inner"));
+    ExpectAddDialog("Added");
+
+    GetParam().add(*this, f, view);
+
+    EXPECT_EQ(dialogs, std::vector<std::string>{"お気に入りの追加"});
+    EXPECT_EQ(ReadFile(Fav() / "Added.url"), Shortcut(server.Url("/a")));
+    EXPECT_TRUE(f.FavoritesChanged);
+    EXPECT_EQ(Tree(), "お気に入り\n"
+                      "  a " + server.Url("/a") + "\n"
+                      "  Added " + server.Url("/a") + "\n"
+                      "  blank about:blank\n"
+                      "  empty \n"
+                      "  Links\n"
+                      "    inner " + server.Url("/inner") + "\n");
+    EXPECT_EQ(f.TreeView1->Selected(), nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AddPage,
+    testing::Values(AddCase{"Menu", [](FavoritesCommands&, TMainForm& f, TIEWindow*) { f.N26->Widget().activate(); }},
+                    AddCase{"ToolbarButton",
+                            [](FavoritesCommands& t, TMainForm&, TIEWindow*) {
+                                static_cast<AddPage&>(t).ClickBookmarkButton();
+                            }},
+                    AddCase{"TabCommand", [](FavoritesCommands&, TMainForm& f, TIEWindow* view) {
+                                f.TabList[view->TabIndex]->AddPageToFavorites();
+                            }}),
+    [](const testing::TestParamInfo<AddCase>& info) { return info.param.name; });
+
+TEST_F(FavoritesCommands, NothingIsAddedWithoutAPageOrFromAnotherButton)
+{
+    TMainForm& f = OpenForm();
+    const std::string before = Tree();
+    const auto leftPress = [&] { f.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbLeft, ssLeft, 5, 5); };
+    // No tab, then a blank tab.
+    f.N26Click(f.N26);
+    leftPress();
+    NewBlankTab();
+    f.N26Click(f.N26);
+    leftPress();
+    // A page, but pressed with the right or middle button: only the look changes.
+    PageTab();
+    f.BookmarkButtonMouseUp(f.BookmarkButton, TMouseButton::mbLeft, 0, 5, 5);
+    EXPECT_EQ(f.BookmarkButton->Canvas().Pixel(12, 12), kButtonNormal);
+    f.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbRight, ssRight, 5, 5);
+    EXPECT_EQ(f.BookmarkButton->Canvas().Pixel(12, 12), kButtonHighlight);
+    f.BookmarkButtonMouseUp(f.BookmarkButton, TMouseButton::mbRight, 0, 5, 5);
+    EXPECT_EQ(f.BookmarkButton->Canvas().Pixel(12, 12), kButtonNormal);
+    f.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbMiddle, ssMiddle, 5, 5);
+
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_FALSE(f.FavoritesChanged);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(FavoritesCommands, AFailedAddLeavesTreeAndFlagAlone)
+{
+    TMainForm& f = OpenForm();
+    PageTab();
+    Node("Links")->Expand();
+    f.TreeView1->SetSelected(Node("inner"));
+    const std::string before = Tree();
+    // The helper cannot find the folder any more: it reports an error.
+    const std::string gone = (dir.Path() / "gone").string();
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kShellFoldersKey, false));
+    registry.WriteString("Favorites", gone);
+
+    f.N26->Widget().activate();
+
+    EXPECT_EQ(messages, std::vector<std::string>{PlatformMessages::FavoritesNotFound(gone)});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_FALSE(f.FavoritesChanged);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(f.TreeView1->Selected(), Node("inner"));
+}
+
+TEST_F(FavoritesCommands, CancellingTheDialogStillRebuilds)
+{
+    TMainForm& f = OpenForm();
+    PageTab();
+    Node("Links")->Expand();
+    script["お気に入りの追加"].push_back([](Gtk::Dialog& dialog) { dialog.response(Gtk::RESPONSE_CANCEL); });
+    f.N26Click(f.N26);
+    EXPECT_TRUE(f.FavoritesChanged);
+    EXPECT_FALSE(Node("Links")->Expanded());
+}
+
+// ---------------------------------------------------------------------------
+// Organising.
+
+TEST_F(FavoritesCommands, OrganisingLeavesTheTreeAsItWas)
+{
+    TMainForm& f = OpenForm();
+    Node("Links")->Expand();
+    f.TreeView1->SetSelected(Node("a"));
+    const std::string before = Tree();
+    script["お気に入りの整理"].push_back([](Gtk::Dialog& dialog) {
+        // The user deletes a page in the dialog, then closes it.
+        fs::remove(Fav() / "a.url");
+        dialog.response(Gtk::RESPONSE_CLOSE);
+    });
+
+    f.N27->Widget().activate();
+
+    EXPECT_EQ(dialogs, std::vector<std::string>{"お気に入りの整理"});
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(f.TreeView1->Selected(), Node("a"));
+    EXPECT_FALSE(f.FavoritesChanged);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The organise dialog lists exactly the entries the tree shows, with the
+// same texts.
+TEST_F(FavoritesCommands, TheOrganiseDialogListsWhatTheTreeShows)
+{
+    const fs::path favorites = DefaultFavoritesDir();
+    WriteFile(favorites / "news.url.txt", Shortcut("http://news/"));
+    WriteFile(favorites / "Site.URL", Shortcut("http://site/"));
+    WriteFile(favorites / "desktop.ini", "[.ShellClassInfo]\r\n");
+    WriteFile(favorites / "x.url.d" / "y.url", Shortcut("http://y/"));
+    TMainForm& f = OpenForm();
+    (void)f;
+
+    std::function<void(const TFavoritesFolder::Entry&, int, std::string&)> dump =
+        [&](const TFavoritesFolder::Entry& e, int depth, std::string& out) {
+            for (const auto& child : e.Children) {
+                out += std::string(2 * depth, ' ') + TFavoritesFolder::DisplayName(child) + "\n";
+                dump(child, depth + 1, out);
+            }
+        };
+    std::string listed = "お気に入り\n";
+    dump(TFavoritesFolder::FromRegistry().Tree(true), 1, listed);
+
+    std::string shown;
+    std::function<void(const TTreeNode&, int)> texts = [&](const TTreeNode& n, int depth) {
+        shown += std::string(2 * depth, ' ') + n.Text() + "\n";
+        for (const auto& child : n.Children()) texts(*child, depth + 1);
+    };
+    texts(*form->TreeView1->Items().Top(0), 0);
+    EXPECT_EQ(listed, shown);
+    EXPECT_EQ(shown, "お気に入り\n  a\n  blank\n  empty\n  Links\n    inner\n  news.txt\n  x.d\n    y\n");
+
+    // Renaming keeps an entry in the tree: a shortcut stays one.
+    const TFavoritesFolder folder = TFavoritesFolder::FromRegistry();
+    EXPECT_EQ(folder.Rename("news.url.txt", "news.txt"), "news.url.txt");
+    EXPECT_EQ(folder.Rename("news.url.txt", "News"), "News.url");
+    EXPECT_EQ(folder.Rename("x.url.d", "x.d"), "x.url.d");
+}
+
+// ---------------------------------------------------------------------------
+// The panel, its close button and the menu's check boxes.
+
+TEST_F(FavoritesCommands, N29HidesAndShowsThePanelWithItsSplitter)
+{
+    TMainForm& f = OpenForm();
+    ASSERT_TRUE(f.Panel2->Visible());
+    ASSERT_TRUE(f.N29->Checked());
+    for (bool shown : {false, true, false, true}) {
+        f.N29->Widget().activate();
+        EXPECT_EQ(f.Panel2->Visible(), shown);
+        EXPECT_EQ(f.Splitter1->Visible(), shown);
+        EXPECT_EQ(f.N29->Checked(), shown);
+        EXPECT_EQ(dynamic_cast<Gtk::CheckMenuItem&>(f.N29->Widget()).get_active(), shown);
+    }
+}
+
+TEST_F(FavoritesCommands, CloseButtonHidesThePanelOnTheReleaseAndN29BringsItBack)
+{
+    TMainForm& f = OpenForm(true);
+    EXPECT_EQ(f.Image1->Picture().Pixel(8, 8), kClose1);
+
+    MovePointer(*f.Image1, 8, 9);
+    PressButton(1);
+    SettleInput();
+    EXPECT_TRUE(WaitUntil([&] { return f.Image1->Picture().Pixel(8, 8) == kClose2; }, 2000));
+    EXPECT_TRUE(f.Panel2->Visible());
+    ReleaseButton(1);
+    SettleInput();
+    EXPECT_TRUE(WaitUntil([&] { return !f.Panel2->Visible(); }, 2000));
+    EXPECT_FALSE(f.Splitter1->Visible());
+    EXPECT_FALSE(f.N29->Checked());
+    EXPECT_EQ(f.Image1->Picture().Pixel(8, 8), kClose1);
+
+    f.N29->Widget().activate();
+    EXPECT_TRUE(f.Panel2->Visible());
+    EXPECT_TRUE(f.Splitter1->Visible());
+    EXPECT_TRUE(f.N29->Checked());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(FavoritesCommands, OnlyItemsThatCanBeCheckedShowACheckBox)
+{
+    TMainForm& f = OpenForm();
+    std::function<void(const std::vector<TMenuItem*>&)> visit = [&](const std::vector<TMenuItem*>& items) {
+        for (TMenuItem* item : items) {
+            const bool checkable = item == f.N29 || item == f.D1;
+            EXPECT_EQ(dynamic_cast<Gtk::CheckMenuItem*>(&item->Widget()) != nullptr, checkable) << item->Name();
+            visit(item->Items());
+        }
+    };
+    visit(f.PopupMenu2->Items());
+
+    // The favorites window comes later: D1 only changes its mark.
+    EXPECT_FALSE(f.D1->Checked());
+    f.D1->Widget().activate();
+    EXPECT_TRUE(f.D1->Checked());
+    EXPECT_TRUE(dynamic_cast<Gtk::CheckMenuItem&>(f.D1->Widget()).get_active());
+    f.D1->Widget().activate();
+    EXPECT_FALSE(f.D1->Checked());
+    // Still where they were in the menu.
+    const auto& favoritesMenu = f.N25->Items();
+    ASSERT_EQ(favoritesMenu.size(), 5u);
+    EXPECT_EQ(f.N25->Submenu()->get_children().at(3), &f.N29->Widget());
+    EXPECT_EQ(f.N25->Submenu()->get_children().at(4), &f.D1->Widget());
+}
+
+TEST_F(FavoritesCommands, AMissingOptionsProgramIsReported)
+{
+    TMainForm& f = OpenForm();
+    // The tests run from a folder without the settings program.
+    ASSERT_FALSE(fs::exists(InternetOptionsPath()));
+    f.N3->Widget().activate();
+    EXPECT_EQ(messages, std::vector<std::string>{PlatformMessages::FileOpen(
+                            InternetOptionsPath(), PlatformMessages::SystemReason(ENOENT))});
+}
+
+}  // namespace

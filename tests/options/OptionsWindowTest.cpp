@@ -1,0 +1,377 @@
+// The Internet options program's window: each setting through the registry
+// file and back, what it refuses to write, and clearing the shared web data
+// against browsers in processes of their own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glibmm/spawn.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "options/OptionsWindow.h"
+#include "platform/Application.h"
+#include "platform/Error.h"
+#include "platform/Registry.h"
+#include "platform/WebBrowser.h"
+#include "support/Fixtures.h"
+#include "support/HttpServer.h"
+#include "support/RealInput.h"
+#include "support/WaitUntil.h"
+#include "support/WindowManager.h"
+
+// Last: its macros would change the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace test;
+
+namespace {
+
+constexpr int kTimeout = 10000;
+
+template <class W>
+W* Named(Gtk::Widget& parent, const std::string& name)
+{
+    if (parent.get_name() == name) return dynamic_cast<W*>(&parent);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&parent))
+        for (Gtk::Widget* child : container->get_children())
+            if (W* found = Named<W>(*child, name)) return found;
+    return nullptr;
+}
+
+// Replaces every "{key}" of `text`.
+std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (const auto& [key, value] : values)
+        for (std::size_t at; (at = text.find("{" + key + "}")) != std::string::npos;)
+            text.replace(at, key.size() + 2, value);
+    return text;
+}
+
+// The registry as a user has it: the shell folders with a value of their
+// own beside Favorites, a comment, a home page and a section of another
+// program.
+const char* const kRegistry =
+    "; my settings\r\n"
+    "[Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n"
+    "Personal=/home/me/Documents\r\n"
+    "Favorites={fav}\r\n"
+    "[Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders]\r\n"
+    "Favorites={fav}\r\n"
+    "[Software\\Vornix\\WebBrowser]\r\n"
+    "HomePage={home}\r\n"
+    "[Other]\r\n"
+    "Key = kept as written \r\n";
+constexpr const char* kOldHome = "http://old.example/";
+
+class OptionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DISPLAY();
+        const fs::path home = dir.Path() / "home";
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        EnsureUserRegistry();
+        favorites = DefaultFavoritesDir();
+        other = (dir.Path() / "Other Favorites").string();
+        fs::create_directories(other);
+        WriteFile(UserRegistryFile(), Registry(favorites));
+        Application().MessageSink = [this](const std::string& caption, const std::string& text) {
+            messages.push_back(caption + ": " + text);
+        };
+    }
+    void TearDown() override { Application().MessageSink = nullptr; }
+
+    static std::string Registry(const std::string& fav) { return Fill(kRegistry, {{"fav", fav}, {"home", kOldHome}}); }
+
+public:
+    TempDir dir;
+    std::string favorites;
+    std::string other;
+    std::vector<std::string> messages;
+};
+
+// ---------------------------------------------------------------------------
+// Settings.
+
+struct SettingCase {
+    std::string name;
+    std::string entry;  // the entry the user types into
+    std::string typed;  // "{other}" stands for another folder
+    std::string file;   // the registry afterwards; "{fav}" the old folder
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
+
+class Setting : public OptionsTest, public testing::WithParamInterface<SettingCase> {};
+
+TEST_P(Setting, RoundTripsThroughTheRegistryKeepingEverythingElse)
+{
+    const SettingCase& c = GetParam();
+    const std::vector<std::pair<std::string, std::string>> values = {{"fav", favorites}, {"other", other}};
+    {
+        OptionsWindow window;
+        Named<Gtk::Entry>(window, c.entry)->set_text(Fill(c.typed, values));
+        Named<Gtk::Button>(window, "apply")->clicked();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    EXPECT_EQ(ReadFile(UserRegistryFile()), Fill(c.file, values));
+
+    OptionsWindow again;
+    const std::string shown = Fill(c.typed, values);
+    EXPECT_EQ(Named<Gtk::Entry>(again, c.entry)->get_text(), shown.size() > 1 && shown.back() == '/'
+                                                                 ? shown.substr(0, shown.size() - 1)
+                                                                 : shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Setting,
+    testing::Values(SettingCase{"HomePage", "home-page", "http://127.0.0.1:8/ホーム?q=1",
+                                Fill(kRegistry, {{"home", "http://127.0.0.1:8/ホーム?q=1"}})},
+                    SettingCase{"EmptyHomePageMeansTheStartPage", "home-page", "", Fill(kRegistry, {{"home", ""}})},
+                    SettingCase{"FavoritesFolderUnderBothKeys", "favorites-folder", "{other}/",
+                                Fill(kRegistry, {{"fav", "{other}"}, {"home", kOldHome}})}),
+    [](const testing::TestParamInfo<SettingCase>& info) { return info.param.name; });
+
+TEST_F(OptionsTest, AHomePageIsAddedToARegistryWithoutOne)
+{
+    const std::string without = Fill(
+        "[Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\nFavorites={fav}\n", {{"fav", favorites}});
+    WriteFile(UserRegistryFile(), without);
+    OptionsWindow window;
+    EXPECT_EQ(Named<Gtk::Entry>(window, "home-page")->get_text(), "");
+    Named<Gtk::Entry>(window, "home-page")->set_text("http://new.example/");
+    EXPECT_TRUE(window.Apply());
+    EXPECT_EQ(ReadFile(UserRegistryFile()), without + "[Software\\Vornix\\WebBrowser]\nHomePage=http://new.example/\n");
+    // What the browser's home button reads.
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kHomePageKey));
+    EXPECT_EQ(registry.ReadString("HomePage"), "http://new.example/");
+}
+
+struct RefusalCase {
+    std::string name;
+    std::function<void(OptionsTest&)> prepare;
+    std::string entry, typed;  // "{other}" stands for another folder
+    std::string message;       // "{typed}", "{file}"
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class Refusal : public OptionsTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, WritesNothingAndTellsWhy)
+{
+    const RefusalCase& c = GetParam();
+    c.prepare(*this);
+    const std::string file = UserRegistryFile();
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const std::string bytes = S_ISREG(before.st_mode) ? ReadFile(file) : "";
+
+    const std::string typed = Fill(c.typed, {{"other", other}});
+    OptionsWindow window;
+    window.show();
+    Named<Gtk::Entry>(window, c.entry)->set_text(typed);
+    Named<Gtk::Button>(window, "ok")->clicked();
+
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(kOptionsTitle) + ": " +
+                                                 Fill(c.message, {{"typed", typed}, {"file", file}})});
+    EXPECT_TRUE(window.get_visible()) << "the window stays open for another try";
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (S_ISREG(after.st_mode)) {
+        EXPECT_EQ(ReadFile(file), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    testing::Values(
+        RefusalCase{"MissingFavoritesFolder", [](OptionsTest&) {}, "favorites-folder", "/no/such/folder",
+                    PlatformMessages::FavoritesNotFound("{typed}")},
+        RefusalCase{"AFileIsNoFolder", [](OptionsTest& t) { WriteFile(t.other + "/file", "x"); }, "favorites-folder",
+                    "{other}/file", PlatformMessages::FavoritesNotFound("{typed}")},
+        RefusalCase{"RelativeFolder", [](OptionsTest&) {}, "favorites-folder", "Favorites",
+                    PlatformMessages::FavoritesNotFound("{typed}")},
+        RefusalCase{"UnreadableRegistry",
+                    [](OptionsTest&) {
+                        fs::remove(UserRegistryFile());
+                        ASSERT_EQ(mkfifo(UserRegistryFile().c_str(), 0600), 0);
+                    },
+                    "home-page", "http://new/",
+                    PlatformMessages::FileOpen("{file}", PlatformMessages::SystemReason(EACCES))}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// The user types the home page and presses OK with the real keyboard and
+// pointer; the window closes.
+TEST_F(OptionsTest, RealTypingAndOk)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    OptionsWindow window;
+    window.present();
+    ASSERT_TRUE(WaitUntil([&] { return window.get_mapped(); }, kTimeout));
+    SettleInput(200);
+    const auto clickOn = [&](Gtk::Widget& widget) {
+        int x = 0, y = 0, ox = 0, oy = 0;
+        widget.translate_coordinates(window, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
+        window.get_window()->get_origin(ox, oy);
+        MovePointer(ox + x, oy + y);
+        PressButton(1);
+        ReleaseButton(1);
+        SettleInput();
+    };
+    Gtk::Entry& home = *Named<Gtk::Entry>(window, "home-page");
+    clickOn(home);
+    ASSERT_TRUE(WaitUntil([&] { return home.is_focus() && window.is_active(); }, kTimeout));
+    PressKeys("ctrl+a");
+    TypeText("http://typed.example/");
+    ASSERT_TRUE(WaitUntil([&] { return home.get_text() == "http://typed.example/"; }, kTimeout));
+    clickOn(*Named<Gtk::Button>(window, "ok"));
+    EXPECT_TRUE(WaitUntil([&] { return !window.get_visible(); }, kTimeout));
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kHomePageKey));
+    EXPECT_EQ(registry.ReadString("HomePage"), "http://typed.example/");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// ---------------------------------------------------------------------------
+// Clearing the web data.
+
+// A browser in a process of its own: this program again, running only the
+// probe below, which loads `url` and gives back the title the page makes of
+// the cookies it sees.
+std::string BrowserSees(const std::string& url)
+{
+    const std::string out = (fs::path(std::getenv("HOME")) / "probe.txt").string();
+    fs::remove(out);
+    setenv("VORNIX_COOKIE_PROBE_URL", url.c_str(), 1);
+    setenv("VORNIX_COOKIE_PROBE_OUT", out.c_str(), 1);
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    int status = 0;
+    std::string output;
+    Glib::spawn_sync("", std::vector<std::string>{self, "--gtest_filter=CookieProbe.*"}, Glib::SPAWN_DEFAULT,
+                     Glib::SlotSpawnChildSetup(), &output, nullptr, &status);
+    unsetenv("VORNIX_COOKIE_PROBE_URL");
+    unsetenv("VORNIX_COOKIE_PROBE_OUT");
+    EXPECT_EQ(status, 0) << output;
+    return fs::exists(out) ? ReadFile(out) : "(no answer)";
+}
+
+// Runs only when BrowserSees starts it.
+TEST(CookieProbe, TellsWhatThePageSees)
+{
+    const char* url = std::getenv("VORNIX_COOKIE_PROBE_URL");
+    const char* out = std::getenv("VORNIX_COOKIE_PROBE_OUT");
+    if (!url || !out) GTEST_SKIP() << "run by the clearing tests only";
+    REQUIRE_DISPLAY();
+    TWebBrowser browser;
+    Gtk::Window window;
+    window.add(browser.Widget());
+    window.show_all();
+    std::string title;
+    browser.OnTitleChange = [&](const std::string& t) { title = t; };
+    browser.Navigate(url);
+    ASSERT_TRUE(WaitUntil([&] { return title.rfind("cookie:", 0) == 0; }, kTimeout)) << title;
+    WriteFile(out, title);
+}
+
+TEST_F(OptionsTest, ClearingRemovesTheCookiesABrowserSeesAfterItsRestart)
+{
+    const std::string show = "<script>document.title = 'cookie:' + document.cookie;</script>";
+    HttpResponse set = HttpResponse::Html(show);
+    set.headers.push_back({"Set-Cookie", "probe=1; Max-Age=3600; Path=/"});
+    HttpServer server({{"/set", set}, {"/show", HttpResponse::Html(show)}});
+
+    EXPECT_EQ(BrowserSees(server.Url("/set")), "cookie:probe=1");
+    // Kept over a restart of the browser, until cleared.
+    EXPECT_EQ(BrowserSees(server.Url("/show")), "cookie:probe=1");
+
+    OptionsWindow window;
+    Named<Gtk::CheckButton>(window, "cache")->set_active(false);
+    Named<Gtk::CheckButton>(window, "history")->set_active(false);
+    Named<Gtk::Button>(window, "clear")->clicked();
+    EXPECT_TRUE(window.Clearing());
+    ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
+    EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "削除しました。");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    EXPECT_EQ(BrowserSees(server.Url("/show")), "cookie:");
+}
+
+TEST_F(OptionsTest, NothingCheckedClearsNothing)
+{
+    OptionsWindow window;
+    for (const char* name : {"cookies", "cache", "history"}) Named<Gtk::CheckButton>(window, name)->set_active(false);
+    Named<Gtk::Button>(window, "clear")->clicked();
+    EXPECT_FALSE(window.Clearing());
+    EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "");
+}
+
+// ---------------------------------------------------------------------------
+// The program itself, as the browser's menu starts it.
+
+// True when a top-level window of the display is titled `title`.
+bool WindowTitled(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        for (unsigned i = 0; i < count && !found; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &left,
+                                   &value) != Success || !value)
+                continue;
+            found = title == std::string(reinterpret_cast<const char*>(value), items);
+            XFree(value);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+TEST_F(OptionsTest, TheProgramStartsAndShowsItsWindow)
+{
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "vornix-options";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    Glib::Pid pid = 0;
+    Glib::spawn_async("", std::vector<std::string>{program.string()}, Glib::SPAWN_DO_NOT_REAP_CHILD,
+                      Glib::SlotSpawnChildSetup(), &pid);
+    bool ended = false;
+    int status = 0;
+    Glib::signal_child_watch().connect([&](Glib::Pid, int s) { ended = true, status = s; }, pid);
+    const bool shown = WaitUntil([&] { return ended || WindowTitled(kOptionsTitle); }, kTimeout);
+    EXPECT_TRUE(shown && !ended) << "ended with status " << status;
+    if (!ended) kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return ended; }, kTimeout));
+    Glib::spawn_close_pid(pid);
+}
+
+}  // namespace
