@@ -142,18 +142,18 @@ fs::path ShortcutTarget(const fs::path& root, const std::string& folder, const s
 
 // Only links need resolving: whatever else a folder inside the root holds
 // lies inside it too. Resolving every entry's ever longer path instead made
-// deep trees cost the square of their depth. Each real folder is entered
-// once, as in the side panel: a link to one entered already is an empty
-// folder.
-void Scan(const fs::path& root, const fs::path& folder, TFavoritesFolder::Entry& parent, bool withShortcuts,
+// deep trees cost the square of their depth; so would paths kept as
+// fs::path, which holds every step of a path apart. Each real folder is
+// entered once, as in the side panel: a link to one entered already is an
+// empty folder.
+void Scan(const fs::path& root, const std::string& folder, TFavoritesFolder::Entry& parent, bool withShortcuts,
           TVisitedFolders& visited)
 {
     TDirSearch search;
     TSearchRec rec;
-    for (bool found = search.First((folder / "*.*").string(), faAnyFile, rec, &visited); found;
-         found = search.Next(rec)) {
+    for (bool found = search.First(folder + "/*.*", faAnyFile, rec, &visited); found; found = search.Next(rec)) {
         if (rec.Name == "." || rec.Name == "..") continue;
-        const fs::path path = folder / rec.Name;
+        const std::string path = folder + "/" + rec.Name;
         if (rec.Link) {
             std::error_code ec;
             const fs::path real = fs::canonical(path, ec);

@@ -64,6 +64,8 @@ TEST_F(ThemeFolder, BitmapsNoSkinNeedsAreRefusedAndStartUpGoesOn)
 TEST_F(ThemeFolder, AMissingButtonBitmapOpensOneBoxHoweverOftenThePointerPasses)
 {
     fs::remove("resources/default/Toolbar/Button/home.bmp");
+    // As the program runs: errors escaping a handler go to the error box.
+    InstallExceptionHandler();
     Application().MessageSink = nullptr;
     const std::string missing = PlatformMessages::FileOpen("resources/default/Toolbar/Button/home.bmp",
                                                            PlatformMessages::SystemReason(ENOENT));

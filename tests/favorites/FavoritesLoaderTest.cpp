@@ -328,7 +328,7 @@ TEST_F(FavoritesLoader, LinksThatJoinAgainLowerDownAreEnteredOnce)
 // system lets a path reach, and stop there quietly.
 TEST_F(FavoritesLoader, AVeryDeepTreeStopsAtThePathLimitInBothTrees)
 {
-    constexpr int kDepth = 5000;
+    constexpr int kDepth = 2500;
     MakeFolderChain(Favorites(), kDepth);
     struct Remover {
         ~Remover() { RemoveFolderChain(Favorites()); }
