@@ -260,7 +260,14 @@ void TMainForm::FormCreate(TObject*)
 {
     LoadFavorites();
 
-    ThemeDir = "resources/" + ReadThemeSetting();
+    ThemeDir = ThemeFolder(ReadThemeSetting());
+    try {
+        CheckThemeFolder(ThemeDir);
+    } catch (const Exception& e) {
+        // Told once; the bundled theme stands in for a theme that is gone.
+        Application().ShowException(e.Message());
+        ThemeDir = ThemeFolder(kDefaultTheme);
+    }
 
     ToolBarPanel = Create<TToolBar>(Panel4);
     ToolBarPanel->SetAlign(TAlign::alClient);

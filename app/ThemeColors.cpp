@@ -3,21 +3,10 @@
 #include <functional>
 
 #include "app/MAIN.h"
-#include "platform/Convert.h"
 #include "platform/IniFile.h"
 
 namespace {
 constexpr const char* kDefaultColor = "#848484";
-}
-
-TColor ThemeColorValue(const std::string& text)
-{
-    auto pair = [&](size_t pos) -> int {
-        const std::string digits = pos < text.size() ? text.substr(pos, 2) : std::string();
-        return StrToInt("$" + digits) & 255;
-    };
-    const int red = pair(1), green = pair(3), blue = pair(5);
-    return RGBColor(red, green, blue);
 }
 
 void TMainForm::LoadThemeColors(const std::string& dir)

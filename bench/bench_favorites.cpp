@@ -1,6 +1,8 @@
 // Building the side panel's favorites tree from a large Favorites folder,
-// against the floor of only listing and reading the same files. Run on a
-// display, e.g.
+// against the floor of only listing and reading the same files; then both
+// favorites trees (the side panel's and the dialogs') from two hostile
+// folders: links that join again lower down, 30 levels of them, and 5,000
+// nested folders. Run on a display, e.g.
 //   xvfb-run -a build/bench/bench_favorites
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,7 +22,9 @@
 #include "app/MAIN.h"
 #include "platform/Application.h"
 #include "bench/BenchHome.h"
+#include "platform/FavoritesFolder.h"
 #include "platform/Registry.h"
+#include "support/Fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +128,42 @@ void RunUntilIdle()
 {
     while (gtk_events_pending()) gtk_main_iteration();
 }
+
+void PointFavoritesAt(const fs::path& folder)
+{
+    TRegistry registry;
+    registry.OpenKey(kShellFoldersKey, false);
+    registry.WriteString("Favorites", folder.string());
+}
+
+// Both trees of a hostile folder, each against the goal of a second.
+void RunHostile(TMainForm& form, const char* what, const fs::path& folder)
+{
+    PointFavoritesAt(folder);
+    form.TreeView1->Items().Clear();
+    RunUntilIdle();
+    const Cost panel = Measure([&] {
+        form.LoadFavorites();
+        RunUntilIdle();
+    });
+    std::size_t entries = 0;
+    const Cost dialog = Measure([&] {
+        const TFavoritesFolder::Entry tree = TFavoritesFolder::FromRegistry().Tree(true);
+        std::function<void(const TFavoritesFolder::Entry&)> count = [&](const TFavoritesFolder::Entry& e) {
+            entries += e.Children.size();
+            for (const auto& child : e.Children) count(child);
+        };
+        count(tree);
+    });
+    std::printf("%s: side panel %d nodes, dialogs %zu entries\n", what, form.TreeView1->Items().Count(), entries);
+    Print("  side panel, then idle:", panel);
+    Print("  dialogs' folder tree:", dialog);
+    // On a shared machine the processor time holds steady where the wall
+    // time waits for other work.
+    const auto cpu = [](const Cost& c) { return c.user + c.system; };
+    std::printf("  goal: each under 1000 ms of processor time: %s\n",
+                cpu(panel) < 1000 && cpu(dialog) < 1000 ? "met" : "MISSED");
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +172,8 @@ int main(int argc, char** argv)
     const fs::path& home = sandbox.Path();
     const fs::path favorites = home / "Favorites";
     const int pages = MakeFavorites(favorites);
+    test::MakeJoinedLinks(home / "Joined", 30, Shortcut("http://example.com/"));
+    test::MakeFolderChain(home / "Deep", 5000);
     for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) {
         TRegistry registry;
         if (!registry.OpenKey(key, false)) return 1;
@@ -170,6 +212,10 @@ int main(int argc, char** argv)
     Print("Listing and reading the files:", floor);
     std::printf("Ratio: %.2f wall, %.2f processor (goal: at most 2)\n", load.wall / floor.wall,
                 (load.user + load.system) / (floor.user + floor.system));
+
+    RunHostile(*form, "Joined links, 30 levels", home / "Joined");
+    RunHostile(*form, "Nested folders, 5,000 deep", home / "Deep");
+    test::RemoveFolderChain(home / "Deep");
 
     app.DestroyComponent(form);
     return 0;

@@ -37,11 +37,14 @@ TTreeNode* TMainForm::AddFavoritesRoot(TTreeView* tree)
     return root;
 }
 
-void TMainForm::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
+namespace {
+// One level of the scan. Each real folder is entered once: a link to a
+// folder the scan has entered already shows as an empty folder.
+void ScanFolder(TTreeNode* parent, const std::string& path, TVisitedFolders& visited)
 {
     TDirSearch search;
     TSearchRec rec;
-    if (!search.First(path + "/*.*", faAnyFile, rec)) return;
+    if (!search.First(path + "/*.*", faAnyFile, rec, &visited)) return;
     TTreeNodes& nodes = parent->Owner().Items();
     do {
         if (rec.Name == "." || rec.Name == "..") continue;
@@ -54,7 +57,7 @@ void TMainForm::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
             node->SetSelectedIndex(kFolderImage);
             // A folder is read under its own name on disk, even when its
             // shown name has lost a ".url".
-            ScanFavoritesFolder(node, path + "/" + rec.Name);
+            ScanFolder(node, path + "/" + rec.Name, visited);
         } else {
             node->SetImageIndex(kPageImage);
             node->SetSelectedIndex(kPageImage);
@@ -62,4 +65,11 @@ void TMainForm::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
                                                   kUrlBufferSize));
         }
     } while (search.Next(rec));
+}
+}  // namespace
+
+void TMainForm::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
+{
+    TVisitedFolders visited;
+    ScanFolder(parent, path, visited);
 }

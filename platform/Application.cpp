@@ -3,6 +3,7 @@
 #include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
+#include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
 
 #include "platform/Error.h"
@@ -92,8 +93,30 @@ void TApplication::Terminate()
     terminated_ = true;
     // The user still reads the error boxes that are open; the loop ends
     // when the last one closes.
-    if (gtk_main_level() > 0 && openErrorBoxes_ == 0) gtk_main_quit();
+    if (gtk_main_level() > 0 && openErrors_.empty()) gtk_main_quit();
 }
+
+namespace {
+// Message boxes wrap long text, breaking a word without blanks (a long file
+// name) where it must, and cut what still does not fit on the screen, so
+// that their buttons are always within reach: 60 characters by 20 lines
+// fit the smallest screens.
+constexpr int kBoxChars = 60;
+constexpr int kBoxLines = 20;
+
+void FitToScreen(Gtk::MessageDialog& box)
+{
+    for (Gtk::Widget* child : box.get_message_area()->get_children()) {
+        auto* label = dynamic_cast<Gtk::Label*>(child);
+        if (!label) continue;
+        label->set_line_wrap(true);
+        label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+        label->set_max_width_chars(kBoxChars);
+        label->set_ellipsize(Pango::ELLIPSIZE_END);
+        label->set_lines(kBoxLines);
+    }
+}
+}  // namespace
 
 void TApplication::ShowException(const std::string& message)
 {
@@ -101,14 +124,18 @@ void TApplication::ShowException(const std::string& message)
         MessageSink(Title, message);
         return;
     }
+    // A failure that repeats (a missing bitmap at every paint) opens no
+    // second box while the first is open.
+    if (!openErrors_.insert(message).second) return;
     auto* dialog = new Gtk::MessageDialog(message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, false);
     dialog->set_title(Title);
+    FitToScreen(*dialog);
     if (MainForm) dialog->set_transient_for(MainForm->Window());
     // The box owns itself until the user closes it.
-    ++openErrorBoxes_;
-    dialog->signal_response().connect([this, dialog](int) {
+    dialog->signal_response().connect([this, dialog, message](int) {
         delete dialog;
-        if (--openErrorBoxes_ == 0 && terminated_ && gtk_main_level() > 0) gtk_main_quit();
+        openErrors_.erase(message);
+        if (openErrors_.empty() && terminated_ && gtk_main_level() > 0) gtk_main_quit();
     });
     dialog->show();
 }
@@ -121,6 +148,7 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
     }
     Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_OTHER, Gtk::BUTTONS_OK, true);
     dialog.set_title(caption);
+    FitToScreen(dialog);
     if (!parent && MainForm) parent = &MainForm->Window();
     if (parent) dialog.set_transient_for(*parent);
     dialog.run();
@@ -131,6 +159,7 @@ bool TApplication::Confirm(const std::string& text, const std::string& caption, 
     if (ConfirmSink) return ConfirmSink(caption, text);
     Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO, true);
     dialog.set_title(caption);
+    FitToScreen(dialog);
     if (!parent && MainForm) parent = &MainForm->Window();
     if (parent) dialog.set_transient_for(*parent);
     return dialog.run() == Gtk::RESPONSE_YES;

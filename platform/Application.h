@@ -3,6 +3,7 @@
 // platform error ends in, and plain message boxes.
 #include <functional>
 #include <gdk/gdk.h>
+#include <set>
 #include <string>
 
 #include "platform/Component.h"
@@ -28,7 +29,7 @@ public:
 
     // The error box: the message, titled with the application's title. It
     // does not block, so the handler that failed can end and the program
-    // goes on.
+    // goes on. A message whose box is still open opens no second one.
     void ShowException(const std::string& message);
     // A modal message box with an OK button, titled with `caption`, over
     // `parent` (the main form when null): a dialog passes itself, so the box
@@ -56,7 +57,7 @@ private:
     void TrackActivation(GdkEvent* event);
     bool terminated_ = false;
     bool active_ = false;
-    int openErrorBoxes_ = 0;
+    std::set<std::string> openErrors_;  // the messages of the open error boxes
 };
 
 TApplication& Application();

@@ -1,12 +1,18 @@
 #include "platform/Bitmap.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
 #include <gdkmm/pixbufloader.h>
-#include <iterator>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/Error.h"
@@ -41,28 +47,119 @@ std::string ResolvePathCase(const std::string& path)
 }
 
 namespace {
-// Reads a whole file, or throws the platform's file-open error with the
-// system's reason.
-std::vector<unsigned char> ReadWholeFile(const std::string& shownPath, const std::string& onDisk)
+// A skin never needs more. A bitmap claiming more (a kilobyte of RLE can
+// claim gigabytes of pixels) is refused before it is decoded.
+constexpr int kMaxSide = 8192;
+constexpr long kMaxPixels = 16L << 20;
+// Room for headers and palette beyond the largest pixel data a bitmap of
+// its size can hold; the rest of a longer file is never read.
+constexpr std::size_t kHeaderRoom = 1 << 20;
+constexpr std::size_t kChunk = 64 * 1024;
+
+struct CloseFd {
+    void operator()(const int* fd) const { close(*fd); }
+};
+
+// Opens a file for reading, or throws the platform's file-open error with
+// the system's reason. Anything but a regular file is no bitmap; a pipe is
+// opened without blocking, so it never holds the program up.
+int OpenBitmapFile(const std::string& shownPath, const std::string& onDisk)
 {
-    struct stat st;
-    if (::stat(onDisk.c_str(), &st) != 0)
-        throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(errno)));
-    if (S_ISDIR(st.st_mode))
-        throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(EISDIR)));
-    std::ifstream in(onDisk, std::ios::binary);
-    if (!in) throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(errno ? errno : EACCES)));
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int fd = open(onDisk.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(errno)));
+    struct stat st{};
+    const int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (error != 0) throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(error)));
+        throw Exception(PlatformMessages::InvalidBitmap);
+    }
+    return fd;
+}
+
+// "BM", an information header of one of the sizes BMP writers use, and a
+// palette of at most 256 colours. The decoder holds as many bytes as those
+// fields claim before it reads them: 64 bytes claiming a 4 GB header or
+// palette must never reach it.
+bool KnownBmpHeader(int fd)
+{
+    constexpr std::uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    constexpr std::uint32_t kMaxColors = 256;
+    unsigned char start[50] = {};
+    const ssize_t n = pread(fd, start, sizeof start, 0);
+    if (n < 18 || start[0] != 'B' || start[1] != 'M') return false;
+    const auto u32 = [&](int at) {
+        return start[at] | start[at + 1] << 8 | start[at + 2] << 16 | std::uint32_t(start[at + 3]) << 24;
+    };
+    const std::uint32_t size = u32(14);
+    if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), size) == std::end(kHeaderSizes)) return false;
+    // Headers of 40 bytes and more give the palette's size at 46.
+    return size < 40 || (n == sizeof start && u32(46) <= kMaxColors);
+}
+
+// The size a BMP file claims, from its header alone; throws for anything
+// else and for a size beyond the limits.
+std::size_t CheckedPixelBytes(const std::string& onDisk)
+{
+    int width = 0, height = 0;
+    GdkPixbufFormat* format = gdk_pixbuf_get_file_info(onDisk.c_str(), &width, &height);
+    if (!format) throw Exception(PlatformMessages::InvalidBitmap);
+    std::unique_ptr<gchar, decltype(&g_free)> name(gdk_pixbuf_format_get_name(format), g_free);
+    if (std::strcmp(name.get(), "bmp") != 0 || width <= 0 || height <= 0 || width > kMaxSide ||
+        height > kMaxSide || long(width) * height > kMaxPixels)
+        throw Exception(PlatformMessages::InvalidBitmap);
+    return std::size_t(width) * std::size_t(height) * 4;
+}
+
+bool ReadChunk(int fd, std::vector<guint8>& chunk, std::size_t limit)
+{
+    chunk.resize(std::min(kChunk, limit));
+    for (;;) {
+        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Exception(PlatformMessages::InvalidBitmap);
+        chunk.resize(static_cast<std::size_t>(n));
+        return n > 0;
+    }
 }
 }  // namespace
 
+void GuardBitmap(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Exception&) {
+        throw;
+    } catch (const Glib::Exception&) {
+        throw Exception(PlatformMessages::InvalidBitmap);
+    } catch (const std::exception&) {
+        throw Exception(PlatformMessages::InvalidBitmap);
+    }
+}
+
 void TBitmap::LoadFromFile(const std::string& path)
 {
-    const std::vector<unsigned char> bytes = ReadWholeFile(path, ResolvePathCase(path));
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') throw Exception(PlatformMessages::InvalidBitmap);
-    try {
+    const std::string onDisk = ResolvePathCase(path);
+    const int fd = OpenBitmapFile(path, onDisk);
+    const std::unique_ptr<const int, CloseFd> closer(&fd);
+    if (!KnownBmpHeader(fd)) throw Exception(PlatformMessages::InvalidBitmap);
+    std::size_t left = CheckedPixelBytes(onDisk) + kHeaderRoom;
+    GuardBitmap([&] {
         auto loader = Gdk::PixbufLoader::create("bmp");
-        loader->write(bytes.data(), bytes.size());
+        std::vector<guint8> chunk;
+        try {
+            while (left > 0 && ReadChunk(fd, chunk, left)) {
+                loader->write(chunk.data(), chunk.size());
+                left -= chunk.size();
+            }
+        } catch (...) {
+            // Ended all the same, so the loader never warns of a stream left open.
+            try {
+                loader->close();
+            } catch (const Glib::Error&) {
+            }
+            throw;
+        }
         loader->close();
         auto pixbuf = loader->get_pixbuf();
         if (!pixbuf) throw Exception(PlatformMessages::InvalidBitmap);
@@ -74,9 +171,7 @@ void TBitmap::LoadFromFile(const std::string& path)
             pixbuf = opaque;
         }
         pixbuf_ = pixbuf;
-    } catch (const Glib::Error&) {
-        throw Exception(PlatformMessages::InvalidBitmap);
-    }
+    });
 }
 
 TColor TBitmap::Pixel(int x, int y) const

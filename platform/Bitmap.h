@@ -1,6 +1,7 @@
 #pragma once
 // A bitmap read from a Windows BMP file. Only real BMP files are accepted:
 // a PNG renamed to .bmp is not a bitmap.
+#include <functional>
 #include <gdkmm/pixbuf.h>
 #include <string>
 
@@ -10,7 +11,9 @@ class TBitmap {
 public:
     TBitmap() = default;
     // Throws the platform's file-open error for a file that cannot be
-    // opened and its invalid-bitmap error for one that is not a BMP.
+    // opened and its invalid-bitmap error for one that is not a BMP, or
+    // claims more than 8192 pixels on a side or 16 M pixels in all (no
+    // skin needs that much); those are refused before they are decoded.
     void LoadFromFile(const std::string& path);
     void Assign(Glib::RefPtr<Gdk::Pixbuf> pixbuf) { pixbuf_ = std::move(pixbuf); }
 
@@ -23,6 +26,12 @@ public:
 private:
     Glib::RefPtr<Gdk::Pixbuf> pixbuf_;
 };
+
+// Runs `work`, a drawing library's work with bitmaps: whatever the library
+// fails with (cairo refuses images over 32767 pixels on a side, memory runs
+// out) becomes the platform's invalid-bitmap error, which the error box
+// shows while the program goes on.
+void GuardBitmap(const std::function<void()>& work);
 
 // Finds `path` on disk, matching each component without regard to case
 // when the exact spelling does not exist, as theme files written for a

@@ -79,9 +79,8 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap)
     CopyRect(dest, bitmap, TRect{0, 0, bitmap.Width(), bitmap.Height()});
 }
 
-void TCanvas::CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& src)
+void TCanvas::Copy(const TRect& dest, const TBitmap& bitmap, const TRect& src)
 {
-    if (bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0 || src.Width() <= 0 || src.Height() <= 0) return;
     auto cr = Cairo::Context::create(surface_);
     cr->rectangle(dest.Left, dest.Top, dest.Width(), dest.Height());
     cr->clip();
@@ -102,6 +101,12 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& sr
     cairo_pattern_set_extend(pattern->cobj(), CAIRO_EXTEND_PAD);
     cr->paint();
     surface_->flush();
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& src)
+{
+    if (bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0 || src.Width() <= 0 || src.Height() <= 0) return;
+    GuardBitmap([&] { Copy(dest, bitmap, src); });
 }
 
 void TCanvas::DrawText(const std::string& text, const TRect& rect, bool endEllipsis)

@@ -31,7 +31,8 @@ public:
     // The whole bitmap scaled into `dest`, width and height independently.
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
     // The `src` part of the bitmap into `dest`; 1:1 when the sizes agree,
-    // scaled otherwise. Parts of `src` outside the bitmap draw nothing.
+    // scaled otherwise. Parts of `src` outside the bitmap draw nothing. A
+    // bitmap the drawing library cannot draw throws the invalid-bitmap error.
     void CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& src);
     // Draws `text` on one line from the rectangle's top left, clipped to it,
     // with no background. "&" marks the next character as the mnemonic
@@ -46,6 +47,7 @@ public:
     const Cairo::RefPtr<Cairo::ImageSurface>& Surface() const { return surface_; }
 
 private:
+    void Copy(const TRect& dest, const TBitmap& bitmap, const TRect& src);
     Cairo::RefPtr<Cairo::ImageSurface> surface_;
 };
 

@@ -135,19 +135,23 @@ struct Found {
 
 }  // namespace
 
-bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec)
+bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec, TVisitedFolders* visited)
 {
     entries_.clear();
     next_ = 0;
     auto [folder, mask] = SplitPattern(pattern);
     std::unique_ptr<DIR, CloseDir> dir(opendir(folder.c_str()));
     if (!dir) return false;
+    if (visited) {
+        struct stat st{};
+        if (fstat(dirfd(dir.get()), &st) != 0 || !visited->emplace(st.st_dev, st.st_ino).second) return false;
+    }
 
     std::vector<Found> found;
-    auto add = [&](int rank, std::string name, int attr) {
+    auto add = [&](int rank, std::string name, int attr, bool isLink = false) {
         if ((attr & kExclusive & ~attrMask) != 0 || !MatchesMask(mask, name)) return;
         std::string key = SortKey(name);
-        found.push_back({rank, std::move(key), {std::move(name), attr}});
+        found.push_back({rank, std::move(key), {std::move(name), attr, isLink}});
     };
     add(0, ".", faDirectory);
     add(1, "..", faDirectory);
@@ -170,7 +174,7 @@ bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec
                                    [&](const fs::path& r) { return IsAncestorOrSelf(target, r); }))
                 continue;
         }
-        add(2, std::move(name), attr);
+        add(2, std::move(name), attr, isLink);
     }
     if (errno != 0) return false;
 

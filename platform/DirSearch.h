@@ -6,7 +6,10 @@
 // searched folder, an ancestor of it, or an ancestor of any folder on the
 // searched path is left out, so recursive scans always end.
 #include <cstddef>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr int faReadOnly = 0x01;
@@ -20,7 +23,13 @@ inline constexpr int faAnyFile = 0x3F;
 struct TSearchRec {
     std::string Name;  // raw bytes from the file system
     int Attr = 0;
+    bool Link = false;  // a symbolic link, described by what it leads to
 };
+
+// The folders one recursive scan has entered, by device and inode. Links
+// that join again lower down would otherwise have the scan walk every path
+// to a folder separately, twice the work for each level.
+using TVisitedFolders = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
 class TDirSearch {
 public:
@@ -28,8 +37,9 @@ public:
     // no separator means the working directory). The mask may hold "*" and
     // "?"; "*.*" matches every name, with or without a dot. Hidden, system
     // and folder entries come only when attrMask holds that attribute.
-    // False when the folder cannot be read or nothing matches.
-    bool First(const std::string& pattern, int attrMask, TSearchRec& rec);
+    // False when the folder cannot be read or nothing matches, and, given
+    // `visited`, when the folder is in it already; otherwise it is added.
+    bool First(const std::string& pattern, int attrMask, TSearchRec& rec, TVisitedFolders* visited = nullptr);
     bool Next(TSearchRec& rec);
 
 private:

@@ -131,21 +131,30 @@ fs::path ShortcutTarget(const fs::path& root, const std::string& folder, const s
     return file;
 }
 
-void Scan(const fs::path& root, const fs::path& folder, TFavoritesFolder::Entry& parent, bool withShortcuts)
+// Only links need resolving: whatever else a folder inside the root holds
+// lies inside it too. Resolving every entry's ever longer path instead made
+// deep trees cost the square of their depth; so would paths kept as
+// fs::path, which holds every step of a path apart. Each real folder is
+// entered once, as in the side panel: a link to one entered already is an
+// empty folder.
+void Scan(const fs::path& root, const std::string& folder, TFavoritesFolder::Entry& parent, bool withShortcuts,
+          TVisitedFolders& visited)
 {
     TDirSearch search;
     TSearchRec rec;
-    for (bool found = search.First((folder / "*.*").string(), faAnyFile, rec); found; found = search.Next(rec)) {
+    for (bool found = search.First(folder + "/*.*", faAnyFile, rec, &visited); found; found = search.Next(rec)) {
         if (rec.Name == "." || rec.Name == "..") continue;
-        const fs::path path = folder / rec.Name;
-        std::error_code ec;
-        const fs::path real = fs::canonical(path, ec);
-        if (ec || !IsWithin(root, real)) continue;
+        const std::string path = folder + "/" + rec.Name;
+        if (rec.Link) {
+            std::error_code ec;
+            const fs::path real = fs::canonical(path, ec);
+            if (ec || !IsWithin(root, real)) continue;
+        }
         const bool isFolder = (rec.Attr & faDirectory) != 0;
         const bool isShortcut = !isFolder && FavoriteText(rec.Name, false);
         if (!isFolder && !(withShortcuts && isShortcut)) continue;
         TFavoritesFolder::Entry child{Join(parent.Path, rec.Name), rec.Name, isFolder, {}};
-        if (isFolder) Scan(root, path, child, withShortcuts);
+        if (isFolder) Scan(root, path, child, withShortcuts, visited);
         parent.Children.push_back(std::move(child));
     }
 }
@@ -201,7 +210,8 @@ std::string TFavoritesFolder::DisplayName(const Entry& entry)
 TFavoritesFolder::Entry TFavoritesFolder::Tree(bool withShortcuts) const
 {
     Entry root{"", "", true, {}};
-    Scan(root_, root_, root, withShortcuts);
+    TVisitedFolders visited;
+    Scan(root_, root_, root, withShortcuts, visited);
     return root;
 }
 

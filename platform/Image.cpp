@@ -2,6 +2,7 @@
 
 #include <gdkmm/general.h>
 
+#include "platform/Error.h"
 #include "platform/Form.h"
 
 TImage::TImage(TComponent* owner) : TControl(owner)
@@ -26,6 +27,7 @@ Glib::RefPtr<Gdk::Pixbuf> TImage::DrawnPixbuf() const
     if (Stretch) {
         if (Width() <= 0 || Height() <= 0) return {};
         source = source->scale_simple(Width(), Height(), Gdk::INTERP_NEAREST);
+        if (!source) throw Exception(PlatformMessages::InvalidBitmap);  // no memory for the scaled copy
     }
     if (Transparent) {
         // Pixels of the key colour are not drawn: give them an alpha of 0.
@@ -43,12 +45,16 @@ TPoint TImage::DrawnOrigin() const
 
 void TImage::Draw(const Cairo::RefPtr<Cairo::Context>& cr)
 {
-    auto pixbuf = DrawnPixbuf();
-    if (!pixbuf) return;
-    const Gtk::Allocation a = widget_.get_allocation();
-    const TPoint o = DrawnOrigin();
-    cr->rectangle(0, 0, a.get_width(), a.get_height());
-    cr->clip();
-    Gdk::Cairo::set_source_pixbuf(cr, pixbuf, o.X, o.Y);
-    cr->paint();
+    GuardBitmap([&] {
+        auto pixbuf = DrawnPixbuf();
+        if (!pixbuf) return;
+        const Gtk::Allocation a = widget_.get_allocation();
+        const TPoint o = DrawnOrigin();
+        cr->save();
+        cr->rectangle(0, 0, a.get_width(), a.get_height());
+        cr->clip();
+        Gdk::Cairo::set_source_pixbuf(cr, pixbuf, o.X, o.Y);
+        cr->paint();
+        cr->restore();
+    });
 }

@@ -19,8 +19,10 @@ int TImageList::Add(const TBitmap& bitmap)
     const int first = Count();
     // Each cell is a copy, so the list keeps nothing of the caller's bitmap.
     // Rows below the first cell height are not part of any cell.
-    for (int x = 0; x + width_ <= bitmap.Width(); x += width_)
-        images_.push_back(Gdk::Pixbuf::create_subpixbuf(bitmap.Pixbuf(), x, 0, width_, height_)->copy());
+    GuardBitmap([&] {
+        for (int x = 0; x + width_ <= bitmap.Width(); x += width_)
+            images_.push_back(Gdk::Pixbuf::create_subpixbuf(bitmap.Pixbuf(), x, 0, width_, height_)->copy());
+    });
     Changed();
     return first;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -71,33 +72,48 @@ Parsed Parse(std::string_view text)
     return {Kind::Key, Trim(t.substr(0, eq)), Unquote(Trim(t.substr(eq + 1)))};
 }
 
+// No INI file of ours comes near this size; a larger one (a sparse file
+// claiming gigabytes, say) is read no further than this.
+constexpr std::size_t kMaxIniBytes = std::size_t(1) << 20;
+
+// A file's bytes, and whether they are all of it: a file that exists but
+// could not be read, or only in part, must never be written over.
+struct Contents {
+    std::string bytes;
+    bool whole = true;
+};
+
 // Anything but a regular file (a folder, a pipe, a device) reads as a
-// missing file, and so does one that cannot be read. Opened without
-// blocking, so that a pipe never holds the program up; the type is asked
-// of the open file, which spares a second look-up of the path.
-std::string ReadBytes(const std::string& fileName)
+// missing file. Opened without blocking, so that a pipe never holds the
+// program up; the type is asked of the open file, which spares a second
+// look-up of the path.
+Contents ReadBytes(const std::string& fileName)
 {
     const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) return {{}, errno == ENOENT || errno == ENOTDIR};
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return {};
     }
-    // Room for the whole file and one byte more, to see its end in one read.
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    // Room for the file up to the limit and one byte more, to see its end
+    // (or a file grown past the limit) in one read.
+    std::string bytes(std::min(static_cast<std::size_t>(st.st_size), kMaxIniBytes) + 1, '\0');
     std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(2 * bytes.size());
+    bool failed = false;
+    while (used < bytes.size()) {
         const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) used = 0;
+        if (n < 0) failed = true;
         if (n <= 0) break;
         used += static_cast<std::size_t>(n);
+        if (used == bytes.size() && used <= kMaxIniBytes) bytes.resize(std::min(2 * used, kMaxIniBytes + 1));
     }
     close(fd);
-    bytes.resize(used);
-    return bytes;
+    if (failed) return {{}, false};
+    const bool whole = used <= kMaxIniBytes;
+    bytes.resize(std::min(used, kMaxIniBytes));
+    return {std::move(bytes), whole};
 }
 
 // The line that starts at `pos`, before the end of `bytes`; pos moves past it.
@@ -146,12 +162,20 @@ bool VisitSection(std::string_view bytes, const std::string& section, Visit visi
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// A value as the file must hold it to read back the same: quoted when the
+// reader would drop blanks or quotes at its ends.
+std::string Written(const std::string& value)
+{
+    if (Unquote(Trim(value)) == value) return value;
+    return '"' + value + '"';
+}
+
 }  // namespace
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    const std::string bytes = ReadBytes(fileName_);
+    const std::string bytes = ReadBytes(fileName_).bytes;
     std::string value = defaultValue;
     VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
         if (p.kind != Kind::Key || !SameName(p.name, key)) return false;
@@ -163,13 +187,13 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    const std::string bytes = ReadBytes(fileName_);
+    const std::string bytes = ReadBytes(fileName_).bytes;
     return VisitSection(bytes, section, [](const Line&, const Parsed&) { return true; });
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    const std::string bytes = ReadBytes(fileName_);
+    const std::string bytes = ReadBytes(fileName_).bytes;
     std::vector<std::string> keys;
     VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
         if (p.kind == Kind::Key) keys.emplace_back(p.name);
@@ -178,12 +202,15 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     return keys;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& plain)
 {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(plain))
         throw Exception(PlatformMessages::CannotWrite(fileName_));
 
-    const std::string bytes = ReadBytes(fileName_);
+    const Contents contents = ReadBytes(fileName_);
+    if (!contents.whole) throw Exception(PlatformMessages::CannotWrite(fileName_));
+    const std::string& bytes = contents.bytes;
+    const std::string value = Written(plain);
     const auto offsetOf = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - bytes.data()); };
     std::optional<Line> existing;
     std::optional<Line> lastFilled;  // the section's last non-blank line, its header at least

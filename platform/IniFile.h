@@ -3,7 +3,8 @@
 // names compare without regard to ASCII case, blanks around a value are
 // dropped, a quoted value loses its quotes, a missing file, section or key
 // gives the default. Files are bytes; any line ending is read. Every call
-// reads the file afresh, since other programs may edit it.
+// reads the file afresh, since other programs may edit it. Only the first
+// MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,9 +19,11 @@ public:
                            const std::string& defaultValue) const;
     // Replaces the key's line in place, or appends the key at the end of its
     // section (the section at the end of the file when missing); every other
-    // line stays byte for byte. Throws Exception(CannotWrite) on failure, and
-    // for a section, key or value holding a line break, which would corrupt
-    // the file's other entries.
+    // line stays byte for byte. A value with blanks or a pair of quotes at its
+    // ends is written quoted, so that it reads back the same. Throws
+    // Exception(CannotWrite) on failure; for a section, key or value holding
+    // a line break, which would corrupt the file's other entries; and for a
+    // file that exists but cannot be read whole, which the write would lose.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool SectionExists(const std::string& section) const;
     // The key names of the section, in file order.

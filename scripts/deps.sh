@@ -7,7 +7,8 @@ PACKAGES="build-essential cmake pkg-config
   libgtest-dev libgmock-dev
   libx11-dev libxtst-dev
   xvfb xauth x11-utils imagemagick openbox
-  fonts-ipafont-gothic fonts-ipafont-mincho dbus-x11"
+  fonts-ipafont-gothic fonts-ipafont-mincho dbus-x11
+  clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

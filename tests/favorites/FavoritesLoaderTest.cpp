@@ -2,9 +2,9 @@
 // become nodes, with which texts, images and URLs, in which order; where
 // the folder is looked up; and what a folder that cannot be read does.
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 
 #include <gdkmm/pixbuf.h>
 #include <ostream>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MAIN.h"
+#include "platform/FavoritesFolder.h"
 #include "platform/ImageList.h"
 #include "platform/Registry.h"
 #include "support/MainWindow.h"
@@ -54,6 +55,36 @@ std::string Dump(TTreeView& tree)
 {
     std::string out;
     for (int i = 0; i < tree.Items().TopCount(); ++i) DumpNode(*tree.Items().Top(i), 0, out);
+    return out;
+}
+
+// The node texts alone, one a line, indented two blanks a level, below
+// the root.
+void TextsOf(const TTreeNode& node, int depth, std::string& out)
+{
+    out += std::string(2 * depth, ' ') + node.Text() + "\n";
+    for (const auto& child : node.Children()) TextsOf(*child, depth + 1, out);
+}
+
+std::string Texts(TTreeView& tree)
+{
+    std::string out;
+    for (const auto& child : tree.Items().Top(0)->Children()) TextsOf(*child, 0, out);
+    return out;
+}
+
+void EntryTexts(const TFavoritesFolder::Entry& entry, int depth, std::string& out)
+{
+    out += std::string(2 * depth, ' ') + TFavoritesFolder::DisplayName(entry) + "\n";
+    for (const auto& child : entry.Children) EntryTexts(child, depth + 1, out);
+}
+
+// The favorites dialogs' tree of the same folder, as Texts shows the side
+// panel's.
+std::string DialogTexts()
+{
+    std::string out;
+    for (const auto& child : TFavoritesFolder::FromRegistry().Tree(true).Children) EntryTexts(child, 0, out);
     return out;
 }
 
@@ -245,7 +276,10 @@ INSTANTIATE_TEST_SUITE_P(Registry, FavoritesLocation, testing::ValuesIn(Registry
 
 // ---------------------------------------------------------------------------
 
-TEST_F(FavoritesLoader, LinkedFoldersAreFollowedButNeverBackUpTheirPath)
+// Each real folder is entered once per build: a link to a folder that was
+// entered already is an empty folder, in the side panel and in the
+// favorites dialogs alike.
+TEST_F(FavoritesLoader, LinkedFoldersAreEnteredOnceAndNeverBackUpTheirPath)
 {
     Create({Page("A/in.url", "http://a/"), Page("B/in.url", "http://b/"), Link("A/b", "../B"), Link("B/a", "../A"),
             Link("loop", ".."), Link("self", "."), Page("Links/x.url", "http://x/"), Link("more", "Links")});
@@ -255,27 +289,68 @@ TEST_F(FavoritesLoader, LinkedFoldersAreFollowedButNeverBackUpTheirPath)
                                                "      in 2/2 http://b/\n"
                                                "    in 2/2 http://a/\n"
                                                "  B 1/1\n"
-                                               "    a 1/1\n"
-                                               "      in 2/2 http://a/\n"
-                                               "    in 2/2 http://b/\n"
                                                "  Links 1/1\n"
                                                "    x 2/2 http://x/\n"
-                                               "  more 1/1\n"
-                                               "    x 2/2 http://x/\n");
+                                               "  more 1/1\n");
+    EXPECT_EQ(Texts(*f.TreeView1), DialogTexts());
 }
 
-// Permission checks as another user, for this thread: while the file-system
-// user is not root, root's power to ignore file permissions is suspended.
-class ScopedFsUser {
-public:
-    explicit ScopedFsUser(uid_t uid) : old_(setfsuid(uid)) {}
-    ~ScopedFsUser() { setfsuid(old_); }
-    ScopedFsUser(const ScopedFsUser&) = delete;
-    ScopedFsUser& operator=(const ScopedFsUser&) = delete;
+void MakeJoinedLinks(const fs::path& favorites, int levels)
+{
+    test::MakeJoinedLinks(favorites, levels, "[InternetShortcut]\r\nURL=http://p/\r\n");
+}
 
-private:
-    uid_t old_;
-};
+TEST_F(FavoritesLoader, LinksThatJoinAgainLowerDownAreEnteredOnce)
+{
+    MakeJoinedLinks(Favorites(), 2);
+    TMainForm& f = *Open();
+    EXPECT_EQ(Dump(*f.TreeView1), kRootAlone + "  L00 1/1\n"
+                                               "    a 1/1\n"
+                                               "      a 1/1\n"
+                                               "        p 2/2 http://p/\n"
+                                               "      b 1/1\n"
+                                               "      p 2/2 http://p/\n"
+                                               "    b 1/1\n"
+                                               "    p 2/2 http://p/\n"
+                                               "  L01 1/1\n"
+                                               "  L02 1/1\n");
+    EXPECT_EQ(Texts(*f.TreeView1), DialogTexts());
+
+    // Thirty levels: a billion paths, a tree of a few nodes a level.
+    fs::remove_all(Favorites());
+    MakeJoinedLinks(Favorites(), 30);
+    Reload();
+    EXPECT_EQ(f.TreeView1->Items().Count(), 1 + 31 + 2 * 30 + 31);
+    EXPECT_EQ(Texts(*f.TreeView1), DialogTexts());
+}
+
+// Nested deeper than a path may be long: both trees go down as far as the
+// system lets a path reach, and stop there quietly.
+TEST_F(FavoritesLoader, AVeryDeepTreeStopsAtThePathLimitInBothTrees)
+{
+    constexpr int kDepth = 2500;
+    MakeFolderChain(Favorites(), kDepth);
+    struct Remover {
+        ~Remover() { RemoveFolderChain(Favorites()); }
+    } remover;
+
+    TMainForm& f = *Open();
+    const int nodes = f.TreeView1->Items().Count();
+    // Each level adds "/d" to a path of at most PATH_MAX bytes.
+    EXPECT_GT(nodes, 1000) << "stopped early";
+    EXPECT_LT(nodes, kDepth);
+    EXPECT_EQ(Texts(*f.TreeView1), DialogTexts());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(FavoritesLoader, AHugeShortcutIsReadNoFurtherThanItsStart)
+{
+    Create({Page("huge.url", "http://start/")});
+    if (truncate((Favorites() / "huge.url").c_str(), off_t(100) << 30) != 0)
+        GTEST_SKIP() << "this file system holds no file of 100 GB";
+    TMainForm& f = *Open();
+    EXPECT_EQ(Dump(*f.TreeView1), kRootAlone + "  huge 2/2 http://start/\n");
+}
 
 bool CanList(const fs::path& folder)
 {
@@ -295,11 +370,11 @@ TEST_F(FavoritesLoader, AFolderThatCannotBeReadLosesOnlyItsOwnEntries)
     fs::permissions(Favorites() / "Locked", fs::perms::none);
 
     const auto reloadAsNobody = [this] {
-        const ScopedFsUser nobody(65534);
+        const ScopedFsUser nobody(kNobody);
         return Reload();
     };
     {
-        const ScopedFsUser nobody(65534);
+        const ScopedFsUser nobody(kNobody);
         if (CanList(Favorites() / "Locked")) GTEST_SKIP() << "this process reads folders whatever their permissions";
     }
     // A link that leads nowhere is no folder, and a shortcut that cannot be

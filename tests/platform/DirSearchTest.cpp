@@ -188,4 +188,28 @@ TEST(DirSearch, LinksBackUpThePathAreLeftOut)
     EXPECT_EQ(List((fav / "*.*").string(), faAnyFile).at(2), (std::pair<std::string, int>{"away", faDirectory}));
 }
 
+TEST(DirSearch, AFolderIsListedOncePerScanWhicheverPathLeadsThere)
+{
+    TempDir dir;
+    fs::create_directories(dir.Path() / "real");
+    WriteFile(dir.Path() / "real/page.url", "");
+    fs::create_directory_symlink("real", dir.Path() / "link");
+    TDirSearch search;
+    TSearchRec rec;
+    TVisitedFolders visited;
+    ASSERT_TRUE(search.First(dir / "link/*.*", faAnyFile, rec, &visited));
+    EXPECT_FALSE(search.First(dir / "real/*.*", faAnyFile, rec, &visited)) << "entered again through its own name";
+    EXPECT_FALSE(search.First(dir / "link/*.*", faAnyFile, rec, &visited));
+    EXPECT_TRUE(search.First(dir / "real/*.*", faAnyFile, rec)) << "a search of its own lists it";
+    TVisitedFolders another;
+    EXPECT_TRUE(search.First(dir / "real/*.*", faAnyFile, rec, &another)) << "so does another scan";
+
+    // Links are told from what they lead to.
+    std::vector<std::pair<std::string, bool>> links;
+    for (bool found = search.First(dir / "*.*", faDirectory, rec); found; found = search.Next(rec))
+        links.push_back({rec.Name, rec.Link});
+    EXPECT_EQ(links, (std::vector<std::pair<std::string, bool>>{
+                         {".", false}, {"..", false}, {"link", true}, {"real", false}}));
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
+#include <unistd.h>
 
 #include "platform/Error.h"
 #include "support/Fixtures.h"
@@ -10,6 +10,8 @@
 namespace {
 
 using test::FileSizeLimit;
+using test::kNobody;
+using test::ScopedFsUser;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -205,6 +207,80 @@ TEST(IniFile, WriteKeepsPermissionsAndWritesThroughSymlink)
     EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
     EXPECT_EQ(ReadFile(dir / "real.ini"), "[s]\nk=2\n");
     EXPECT_EQ(fs::status(dir / "real.ini").permissions(), fs::perms(0640));
+}
+
+struct RoundTripCase {
+    const char* value;
+    const char* line;  // as the file holds it
+};
+
+class IniRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(IniRoundTrip, WrittenValuesReadBackTheSame)
+{
+    TempDir dir;
+    TIniFile ini(dir / "setting.ini");
+    ini.WriteString("Theme", "Dir", GetParam().value);
+    EXPECT_EQ(ini.ReadString("Theme", "Dir", "<default>"), GetParam().value);
+    EXPECT_EQ(ReadFile(dir / "setting.ini"), std::string("[Theme]\r\n") + GetParam().line + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IniRoundTrip,
+    testing::Values(RoundTripCase{"default", "Dir=default"}, RoundTripCase{" my theme", "Dir=\" my theme\""},
+                    RoundTripCase{"theme\t", "Dir=\"theme\t\""}, RoundTripCase{"\"q\"", "Dir=\"\"q\"\""},
+                    RoundTripCase{"'q'", "Dir=\"'q'\""}, RoundTripCase{"\"", "Dir=\""},
+                    RoundTripCase{"a \"b\" c", "Dir=a \"b\" c"}, RoundTripCase{"", "Dir="}));
+
+// A file holes make look huge: 100 GB that take 4 KB on disk.
+void MakeSparse(const fs::path& path, const std::string& start, off_t size)
+{
+    WriteFile(path, start);
+    if (truncate(path.c_str(), size) != 0) GTEST_SKIP() << "this file system holds no file of " << size << " bytes";
+}
+
+TEST(IniFile, AHugeFileIsReadOnlyToItsFirstMebibyteAndNeverWritten)
+{
+    TempDir dir;
+    const std::string start = "[InternetShortcut]\r\nURL=http://start/\r\n";
+    MakeSparse(dir / "huge.url", start, off_t(100) << 30);
+    EXPECT_EQ(GetPrivateProfileString("InternetShortcut", "URL", "about:blank", dir / "huge.url", 2048),
+              "http://start/");
+
+    // A key just past the first MiB is not seen; one just before it is.
+    std::string big = "[s]\n" + std::string((1 << 20) - 20, ';') + "\nin=1\n";
+    big += std::string((1 << 20) - big.size() + 10, ';') + "\nout=1\n";
+    WriteFile(dir / "big.ini", big);
+    TIniFile ini(dir / "big.ini");
+    EXPECT_EQ(ini.ReadString("s", "in", "none"), "1");
+    EXPECT_EQ(ini.ReadString("s", "out", "none"), "none");
+    // Written back, everything past the first MiB would be lost.
+    EXPECT_THROW(ini.WriteString("s", "k", "v"), Exception);
+    EXPECT_EQ(ReadFile(dir / "big.ini"), big);
+}
+
+// A file another user keeps from us: it reads as empty, and a write of one
+// key must not replace it with that key alone.
+TEST(IniFile, AFileThatCannotBeReadIsNeverWritten)
+{
+    TempDir dir;
+    const std::string old = "[Theme]\r\nDir=mine\r\n[Other]\r\nk=1\r\n";
+    WriteFile(dir / "setting.ini", old);
+    // The folder is open to anyone; the file may be written but not read.
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::permissions(dir / "setting.ini", fs::perms::owner_write | fs::perms::others_write);
+    {
+        const ScopedFsUser nobody(kNobody);
+        TIniFile ini(dir / "setting.ini");
+        EXPECT_EQ(ini.ReadString("Theme", "Dir", "default"), "default");
+        try {
+            ini.WriteString("Theme", "Dir", "other");
+            FAIL() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), PlatformMessages::CannotWrite(dir / "setting.ini"));
+        }
+    }
+    EXPECT_EQ(ReadFile(dir / "setting.ini"), old);
 }
 
 }  // namespace

@@ -148,4 +148,21 @@ TEST_F(RegistryTest, SetUpThatCannotCreateTheFoldersThrows)
     EXPECT_FALSE(fs::exists(UserRegistryFile()));
 }
 
+TEST_F(RegistryTest, ARegistryThatCannotBeReadIsNeverWritten)
+{
+    EnsureUserRegistry();
+    const std::string old = ReadFile(UserRegistryFile());
+    // Open to anyone on the way to it; the file may be written but not read.
+    for (fs::path p = UserConfigDir(); p != home_.Path().parent_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::all);
+    fs::permissions(UserRegistryFile(), fs::perms::owner_write | fs::perms::others_write);
+    {
+        const test::ScopedFsUser nobody(test::kNobody);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Vornix\\WebBrowser", true));
+        EXPECT_THROW(reg.WriteString("HomePage", "http://a/"), Exception);
+    }
+    EXPECT_EQ(ReadFile(UserRegistryFile()), old);
+}
+
 }  // namespace

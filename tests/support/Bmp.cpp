@@ -52,6 +52,29 @@ void WriteBmp(const std::filesystem::path& path, int width, int height, const st
     WriteFile(path, s);
 }
 
+void WriteEmptyRleBmp(const std::filesystem::path& path, int width, int height)
+{
+    constexpr std::uint32_t kPaletteBytes = 2 * 4, kRle8 = 1;
+    const std::string runs = {0, 1};  // end of bitmap
+    std::string s = "BM";
+    Put32(s, 54 + kPaletteBytes + runs.size());
+    Put32(s, 0);
+    Put32(s, 54 + kPaletteBytes);
+    Put32(s, 40);
+    Put32(s, width);
+    Put32(s, height);
+    Put16(s, 1);
+    Put16(s, 8);
+    Put32(s, kRle8);
+    Put32(s, runs.size());
+    Put32(s, 2835);
+    Put32(s, 2835);
+    Put32(s, 2);
+    Put32(s, 0);
+    s += std::string("\0\0\0\0\xff\xff\xff\0", kPaletteBytes);
+    WriteFile(path, s + runs);
+}
+
 void WriteSolidBmp(const std::filesystem::path& path, int width, int height, TColor color)
 {
     WriteBmp(path, width, height, [color](int, int) { return color; });

@@ -1,7 +1,11 @@
 #include "support/Fixtures.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <fstream>
 #include <sstream>
@@ -52,6 +56,49 @@ void WriteFile(const fs::path& path, const std::string& content)
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void MakeJoinedLinks(const fs::path& root, int levels, const std::string& shortcut)
+{
+    const auto name = [](int i) { return std::string("L") + char('0' + i / 10) + char('0' + i % 10); };
+    for (int i = 0; i <= levels; ++i) {
+        WriteFile(root / name(i) / "p.url", shortcut);
+        if (i == levels) continue;
+        for (const char* link : {"a", "b"}) fs::create_directory_symlink("../" + name(i + 1), root / name(i) / link);
+    }
+}
+
+void MakeFolderChain(const fs::path& root, int depth)
+{
+    fs::create_directories(root);
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        const int made = mkdirat(fd, "d", 0700);
+        const int next = made == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0) throw std::runtime_error("cannot make the folder chain in " + root.string());
+    close(fd);
+}
+
+namespace {
+void RemoveChainBelow(int fd)
+{
+    const int child = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (child < 0) return;
+    RemoveChainBelow(child);
+    close(child);
+    unlinkat(fd, "d", AT_REMOVEDIR);
+}
+}  // namespace
+
+void RemoveFolderChain(const fs::path& root)
+{
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    RemoveChainBelow(fd);
+    close(fd);
+}
+
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -83,6 +130,9 @@ FileSizeLimit::~FileSizeLimit()
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler_);
 }
+
+ScopedFsUser::ScopedFsUser(uid_t uid) : old_(setfsuid(uid)) {}
+ScopedFsUser::~ScopedFsUser() { setfsuid(old_); }
 
 void SetDisplayAvailable(bool available) { g_display = available; }
 bool DisplayAvailable() { return g_display; }

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders and files, the
 // source tree, and a guard for tests that need a display.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -37,6 +39,15 @@ private:
 void WriteFile(const fs::path& path, const std::string& content);
 std::string ReadFile(const fs::path& path);
 
+// Hostile Favorites folders. Folders L00 to L<levels> side by side, each
+// holding a page (`shortcut` as its bytes) and two links to the next one:
+// 2^levels paths lead to the last folder.
+void MakeJoinedLinks(const fs::path& root, int levels, const std::string& shortcut);
+// `depth` folders "d", each inside the one before, below `root`: deeper than
+// a path may be long, so they are made and removed folder by folder.
+void MakeFolderChain(const fs::path& root, int depth);
+void RemoveFolderChain(const fs::path& root);
+
 // The repository root, for tests that use the bundled themes.
 fs::path SourceDir();
 
@@ -51,6 +62,20 @@ private:
     unsigned long oldCur_ = 0;
     void (*oldHandler_)(int) = nullptr;
 };
+
+// Permission checks as another user, for this thread: while the file-system
+// user is not root, root's power to ignore file permissions is suspended.
+class ScopedFsUser {
+public:
+    explicit ScopedFsUser(uid_t uid);
+    ~ScopedFsUser();
+    ScopedFsUser(const ScopedFsUser&) = delete;
+    ScopedFsUser& operator=(const ScopedFsUser&) = delete;
+
+private:
+    uid_t old_;
+};
+inline constexpr uid_t kNobody = 65534;
 
 void SetDisplayAvailable(bool available);
 bool DisplayAvailable();

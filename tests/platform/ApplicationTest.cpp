@@ -1,0 +1,101 @@
+// The application's message and error boxes: a failure that repeats opens
+// no second box while the first is open, and every box fits on the screen
+// however long its text.
+#include "platform/Application.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/messagedialog.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+#include "support/WaitUntil.h"
+#include "support/WindowManager.h"
+
+namespace {
+
+using namespace test;
+
+std::vector<Gtk::MessageDialog*> OpenBoxes()
+{
+    std::vector<Gtk::MessageDialog*> boxes;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+        if (auto* box = dynamic_cast<Gtk::MessageDialog*>(window); box && box->get_visible()) boxes.push_back(box);
+    return boxes;
+}
+
+std::vector<std::string> OpenTexts()
+{
+    std::vector<std::string> texts;
+    for (Gtk::MessageDialog* box : OpenBoxes()) texts.push_back(box->property_text().get_value());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+void CloseAll()
+{
+    for (Gtk::MessageDialog* box : OpenBoxes()) box->response(Gtk::RESPONSE_OK);
+}
+
+class ErrorBoxes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DISPLAY();
+        Application().MessageSink = nullptr;
+    }
+    void TearDown() override { CloseAll(); }
+};
+
+TEST_F(ErrorBoxes, TheSameMessageOpensOneBoxWhileItIsOpen)
+{
+    Application().ShowException("a");
+    Application().ShowException("a");
+    Application().ShowException("b");
+    EXPECT_EQ(OpenTexts(), (std::vector<std::string>{"a", "b"}));
+
+    for (Gtk::MessageDialog* box : OpenBoxes())
+        if (box->property_text().get_value() == "a") box->response(Gtk::RESPONSE_OK);
+    EXPECT_EQ(OpenTexts(), (std::vector<std::string>{"b"}));
+    Application().ShowException("a");
+    EXPECT_EQ(OpenTexts(), (std::vector<std::string>{"a", "b"})) << "once closed, it is told again";
+}
+
+TEST_F(ErrorBoxes, LongTextWrapsAndTheBoxFitsOnTheScreen)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    std::string words;
+    for (int i = 0; i < 3000; ++i) words += "word ";
+    std::string japanese;
+    for (int i = 0; i < 2000; ++i) japanese += "あ";
+    const std::string texts[] = {
+        "ファイル \"resources/" + std::string(4000, 'x') + "/ToolBar.bmp\" は開けません。",
+        words,
+        japanese,
+    };
+    const int screenWidth = Gdk::Screen::get_default()->get_width();
+    const int screenHeight = Gdk::Screen::get_default()->get_height();
+    for (const std::string& text : texts) {
+        Application().ShowException(text);
+        ASSERT_EQ(OpenBoxes().size(), 1u);
+        Gtk::MessageDialog& box = *OpenBoxes().front();
+        // The size the window manager gave it.
+        ASSERT_TRUE(WaitUntil([&] { return box.get_mapped() && box.get_allocated_width() > 1; }, 5000));
+        EXPECT_LE(box.get_allocated_width(), screenWidth);
+        EXPECT_LE(box.get_allocated_height(), screenHeight);
+        // The button that closes it lies within the box.
+        Gtk::Widget* ok = box.get_widget_for_response(Gtk::RESPONSE_OK);
+        ASSERT_NE(ok, nullptr);
+        int x = 0, y = 0;
+        ASSERT_TRUE(ok->translate_coordinates(box, 0, 0, x, y));
+        EXPECT_LE(x + ok->get_allocated_width(), box.get_allocated_width());
+        EXPECT_LE(y + ok->get_allocated_height(), box.get_allocated_height());
+        CloseAll();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Bitmaps from strangers: what the header claims is checked before a byte
+// is decoded, a huge file is never read whole, and whatever the drawing
+// library fails with becomes the platform's invalid-bitmap error.
+#include "platform/Bitmap.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "platform/Canvas.h"
+#include "platform/Error.h"
+#include "support/Bmp.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using namespace test;
+
+struct SizeCase {
+    const char* what;
+    std::function<void(const fs::path&)> write;
+    int width;  // 0: refused as an invalid bitmap
+    int height;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
+
+class BitmapSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(BitmapSize, RefusesWhatNoSkinNeedsBeforeDecoding)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "b.bmp";
+    GetParam().write(file);
+    TBitmap bitmap;
+    if (GetParam().width == 0) {
+        try {
+            bitmap.LoadFromFile(file);
+            FAIL() << "loaded as " << bitmap.Width() << " x " << bitmap.Height();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), PlatformMessages::InvalidBitmap);
+        }
+        return;
+    }
+    bitmap.LoadFromFile(file);
+    EXPECT_EQ(bitmap.Width(), GetParam().width);
+    EXPECT_EQ(bitmap.Height(), GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BitmapSize,
+    testing::Values(
+        SizeCase{"RleClaiming16000Square", [](const fs::path& p) { WriteEmptyRleBmp(p, 16000, 16000); }, 0, 0},
+        SizeCase{"WiderThanCairoDraws", [](const fs::path& p) { WriteEmptyRleBmp(p, 40000, 34); }, 0, 0},
+        SizeCase{"OnePixelTooWide", [](const fs::path& p) { WriteEmptyRleBmp(p, 8193, 1); }, 0, 0},
+        SizeCase{"MorePixelsThanAllowed", [](const fs::path& p) { WriteEmptyRleBmp(p, 4097, 4096); }, 0, 0},
+        SizeCase{"AtTheSideLimit", [](const fs::path& p) { WriteEmptyRleBmp(p, 8192, 2); }, 8192, 2},
+        SizeCase{"AtThePixelLimit", [](const fs::path& p) { WriteEmptyRleBmp(p, 4096, 4096); }, 4096, 4096},
+        // The decoder would hold 4 GB for the header before reading it.
+        SizeCase{"HeaderClaiming4GB",
+                 [](const fs::path& p) {
+                     WriteEmptyRleBmp(p, 2, 2);
+                     std::string bytes = ReadFile(p);
+                     bytes.replace(14, 4, "\x28\x00\x00\xff", 4);
+                     WriteFile(p, bytes);
+                 },
+                 0, 0},
+        SizeCase{"PngNamedBmp", [](const fs::path& p) { WriteFile(p, "\x89PNG\r\n\x1a\n"); }, 0, 0},
+        SizeCase{"HeaderOnly", [](const fs::path& p) { WriteFile(p, "BM"); }, 0, 0}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
+
+// A small bitmap followed by a hole of 100 GB: read no further than its
+// size can need, so it neither exhausts memory nor takes time.
+TEST(Bitmap, AHugeFileIsReadNoFurtherThanItsSizeNeeds)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "b.bmp";
+    WriteSolidBmp(file, 2, 2, RGBColor(255, 0, 0));
+    if (truncate(file.c_str(), off_t(100) << 30) != 0) GTEST_SKIP() << "this file system holds no file of 100 GB";
+    TBitmap bitmap;
+    bitmap.LoadFromFile(file);
+    EXPECT_EQ(bitmap.Pixel(1, 1), RGBColor(255, 0, 0));
+}
+
+// cairo draws no image over 32767 pixels on a side: the failure comes back
+// as the platform's error, which the error box shows.
+TEST(Bitmap, WhatTheDrawingLibraryRefusesIsAnInvalidBitmap)
+{
+    TBitmap wide;
+    wide.Assign(Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 40000, 1));
+    TCanvas canvas;
+    canvas.SetSize(20, 10);
+    try {
+        canvas.StretchDraw(TRect{0, 0, 20, 10}, wide);
+        FAIL() << "drawn";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), PlatformMessages::InvalidBitmap);
+    }
+    // The canvas is still usable.
+    canvas.FillRect(TRect{0, 0, 20, 10}, clBlue);
+    EXPECT_EQ(canvas.Pixel(5, 5), clBlue);
+}
+
+}  // namespace
