@@ -33,6 +33,9 @@ void DragFrom(TControl& control, int x, int y, int dx, int dy, unsigned button =
 // "alt+Left" (modifiers ctrl, shift, alt, super; the key as an X keysym
 // name).
 void PressKeys(const std::string& combination);
+// Holds a key down, or lets it go: "Control_L" held while the wheel turns.
+void HoldKey(const std::string& name);
+void LetGoKey(const std::string& name);
 // Types ASCII text key by key.
 void TypeText(const std::string& text);
 
