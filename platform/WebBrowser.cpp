@@ -317,8 +317,9 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
 void TWebBrowser::Engine::HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self)
 {
     auto* owner = static_cast<TWebBrowser*>(self);
-    owner->engine_->CheckHistoryArrival();
     owner->UpdateCommandState();
+    // Going back or forward within a document may move the entry after the URL.
+    owner->engine_->FollowSameDocument(*owner);
 }
 
 void TWebBrowser::Engine::MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data)
