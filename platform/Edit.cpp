@@ -14,6 +14,10 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
     ApplyStyle();
     entry_.signal_key_press_event().connect(
         [this](GdkEventKey* e) {
+            // A key the input method takes (the Enter that commits a
+            // conversion, say) is its own, never a command: on Windows it
+            // arrives as a process key. The method has acted on it already.
+            if (gtk_entry_im_context_filter_keypress(entry_.gobj(), e)) return true;
             unsigned short key = VirtualKeyOf(e->keyval);
             if (OnKeyDown && key) OnKeyDown(this, key, ShiftFromModifiers(e->state));
             return false;  // the edit box still handles the key itself

@@ -1,5 +1,6 @@
 #include "platform/WebBrowser.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -8,34 +9,11 @@
 
 #include "platform/GObjectRef.h"
 #include "platform/Registry.h"
+#include "platform/SignalConnection.h"
+#include "platform/WebBrowserDownload.h"
 #include "platform/WebContext.h"
 
 namespace {
-
-// One signal handler, disconnected when the owner goes, so the engine never
-// calls back into a browser that no longer exists.
-class SignalConnection {
-public:
-    SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data)
-        : instance_(instance), id_(g_signal_connect(instance, signal, callback, data))
-    {
-    }
-    SignalConnection(SignalConnection&& other) noexcept
-        : instance_(other.instance_), id_(std::exchange(other.id_, 0))
-    {
-    }
-    SignalConnection(const SignalConnection&) = delete;
-    SignalConnection& operator=(const SignalConnection&) = delete;
-    SignalConnection& operator=(SignalConnection&&) = delete;
-    ~SignalConnection()
-    {
-        if (id_) g_signal_handler_disconnect(instance_, id_);
-    }
-
-private:
-    gpointer instance_;
-    gulong id_;
-};
 
 // Runs one of the program's event handlers. Exceptions must not unwind
 // through the engine's C code: like gtkmm's own signals, they go to the
@@ -66,6 +44,63 @@ private:
     TWebBrowser* previous_;
 };
 
+// Where `item` lies in `list` from its current entry (0), or 0 when it is
+// no longer there.
+int HistoryPosition(WebKitBackForwardList* list, WebKitBackForwardListItem* item)
+{
+    for (int distance = 0;; ++distance) {
+        WebKitBackForwardListItem* back = webkit_back_forward_list_get_nth_item(list, -distance);
+        WebKitBackForwardListItem* forward = webkit_back_forward_list_get_nth_item(list, distance);
+        if (back == item) return -distance;
+        if (forward == item) return distance;
+        if (!back && !forward) return 0;
+    }
+}
+
+// The zoom levels that zooming in and out steps through.
+constexpr double kZoomLevels[] = {0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.2, 1.33, 1.5, 1.7, 2.0, 2.4, 3.0};
+
+bool IsSchemeName(const std::string& text)
+{
+    if (text.empty() || !g_ascii_isalpha(text[0])) return false;
+    for (char c : text)
+        if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+
+// A port after a host's colon: digits up to the end or the path.
+bool IsPortAt(const std::string& text, size_t at)
+{
+    size_t end = at;
+    while (end < text.size() && g_ascii_isdigit(text[end])) ++end;
+    return end > at && (end == text.size() || std::string("/?#").find(text[end]) != std::string::npos);
+}
+
+// Letters, digits, '-', '.', '_', an IPv6 address's brackets and colons, a
+// port, and the bytes of a name in another script.
+bool IsHostLike(const std::string& host)
+{
+    if (host.empty()) return false;
+    for (unsigned char c : host)
+        if (c < 0x80 && !g_ascii_isalnum(c) && std::string("-._:[]").find(static_cast<char>(c)) == std::string::npos)
+            return false;
+    return true;
+}
+
+// The key under which an engine view knows the browser that shows it.
+constexpr const char* kBrowserKey = "vornix-browser";
+
+// Downloads of every view: they report to the browser of the view they
+// started in, if it is still there.
+void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    auto* status = view ? static_cast<std::shared_ptr<std::function<void(const std::string&)>>*>(
+                              g_object_get_data(G_OBJECT(view), kBrowserKey))
+                        : nullptr;
+    TWebBrowserDownload::Follow(download, status ? *status : nullptr);
+}
+
 constexpr const char* kCrashPage =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>ページを表示できません</title></head>"
     "<body><h1>ページを表示できません</h1>"
@@ -77,7 +112,11 @@ constexpr const char* kCrashPage =
 // The engine view and the handlers of its signals.
 struct TWebBrowser::Engine {
     Engine(TWebBrowser& owner, WebKitWebView* relatedTo);
-    ~Engine() { CancelTitleQuery(); }
+    ~Engine()
+    {
+        CancelTitleQuery();
+        g_object_set_data(G_OBJECT(view.get()), kBrowserKey, nullptr);
+    }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -86,11 +125,26 @@ struct TWebBrowser::Engine {
     void QueryTitle(TWebBrowser& owner);
     void CancelTitleQuery();
 
+    // Whether the top document has moved within itself to the history's
+    // current entry; raises that as a completed navigation.
+    void FollowSameDocument(TWebBrowser& owner);
+    // Ends the history steps on their way once their entry is reached.
+    void CheckHistoryArrival();
+
     GObjectRef<WebKitWebView> view;           // our own reference; the box holds another
     GObjectRef<GCancellable> titleQuery;      // the question in flight, if any
+    // Where the history steps asked for lead, until the view is there.
+    GObjectRef<WebKitBackForwardListItem> historyTarget;
+    bool provisional = false;  // a new document is on its way, not yet committed
+    bool composing = false;    // the page's input method is composing text
+    std::string completed;     // the URL last raised as completed
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static void UriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static gboolean Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self);
+    static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
+    static void PreeditFinished(WebKitInputMethodContext*, gpointer self);
     static void TitleAnswered(GObject* view, GAsyncResult* result, gpointer self);
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
@@ -108,6 +162,11 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
     GtkWidget* widget = relatedTo ? webkit_web_view_new_with_related_view(relatedTo)
                                   : webkit_web_view_new_with_context(SharedWebContext());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
+    g_object_set_data(G_OBJECT(view.get()), kBrowserKey, &owner.downloadStatus_);
+    // The one web context lives as long as the process.
+    static const gulong downloads =
+        g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
+    (void)downloads;
     gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
     gtk_widget_show(widget);
 
@@ -117,6 +176,8 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
     };
     static const Binding kViewSignals[] = {
         {"notify::title", G_CALLBACK(TitleChanged)},
+        {"notify::uri", G_CALLBACK(UriChanged)},
+        {"scroll-event", G_CALLBACK(Scroll)},
         {"load-changed", G_CALLBACK(LoadChanged)},
         {"mouse-target-changed", G_CALLBACK(MouseTargetChanged)},
         {"create", G_CALLBACK(Create)},
@@ -128,6 +189,62 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
     for (const Binding& b : kViewSignals) connections.emplace_back(view.get(), b.signal, b.callback, &owner);
     connections.emplace_back(webkit_web_view_get_back_forward_list(view.get()), "changed",
                              G_CALLBACK(HistoryChanged), &owner);
+    if (WebKitInputMethodContext* im = webkit_web_view_get_input_method_context(view.get())) {
+        connections.emplace_back(im, "preedit-started", G_CALLBACK(PreeditStarted), &owner);
+        connections.emplace_back(im, "preedit-finished", G_CALLBACK(PreeditFinished), &owner);
+    }
+    owner.findBar_.Attach(view.get());
+}
+
+void TWebBrowser::Engine::UriChanged(WebKitWebView*, GParamSpec*, gpointer self)
+{
+    auto* owner = static_cast<TWebBrowser*>(self);
+    owner->engine_->FollowSameDocument(*owner);
+}
+
+void TWebBrowser::Engine::FollowSameDocument(TWebBrowser& owner)
+{
+    // The view's URL also changes when a load is asked for or starts; only
+    // when the history's current entry has it has the document got there.
+    CheckHistoryArrival();
+    if (provisional) return;
+    const std::string url = owner.LocationURL();
+    WebKitBackForwardListItem* current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view.get()));
+    if (url.empty() || url == completed || !current || url != webkit_back_forward_list_item_get_uri(current)) return;
+    completed = url;
+    owner.UpdateCommandState();
+    Raise(owner.OnNavigateComplete2, url);
+}
+
+void TWebBrowser::Engine::CheckHistoryArrival()
+{
+    WebKitBackForwardListItem* current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view.get()));
+    if (historyTarget && historyTarget.get() == current) historyTarget.reset();
+}
+
+gboolean TWebBrowser::Engine::Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self)
+{
+    if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+    auto* owner = static_cast<TWebBrowser*>(self);
+    double dx = 0, dy = 0;
+    if (event->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+    if (event->direction == GDK_SCROLL_UP || dy < 0)
+        owner->ZoomIn();
+    else if (event->direction == GDK_SCROLL_DOWN || dy > 0)
+        owner->ZoomOut();
+    return TRUE;
+}
+
+void TWebBrowser::Engine::PreeditStarted(WebKitInputMethodContext*, gpointer self)
+{
+    static_cast<TWebBrowser*>(self)->engine_->composing = true;
+}
+
+void TWebBrowser::Engine::PreeditFinished(WebKitInputMethodContext*, gpointer self)
+{
+    static_cast<TWebBrowser*>(self)->engine_->composing = false;
 }
 
 void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self)
@@ -175,13 +292,20 @@ void TWebBrowser::Engine::TitleAnswered(GObject* source, GAsyncResult* result, g
 void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
-    if (event == WEBKIT_LOAD_COMMITTED) {
-        self->historyOffset_ = 0;
-        self->engine_->CancelTitleQuery();
+    Engine& engine = *self->engine_;
+    if (event == WEBKIT_LOAD_STARTED) {
+        engine.provisional = true;
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        engine.provisional = false;
+        engine.CheckHistoryArrival();
+        engine.CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
         self->UpdateCommandState();
-        Raise(self->OnNavigateComplete2, self->LocationURL());
+        engine.completed = self->LocationURL();
+        Raise(self->OnNavigateComplete2, engine.completed);
     } else if (event == WEBKIT_LOAD_FINISHED) {
+        // A load that failed before it committed leaves the last document.
+        engine.provisional = false;
         // The engine reports a document's title only after its load has
         // finished, so whether it has one is asked of the page; the answer
         // comes after the title.
@@ -192,7 +316,10 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
 
 void TWebBrowser::Engine::HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self)
 {
-    static_cast<TWebBrowser*>(self)->UpdateCommandState();
+    auto* owner = static_cast<TWebBrowser*>(self);
+    owner->UpdateCommandState();
+    // Going back or forward within a document may move the entry after the URL.
+    owner->engine_->FollowSameDocument(*owner);
 }
 
 void TWebBrowser::Engine::MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data)
@@ -244,7 +371,30 @@ void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebPro
     webkit_web_view_load_alternate_html(view, kCrashPage, url.empty() ? "about:blank" : url.c_str(), nullptr);
 }
 
-TWebBrowser::TWebBrowser() : box_(Gtk::ORIENTATION_VERTICAL) {}
+std::string CompleteAddress(const std::string& typed)
+{
+    if (typed.empty()) return typed;
+    if (typed[0] == '/') {
+        gchar* uri = g_filename_to_uri(typed.c_str(), nullptr, nullptr);
+        const std::string result = uri ? uri : typed;
+        g_free(uri);
+        return result;
+    }
+    const size_t hostEnd = typed.find_first_of("/?#");
+    const std::string host = typed.substr(0, hostEnd);
+    const size_t colon = host.find(':');
+    // "localhost:8080/x" is a host and a port, not the scheme "localhost".
+    if (colon != std::string::npos && IsSchemeName(host.substr(0, colon)) && !IsPortAt(typed, colon + 1)) return typed;
+    return IsHostLike(host) ? "http://" + typed : typed;
+}
+
+TWebBrowser::TWebBrowser()
+    : box_(Gtk::ORIENTATION_VERTICAL),
+      downloadStatus_(std::make_shared<std::function<void(const std::string&)>>(
+          [this](const std::string& text) { Raise(OnStatusTextChange, text); }))
+{
+    box_.pack_end(findBar_.Widget(), Gtk::PACK_SHRINK);
+}
 
 TWebBrowser::~TWebBrowser() = default;
 
@@ -271,7 +421,8 @@ WebKitWebView* TWebBrowser::ViewForUserAction()
 void TWebBrowser::Navigate(const std::string& url)
 {
     Application();
-    webkit_web_view_load_uri(ViewForUserAction(), url.c_str());
+    engine_->historyTarget.reset();
+    webkit_web_view_load_uri(ViewForUserAction(), CompleteAddress(url).c_str());
 }
 
 void TWebBrowser::GoBack() { TravelHistory(-1); }
@@ -282,12 +433,13 @@ void TWebBrowser::TravelHistory(int step)
 {
     WebKitWebView* view = ViewForUserAction();
     if (!view) return;
-    // Steps taken before the page they lead to has arrived add up, so that
-    // two quick steps back go two pages back.
-    WebKitBackForwardListItem* item =
-        webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view), historyOffset_ + step);
+    // Steps taken before the entry they lead to has been reached add up, so
+    // that two quick steps back go two entries back.
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+    const int from = engine_->historyTarget ? HistoryPosition(list, engine_->historyTarget.get()) : 0;
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, from + step);
     if (!item) return;
-    historyOffset_ += step;
+    engine_->historyTarget.reset(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)));
     webkit_web_view_go_to_back_forward_list_item(view, item);
 }
 
@@ -310,34 +462,83 @@ std::string TWebBrowser::LocationName() const
 
 bool TWebBrowser::TranslateAccelerator(GdkEventKey* event)
 {
+    using Action = bool (*)(TWebBrowser&);
     struct Accelerator {
         guint keyval;  // lower case
         guint modifiers;
-        void (TWebBrowser::*operation)();
-        const char* editingCommand;  // instead of an operation
+        Action action;  // false: the key was not for the browser after all
     };
+    static const Action reload = [](TWebBrowser& b) { return b.Refresh(), true; };
+    static const Action zoomIn = [](TWebBrowser& b) { return b.ZoomIn(), true; };
+    static const Action zoomOut = [](TWebBrowser& b) { return b.ZoomOut(), true; };
+    static const Action resetZoom = [](TWebBrowser& b) { return b.ResetZoom(), true; };
     static const Accelerator kAccelerators[] = {
-        {GDK_KEY_F5, 0, &TWebBrowser::Refresh, nullptr},
-        {GDK_KEY_r, GDK_CONTROL_MASK, &TWebBrowser::Refresh, nullptr},
-        {GDK_KEY_Left, GDK_MOD1_MASK, &TWebBrowser::GoBack, nullptr},
-        {GDK_KEY_Right, GDK_MOD1_MASK, &TWebBrowser::GoForward, nullptr},
-        {GDK_KEY_c, GDK_CONTROL_MASK, nullptr, WEBKIT_EDITING_COMMAND_COPY},
-        {GDK_KEY_x, GDK_CONTROL_MASK, nullptr, WEBKIT_EDITING_COMMAND_CUT},
-        {GDK_KEY_v, GDK_CONTROL_MASK, nullptr, WEBKIT_EDITING_COMMAND_PASTE},
-        {GDK_KEY_a, GDK_CONTROL_MASK, nullptr, WEBKIT_EDITING_COMMAND_SELECT_ALL},
+        {GDK_KEY_F5, 0, reload},
+        {GDK_KEY_r, GDK_CONTROL_MASK, reload},
+        {GDK_KEY_Left, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoBack(), true; }},
+        {GDK_KEY_Right, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoForward(), true; }},
+        {GDK_KEY_f, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.findBar_.Open(), true; }},
+        // Plus is a shifted key on most keyboards, equal its unshifted self.
+        {GDK_KEY_plus, GDK_CONTROL_MASK, zoomIn},
+        {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK, zoomIn},
+        {GDK_KEY_equal, GDK_CONTROL_MASK, zoomIn},
+        {GDK_KEY_KP_Add, GDK_CONTROL_MASK, zoomIn},
+        {GDK_KEY_minus, GDK_CONTROL_MASK, zoomOut},
+        {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, zoomOut},
+        {GDK_KEY_0, GDK_CONTROL_MASK, resetZoom},
+        {GDK_KEY_KP_0, GDK_CONTROL_MASK, resetZoom},
+        {GDK_KEY_p, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.Print(), true; }},
+        // Esc in the find bar closes it; on a page that has loaded it is the
+        // page's own.
+        {GDK_KEY_Escape, 0,
+         [](TWebBrowser& b) {
+             if (b.findBar_.HasFocus() || !webkit_web_view_is_loading(b.View())) return false;
+             return b.Stop(), true;
+         }},
     };
-    if (!event || event->type != GDK_KEY_PRESS || !View()) return false;
+    if (!event || event->type != GDK_KEY_PRESS || !View() || engine_->composing) return false;
     const guint keyval = gdk_keyval_to_lower(event->keyval);
     const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-    for (const Accelerator& a : kAccelerators) {
-        if (a.keyval != keyval || a.modifiers != modifiers) continue;
-        if (a.operation)
-            (this->*a.operation)();
-        else
-            webkit_web_view_execute_editing_command(View(), a.editingCommand);
-        return true;
-    }
+    for (const Accelerator& a : kAccelerators)
+        if (a.keyval == keyval && a.modifiers == modifiers) return a.action(*this);
     return false;
+}
+
+double TWebBrowser::ZoomLevel() const
+{
+    return View() ? webkit_web_view_get_zoom_level(View()) : 1.0;
+}
+
+void TWebBrowser::ZoomIn()
+{
+    for (double level : kZoomLevels)
+        if (level > ZoomLevel() + 0.001) return SetZoom(level);
+}
+
+void TWebBrowser::ZoomOut()
+{
+    for (auto it = std::rbegin(kZoomLevels); it != std::rend(kZoomLevels); ++it)
+        if (*it < ZoomLevel() - 0.001) return SetZoom(*it);
+}
+
+void TWebBrowser::ResetZoom() { SetZoom(1.0); }
+
+void TWebBrowser::SetZoom(double level)
+{
+    if (View()) webkit_web_view_set_zoom_level(View(), level);
+}
+
+void TWebBrowser::Print()
+{
+    if (!View()) return;
+    GObjectRef<WebKitPrintOperation> operation(webkit_print_operation_new(View()));
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(View()));
+    webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+}
+
+void TWebBrowser::Stop()
+{
+    if (View()) webkit_web_view_stop_loading(View());
 }
 
 bool TWebBrowser::ContainsWindow(GtkWidget* widget) const
@@ -367,7 +568,15 @@ void TWebBrowser::UpdateCommandState()
 gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer)
 {
-    if (!NavigationFilter || type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // What the engine cannot show is saved, as the Windows control did;
+        // the engine itself saves what the server calls an attachment.
+        if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+            return FALSE;
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
+    if (!NavigationFilter) return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));

@@ -9,7 +9,15 @@
 
 #include <gtkmm/box.h>
 
+#include "platform/WebBrowserFindBar.h"
+
 typedef struct _WebKitWebView WebKitWebView;
+
+// A typed address as a full one, as the Windows control completed it: an
+// address with a scheme stays as typed, an absolute file path becomes a file
+// URL, a host name (with a port and path, if any) gets "http://". Anything
+// else is left as it is, for the engine's error page.
+std::string CompleteAddress(const std::string& typed);
 
 // Where the user's home page is kept, as the Internet options edit it.
 inline constexpr const char* kHomePageKey = "Software\\Vornix\\WebBrowser";
@@ -34,7 +42,8 @@ public:
     // as the engine requires of a window a page opens.
     WebKitWebView* Application();
 
-    // Loads `url` as given: no completion, no flags, headers or post data.
+    // Loads `url`, completed as a typed address (CompleteAddress): no
+    // flags, headers or post data.
     void Navigate(const std::string& url);
     // History and reload; nothing happens before the first Navigate.
     void GoBack();
@@ -60,14 +69,29 @@ public:
     void SetSilent(bool silent) { silent_ = silent; }
 
     // Offers a key press to the browser's accelerators:
-    //   F5, Ctrl+R      reload
-    //   Alt+Left        back
-    //   Alt+Right       forward
-    //   Ctrl+C/X/V/A    copy, cut, paste, select all in the page
-    // Returns true only when the key is one of them, which the browser then
-    // acts on; further modifiers held with the key (Shift, Super, ...) make
-    // it no match. Key releases are never taken.
+    //   F5, Ctrl+R           reload
+    //   Alt+Left, Alt+Right  back, forward
+    //   Ctrl+F               the find bar
+    //   Ctrl+plus, Ctrl+minus, Ctrl+0   zoom in, out, back to 100%
+    //   Ctrl+P               the print dialog
+    //   Esc                  stop the load in progress
+    // Returns true only when the key is one of them and the browser acted
+    // on it; further modifiers held with the key (Super, ...) make it no
+    // match. Key releases, keys the page's input method is composing with,
+    // and Esc while nothing loads are never taken. Editing keys (copy,
+    // paste, select all, ...) go to the page, whose scripts see them first.
     bool TranslateAccelerator(GdkEventKey* event);
+
+    // The page's zoom: 1.0 is 100%. Ctrl with the mouse wheel zooms too.
+    double ZoomLevel() const;
+    void ZoomIn();
+    void ZoomOut();
+    void ResetZoom();
+    // The system's print dialog for the page, modal; printing is its own.
+    void Print();
+    // Stops the load in progress, if any.
+    void Stop();
+    TWebBrowserFindBar& FindBar() { return findBar_; }
 
     // Whether `widget` lies inside Widget(); Widget() itself does not count.
     bool ContainsWindow(GtkWidget* widget) const;
@@ -77,7 +101,9 @@ public:
     std::function<void(const std::string& text)> OnTitleChange;
     // The address of the link under the pointer; "" when it leaves the link.
     std::function<void(const std::string& text)> OnStatusTextChange;
-    // A load of the top document was committed; `url` is its URL.
+    // A load of the top document was committed, or the top document moved
+    // within itself (an anchor, history.pushState, back or forward between
+    // such entries); `url` is its URL.
     std::function<void(const std::string& url)> OnNavigateComplete2;
     // Forward (1) or back (2) availability changed.
     std::function<void(int command, bool enable)> OnCommandStateChange;
@@ -99,12 +125,15 @@ private:
     // Moves `step` pages through the history from where the steps already
     // on their way lead.
     void TravelHistory(int step);
+    void SetZoom(double level);
 
     Gtk::Box box_;
+    // Where the page's downloads report, while this browser is there.
+    std::shared_ptr<std::function<void(const std::string&)>> downloadStatus_;
+    TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
-    int historyOffset_ = 0;  // history steps asked for since the last commit
     Recovery recovery_ = Recovery::None;
 };

@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "support/HttpServer.h"
 #include "support/MainWindow.h"
+#include "support/RunScript.h"
 #include "support/WaitUntil.h"
 
 using namespace test;
@@ -183,4 +184,37 @@ TEST_F(Navigation, HomeWithoutAHomePageGoesToTheDefault)
     TMainForm& f = *Open();
     f.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
     WaitForUrl(server.Url("/maker"));
+}
+
+TEST_F(Navigation, TheAddressBoxAndBackFollowMovesWithinThePage)
+{
+    HttpServer server({{"/first", HttpResponse::Html("<title>first</title>")},
+                       {"/page", HttpResponse::Html("<title>page</title><p id='a'>a")}});
+    TMainForm& f = *Open();
+    f.CreateMDIChild(server.Url("/first"));
+    WaitForUrl(server.Url("/first"));
+    TIEWindow* view = f.ActiveView();
+    view->WebBrowser1.Navigate(server.Url("/page"));
+    WaitForUrl(server.Url("/page"));
+    const struct {
+        const char* script;
+        std::string url;
+    } moves[] = {
+        {"location.hash = 'a'; 0", server.Url("/page#a")},
+        {"history.pushState(null, '', '/pushed?q=1'); 0", server.Url("/pushed?q=1")},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.script);
+        RunScript(view->WebBrowser1.Application(), move.script);
+        WaitForUrl(move.url);
+        EXPECT_EQ(f.Addressbar->Text(), move.url);
+    }
+    // Three presses on back: over both moves to the first page.
+    for (const std::string& url : {server.Url("/page#a"), server.Url("/page"), server.Url("/first")}) {
+        ASSERT_TRUE(WaitUntil([&] { return f.CanGoBack; }, kTimeout));
+        f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+        WaitForUrl(url);
+        EXPECT_EQ(f.Addressbar->Text(), url);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !f.CanGoBack && f.CanGoForward; }, kTimeout));
 }

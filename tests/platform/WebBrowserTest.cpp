@@ -2,6 +2,7 @@
 // this process on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +17,9 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/Application.h"
 #include "platform/WebBrowser.h"
+#include "platform/WebBrowserDownload.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/RunScript.h"
@@ -168,6 +171,43 @@ TEST_F(WebBrowserTest, CommandStateFollowsTheHistoryAndIsRaisedOnlyOnChange)
     ASSERT_TRUE(WaitUntil([&] { return browser->LocationURL() == server.Url("/b") && !Loading(*browser); }, kTimeout));
     EXPECT_EQ(events.commands, (std::vector<Command>{{kBack, true}}));
     EXPECT_EQ(events.completed.back(), server.Url("/b"));
+}
+
+TEST_F(WebBrowserTest, HistoryFollowsAnchorsAndPushState)
+{
+    test::HttpServer server({
+        {"/first", HttpResponse::Html("<title>first</title>")},
+        {"/page", HttpResponse::Html("<title>page</title><p id='a'>a")},
+        {"/pushed", HttpResponse::Html("<title>pushed</title>")},
+    });
+    const std::string first = server.Url("/first"), page = server.Url("/page"), anchor = server.Url("/page#a"),
+                      pushed = server.Url("/pushed");
+    auto waitAt = [&](const std::string& url) {
+        return WaitUntil(
+            [&] { return !events.completed.empty() && events.completed.back() == url && browser->LocationURL() == url; },
+            kTimeout);
+    };
+    Load(first);
+    Load(page);
+    RunScript(browser->Application(), "location.hash = 'a'; 0");
+    ASSERT_TRUE(waitAt(anchor));
+    RunScript(browser->Application(), "history.pushState(null, '', '/pushed'); 0");
+    ASSERT_TRUE(waitAt(pushed));
+    EXPECT_EQ(events.completed, (std::vector<std::string>{first, page, anchor, pushed}));
+
+    // Step by step back over the entries of one document to the first page.
+    for (const std::string& url : {anchor, page, first}) {
+        SCOPED_TRACE(url);
+        browser->GoBack();
+        ASSERT_TRUE(waitAt(url)) << browser->LocationURL();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+    // Quick steps add up, also across the entries of one document.
+    for (int i = 0; i < 3; ++i) browser->GoForward();
+    ASSERT_TRUE(waitAt(pushed));
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+    browser->GoBack();
+    ASSERT_TRUE(waitAt(anchor));
 }
 
 TEST_F(WebBrowserTest, HistoryAndReloadDoNothingBeforeTheFirstNavigate)
@@ -446,6 +486,12 @@ TEST_F(WebBrowserTest, KeysOutsideTheAcceleratorTableAreNotTaken)
         {"Left", GDK_KEY_Left, 0, GDK_KEY_PRESS},
         {"Ctrl+Alt+Left", GDK_KEY_Left, GDK_CONTROL_MASK | GDK_MOD1_MASK, GDK_KEY_PRESS},
         {"F5 released", GDK_KEY_F5, 0, GDK_KEY_RELEASE},
+        // Editing keys are the page's: its scripts see them, the engine edits.
+        {"Ctrl+A", GDK_KEY_a, GDK_CONTROL_MASK, GDK_KEY_PRESS},
+        {"Ctrl+C", GDK_KEY_c, GDK_CONTROL_MASK, GDK_KEY_PRESS},
+        {"Ctrl+X", GDK_KEY_x, GDK_CONTROL_MASK, GDK_KEY_PRESS},
+        {"Ctrl+V", GDK_KEY_v, GDK_CONTROL_MASK, GDK_KEY_PRESS},
+        {"Esc while nothing loads", GDK_KEY_Escape, 0, GDK_KEY_PRESS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,46 +542,6 @@ TEST_F(WebBrowserTest, ReloadAndHistoryKeysActOnThePage)
         if (step.reload) {
             EXPECT_EQ(server.Hits("/b"), hits + 1);
         }
-    }
-}
-
-std::string ClipboardText()
-{
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
-
-TEST_F(WebBrowserTest, EditingKeysSelectCopyCutAndPasteInThePage)
-{
-    test::HttpServer server({{"/edit", HttpResponse::Html("<title>edit</title><textarea id='t'>hello</textarea>"
-                                                          "<script>document.getElementById('t').focus()</script>")}});
-    Load(server.Url("/edit"));
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "before", -1);
-    const std::string value = "document.getElementById('t').value";
-    const std::string selection = "String(getSelection()) || (t => t.value.slice(t.selectionStart, t.selectionEnd))"
-                                  "(document.getElementById('t'))";
-    const struct {
-        const char* name;
-        guint keyval;
-        std::string text;       // the text area's value afterwards
-        std::string selected;   // its selection afterwards
-        std::string clipboard;  // the clipboard afterwards
-    } steps[] = {
-        {"Ctrl+A", GDK_KEY_a, "hello", "hello", "before"},
-        {"Ctrl+C", GDK_KEY_c, "hello", "hello", "hello"},
-        {"Ctrl+X", GDK_KEY_x, "", "", "hello"},
-        {"Ctrl+V", GDK_KEY_v, "hello", "", "hello"},
-        {"Ctrl+V again", GDK_KEY_v, "hellohello", "", "hello"},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
-        EXPECT_TRUE(Press(*browser, step.keyval, GDK_CONTROL_MASK));
-        EXPECT_TRUE(WaitUntil([&] { return RunScript(browser->Application(), value) == step.text; }, kTimeout))
-            << RunScript(browser->Application(), value);
-        EXPECT_EQ(RunScript(browser->Application(), selection), step.selected);
-        EXPECT_EQ(ClipboardText(), step.clipboard);
     }
 }
 
@@ -647,6 +653,80 @@ TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithTheEnginesErrorPage)
     EXPECT_EQ(events.titles, std::vector<std::string>{server.Url()});
     EXPECT_EQ(browser->LocationURL(), server.Url());
     EXPECT_TRUE(dialogs.types.empty());
+}
+
+TEST_F(WebBrowserTest, ADownloadIsSavedWholeWhereTheUserChoosesAndNeverOverAFileUnasked)
+{
+    std::string data(300 * 1024, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
+    test::HttpServer server({
+        {"/links", HttpResponse::Html("<title>links</title><a id='attachment' href='/attachment'>a</a>"
+                                      "<a id='unknown' href='/unknown'>u</a>")},
+        {"/attachment",
+         HttpResponse{"text/plain", data, 200, {{"Content-Disposition", "attachment; filename=\"../report.txt\""}}}},
+        {"/unknown", HttpResponse{"application/x-vornix-unknown", data, 200, {}}},
+    });
+    test::TempDir chosen;
+    test::WriteFile(chosen.Path() / "kept.bin", "kept");
+    struct Asked {
+        std::string folder, name;
+    };
+    std::vector<Asked> asked;
+    std::vector<std::string> answers;
+    TWebBrowserDownload::SaveAsSink = [&](const std::string& folder, const std::string& name) {
+        asked.push_back({folder, name});
+        const std::string answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    std::vector<std::string> questions;
+    Application().ConfirmSink = [&](const std::string&, const std::string& text) {
+        questions.push_back(text);
+        return false;
+    };
+    Load(server.Url("/links"));
+
+    const struct {
+        const char* link;
+        std::vector<std::string> answers;
+        std::string name;   // offered to the user
+        std::string saved;  // where it lands
+        size_t questions;   // whether to replace a file
+    } cases[] = {
+        {"attachment", {chosen / "report.txt"}, "report.txt", chosen / "report.txt", 0},
+        {"unknown", {chosen / "kept.bin", chosen / "other.bin"}, "unknown", chosen / "other.bin", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        asked.clear();
+        questions.clear();
+        events.status.clear();
+        answers = c.answers;
+        RunScript(browser->Application(), std::string("document.getElementById('") + c.link + "').click(); 0");
+        const std::string done = "ダウンロードが完了しました: " + c.saved;
+        ASSERT_TRUE(WaitUntil([&] { return !events.status.empty() && events.status.back() == done; }, kTimeout))
+            << (events.status.empty() ? "" : events.status.back());
+        EXPECT_EQ(test::ReadFile(c.saved), data);
+        ASSERT_EQ(asked.size(), c.answers.size());
+        EXPECT_EQ(asked[0].name, c.name);
+        EXPECT_FALSE(asked[0].folder.empty());
+        EXPECT_EQ(questions.size(), c.questions);
+        EXPECT_NE(std::find_if(events.status.begin(), events.status.end(),
+                               [](const std::string& t) { return t.rfind("ダウンロード中: ", 0) == 0; }),
+                  events.status.end());
+    }
+    EXPECT_EQ(test::ReadFile(chosen.Path() / "kept.bin"), "kept");
+    EXPECT_EQ(browser->LocationURL(), server.Url("/links"));
+
+    // Cancelled in the chooser: nothing is saved.
+    answers = {""};
+    events.status.clear();
+    RunScript(browser->Application(), "document.getElementById('unknown').click(); 0");
+    ASSERT_TRUE(WaitUntil([&] { return !events.status.empty() && events.status.back() == "ダウンロードを中止しました: unknown"; },
+                          kTimeout));
+    TWebBrowserDownload::SaveAsSink = nullptr;
+    Application().ConfirmSink = nullptr;
+    EXPECT_EQ(std::distance(test::fs::directory_iterator(chosen.Path()), test::fs::directory_iterator()), 3);
 }
 
 }  // namespace

@@ -204,6 +204,18 @@ void PressKeys(const std::string& combination)
     SettleInput();
 }
 
+void HoldKey(const std::string& name)
+{
+    Key(KeycodeOf(name), true);
+    SettleInput();
+}
+
+void LetGoKey(const std::string& name)
+{
+    Key(KeycodeOf(name), false);
+    SettleInput();
+}
+
 void TypeText(const std::string& text)
 {
     for (char c : text) {

@@ -39,6 +39,9 @@ inline int DragFirstStep(int d) { return (d > 0) - (d < 0); }
 // "alt+Left" (modifiers ctrl, shift, alt, super; the key as an X keysym
 // name).
 void PressKeys(const std::string& combination);
+// Holds a key down, or lets it go: "Control_L" held while the wheel turns.
+void HoldKey(const std::string& name);
+void LetGoKey(const std::string& name);
 // Types ASCII text key by key.
 void TypeText(const std::string& text);
 

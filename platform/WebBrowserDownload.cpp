@@ -1,0 +1,156 @@
+#include "platform/WebBrowserDownload.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <glibmm/main.h>
+#include <gtkmm/filechooserdialog.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/Application.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every download on its way.
+std::vector<std::unique_ptr<TWebBrowserDownload>>& Downloads()
+{
+    static std::vector<std::unique_ptr<TWebBrowserDownload>> downloads;
+    return downloads;
+}
+
+std::string DownloadFolder()
+{
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    return folder ? folder : g_get_home_dir();
+}
+
+// A name for a file in the chosen folder only: no folders, no hidden file.
+std::string SafeFileName(const char* suggested)
+{
+    gchar* base = g_path_get_basename(suggested && *suggested ? suggested : "download");
+    std::string name = base;
+    g_free(base);
+    name.erase(0, name.find_first_not_of('.'));
+    return name.empty() || name == "/" ? "download" : name;
+}
+
+std::string SizeText(guint64 bytes)
+{
+    return std::to_string((bytes + 1023) / 1024) + " KB";
+}
+
+}  // namespace
+
+void TWebBrowserDownload::Follow(WebKitDownload* download, std::weak_ptr<StatusSink> status)
+{
+    Downloads().push_back(std::make_unique<TWebBrowserDownload>(download, std::move(status)));
+}
+
+TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download, std::weak_ptr<StatusSink> status)
+    : download_(WEBKIT_DOWNLOAD(g_object_ref(download))), status_(std::move(status))
+{
+    struct Binding {
+        const char* signal;
+        GCallback callback;
+    };
+    static const Binding kSignals[] = {
+        {"decide-destination", G_CALLBACK(DecideDestination)},
+        {"received-data", G_CALLBACK(ReceivedData)},
+        {"failed", G_CALLBACK(Failed)},
+        {"finished", G_CALLBACK(Finished)},
+    };
+    for (const Binding& b : kSignals) connections_.emplace_back(download, b.signal, b.callback, this);
+}
+
+void TWebBrowserDownload::Report(const std::string& text) const
+{
+    if (auto sink = status_.lock(); sink && *sink) (*sink)(text);
+}
+
+std::string TWebBrowserDownload::AskWhereToSave(const std::string& name) const
+{
+    std::string folder = DownloadFolder(), file = name;
+    for (;;) {
+        std::string path;
+        if (SaveAsSink) {
+            path = SaveAsSink(folder, file);
+        } else {
+            Gtk::FileChooserDialog dialog("名前を付けて保存", Gtk::FILE_CHOOSER_ACTION_SAVE);
+            dialog.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
+            dialog.add_button("保存", Gtk::RESPONSE_ACCEPT);
+            dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+            dialog.set_current_folder(folder);
+            dialog.set_current_name(file);
+            WebKitWebView* view = webkit_download_get_web_view(download_.get());
+            GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+            if (top && GTK_IS_WINDOW(top)) gtk_window_set_transient_for(GTK_WINDOW(dialog.gobj()), GTK_WINDOW(top));
+            if (dialog.run() == Gtk::RESPONSE_ACCEPT) path = dialog.get_filename();
+        }
+        std::error_code error;
+        if (path.empty() || !fs::exists(path, error)) return path;
+        if (Application().Confirm("\"" + path + "\" は既に存在します。\n置き換えますか?", Application().Title))
+            return path;
+        // Not this file: ask again, where the user was.
+        folder = fs::path(path).parent_path().string();
+        file = fs::path(path).filename().string();
+    }
+}
+
+gboolean TWebBrowserDownload::DecideDestination(WebKitDownload* download, const char* suggested, gpointer data)
+{
+    auto* self = static_cast<TWebBrowserDownload*>(data);
+    self->name_ = SafeFileName(suggested);
+    self->path_ = self->AskWhereToSave(self->name_);
+    if (self->path_.empty()) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    gchar* uri = g_filename_to_uri(self->path_.c_str(), nullptr, nullptr);
+    // The user has agreed to replace a file that is there.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    self->Report("ダウンロード中: " + self->name_);
+    return TRUE;
+}
+
+void TWebBrowserDownload::ReceivedData(WebKitDownload* download, guint64, gpointer data)
+{
+    auto* self = static_cast<TWebBrowserDownload*>(data);
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
+    const guint64 received = webkit_download_get_received_data_length(download);
+    if (!total) return self->Report("ダウンロード中: " + self->name_ + " (" + SizeText(received) + ")");
+    const int percent = static_cast<int>(std::min<guint64>(100, received * 100 / total));
+    if (percent == self->percent_) return;
+    self->percent_ = percent;
+    self->Report("ダウンロード中: " + self->name_ + " (" + std::to_string(percent) + "%)");
+}
+
+void TWebBrowserDownload::Failed(WebKitDownload*, GError* error, gpointer data)
+{
+    auto* self = static_cast<TWebBrowserDownload*>(data);
+    self->failed_ = true;
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+        self->Report(self->name_.empty() ? "" : "ダウンロードを中止しました: " + self->name_);
+    else
+        self->Report("ダウンロードに失敗しました: " + self->name_ + " (" + error->message + ")");
+}
+
+void TWebBrowserDownload::Finished(WebKitDownload*, gpointer data)
+{
+    auto* self = static_cast<TWebBrowserDownload*>(data);
+    if (!self->failed_) self->Report("ダウンロードが完了しました: " + self->path_);
+    self->End();
+}
+
+void TWebBrowserDownload::End()
+{
+    // Not inside the engine's signal: the download goes once it has returned.
+    Glib::signal_idle().connect_once([this] {
+        auto& all = Downloads();
+        all.erase(std::remove_if(all.begin(), all.end(), [this](const auto& d) { return d.get() == this; }), all.end());
+    });
+}

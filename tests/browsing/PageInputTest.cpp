@@ -1,0 +1,181 @@
+// Keys and the wheel as a user gives them, to a page and to the address and
+// search boxes: through the X server, a window manager, the toolkit, its
+// input method and the application's message hook.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <webkit2/webkit2.h>
+
+#include "browsing/BrowsingFixture.h"
+#include "platform/Application.h"
+#include "support/HttpServer.h"
+#include "support/RealInput.h"
+#include "support/WaitUntil.h"
+#include "support/WindowManager.h"
+
+using namespace test;
+
+namespace {
+
+class PageInput : public BrowsingTest {
+protected:
+    void SetUp() override
+    {
+        // The toolkit's own input method, which every GTK has: Ctrl+Shift+U,
+        // hex digits, then Enter or space commits the character.
+        setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+        BrowsingTest::SetUp();
+        // The program's message hook, which offers page keys to the browser.
+        gdk_event_handler_set([](GdkEvent* event, gpointer) { Application().HandleEvent(event); }, nullptr, nullptr);
+    }
+
+    // Puts the focus in an edit box of the shown main window.
+    void FocusBox(TEdit& box)
+    {
+        form->Window().present();
+        box.SetFocus();
+        EXPECT_TRUE(WaitUntil([&] { return box.Entry().has_focus() && form->Window().has_toplevel_focus(); },
+                              kPageTimeout));
+    }
+
+    // A shown main window with a tab on `url` and the focus in its page.
+    TIEWindow* PageWithFocus(const std::string& url, const std::string& title)
+    {
+        OpenForm(true);
+        TIEWindow* view = NewTab(url);
+        EXPECT_TRUE(WaitPage(view, url, title));
+        ClickAt(*view, 300, 200);
+        EXPECT_TRUE(WaitUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(view->WebBrowser1.Application())); },
+                              kPageTimeout));
+        return view;
+    }
+
+    std::string Script(TIEWindow* view, const std::string& script)
+    {
+        return RunScript(view->WebBrowser1.Application(), script);
+    }
+
+    WindowManager wm;
+};
+
+}  // namespace
+
+TEST_F(PageInput, APagesKeyHandlerSeesEditingKeysAndTheEngineEdits)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page", HttpResponse::Html(
+        "<title>page</title><body style='height:100%'><p>some text</p><script>"
+        "addEventListener('keydown', e => { if (e.ctrlKey) document.title = 'saw ctrl+' + e.key })</script>")}});
+    TIEWindow* view = PageWithFocus(server.Url("/page"), "page");
+    PressKeys("ctrl+a");
+    EXPECT_TRUE(WaitUntil([&] { return view->Caption() == "saw ctrl+a"; }, kPageTimeout)) << view->Caption();
+    EXPECT_EQ(Script(view, "String(getSelection()).trim()"), "some text");
+    PressKeys("ctrl+c");
+    EXPECT_TRUE(WaitUntil([&] { return view->Caption() == "saw ctrl+c"; }, kPageTimeout)) << view->Caption();
+}
+
+TEST_F(PageInput, FindBarCountsTheMatchesAndClosesWithEsc)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title><p>apple banana Apple pineapple</p>")}});
+    TIEWindow* view = PageWithFocus(server.Url("/page"), "page");
+    TWebBrowserFindBar& bar = view->WebBrowser1.FindBar();
+    EXPECT_FALSE(bar.IsOpen());
+    PressKeys("ctrl+f");
+    ASSERT_TRUE(WaitUntil([&] { return bar.IsOpen() && bar.Text().has_focus(); }, kPageTimeout));
+    const struct {
+        const char* typed;
+        std::string matches;
+    } steps[] = {
+        {"apple", "3 件"},
+        {"zz", "見つかりません"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        PressKeys("ctrl+a");
+        TypeText(step.typed);
+        EXPECT_TRUE(WaitUntil([&] { return bar.MatchText() == step.matches; }, kPageTimeout)) << bar.MatchText();
+    }
+    PressKeys("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !bar.IsOpen(); }, kPageTimeout));
+    EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(view->WebBrowser1.Application())));
+}
+
+TEST_F(PageInput, ZoomKeysAndTheCtrlWheelZoomThePage)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title><p>text")}});
+    TIEWindow* view = PageWithFocus(server.Url("/page"), "page");
+    auto zoom = [&] { return view->WebBrowser1.ZoomLevel(); };
+    const struct {
+        const char* keys;
+        double zoom;
+    } steps[] = {
+        {"ctrl+plus", 1.1}, {"ctrl+plus", 1.2}, {"ctrl+minus", 1.1}, {"ctrl+0", 1.0}, {"ctrl+minus", 0.9},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        PressKeys(step.keys);
+        EXPECT_TRUE(WaitUntil([&] { return std::abs(zoom() - step.zoom) < 0.001; }, kPageTimeout)) << zoom();
+    }
+    HoldKey("Control_L");
+    PressButton(4);  // the wheel turned up
+    ReleaseButton(4);
+    LetGoKey("Control_L");
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(zoom() - 1.0) < 0.001; }, kPageTimeout)) << zoom();
+}
+
+TEST_F(PageInput, AnAddressTypedWithoutSchemeLoadsThePage)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/x", HttpResponse::Html("<title>x</title>")}});
+    TWebBrowser::NavigationFilter = [](const std::string& url) {
+        return url.rfind("http://localhost:", 0) == 0 || url.rfind("about:", 0) == 0;
+    };
+    TMainForm& f = OpenForm(true);
+    const std::string port = server.Url("").substr(std::string("http://127.0.0.1:").size());
+    FocusBox(*f.Addressbar);
+    TypeText("localhost:" + port + "/x");
+    PressKeys("Return");
+    ASSERT_EQ(f.TabCount, 1);
+    EXPECT_TRUE(WaitPage(f.ViewList[0], "http://localhost:" + port + "/x", "x"));
+    EXPECT_EQ(f.Addressbar->Text(), "http://localhost:" + port + "/x");
+}
+
+TEST_F(PageInput, TheEnterThatCommitsAConversionOpensNothing)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    const std::string hiragana = "\xE3\x81\x82";  // あ, U+3042
+    HttpServer server({{"/%E3%81%82", HttpResponse::Html("<title>a</title>")}});
+    TMainForm& f = OpenForm(true);
+    const std::string typedAddress = server.Url("/").substr(std::string("http://").size());
+    const std::string search = "http://www.google.co.jp/search?lr=lang_ja&ie=Shift_JIS&q=%82%A0";
+    const struct {
+        TEdit* box;
+        std::string before;  // typed first
+        std::string commit;  // the key that commits
+        std::string opened;  // the search the next Enter opens, in the address box
+    } cases[] = {
+        {f.Addressbar, typedAddress, "Return", ""},  // the page it opens is waited for below
+        {f.SearchBar, "", "Return", search},
+        {f.SearchBar, "", "space", search},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->Name() + " " + c.commit);
+        const int tabs = f.TabCount;
+        c.box->SetText("");
+        FocusBox(*c.box);
+        TypeText(c.before);
+        PressKeys("ctrl+shift+u");
+        TypeText("3042");
+        PressKeys(c.commit);
+        EXPECT_TRUE(WaitUntil([&] { return c.box->Text() == c.before + hiragana; }, kPageTimeout)) << c.box->Text();
+        Pump(200);
+        EXPECT_EQ(f.TabCount, tabs) << "the committing key opened a tab";
+        PressKeys("Return");
+        ASSERT_EQ(f.TabCount, tabs + 1);
+        if (!c.opened.empty()) EXPECT_EQ(f.Addressbar->Text(), c.opened);
+    }
+    EXPECT_TRUE(WaitPage(f.ViewList[0], server.Url("/%E3%81%82"), "a"));
+}
