@@ -64,7 +64,12 @@ bool IsClass(Window window, const char* name)
 WindowManager::WindowManager()
 {
     if (!gdk_display_get_default()) return;
-    const Window before = SupportingWindow();
+    // A window manager that ended leaves its check window's id on the root
+    // window, and the X server gives the next client the same ids: forget it,
+    // so only the new one's counts.
+    Display* dpy = XDisplay();
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(dpy, False);
     pid_ = fork();
     if (pid_ == 0) {
         execlp("openbox", "openbox", "--replace", "--sm-disable", static_cast<char*>(nullptr));
@@ -79,10 +84,10 @@ WindowManager::WindowManager()
                 pid_ = -1;
                 return true;
             }
-            const Window now = SupportingWindow();
-            return now != None && now != before;
+            return SupportingWindow() != None;
         },
-        5000);
+        // A loaded machine may take a while to start it.
+        20000);
     if (!up && pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
