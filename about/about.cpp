@@ -37,7 +37,6 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     SetCaption("バージョン情報");
     SetBorderStyle(TBorderStyle::bsNone);
     SetColor(clWhite);
-    Window().set_resizable(false);
     Window().set_skip_taskbar_hint(true);
     SetVisible(false);
     SetBounds(0, 0, 217, 102);

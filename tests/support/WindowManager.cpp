@@ -97,7 +97,11 @@ WindowManager::~WindowManager()
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
-    XSync(XDisplay(), False);
+    // Its supporting window may outlive it on the root window, and the next
+    // one may get the same id: the next start must not take it for its own.
+    Display* dpy = XDisplay();
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(dpy, False);
     WaitUntil([] { return false; }, 50);
 }
 
