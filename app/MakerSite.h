@@ -5,4 +5,4 @@
 // while the user has set none.
 inline constexpr const char* kMakerSiteURL = "vornix://start/";
 inline constexpr const char* kAppVersion = "0.0.9";
-inline constexpr const char* kCopyright = "Copyright (C) Vornix Project";
+inline constexpr const char* kCopyright = "© Vornix Project";
