@@ -17,12 +17,18 @@ namespace {
 constexpr const char* kWindowIconFiles[] = {"icons/vornix-16.png", "icons/vornix-32.png", "icons/vornix-48.png",
                                             "icons/vornix-128.png"};
 
-// Without the files the window manager shows its own icon: nothing to report.
+// Without usable files the window manager shows its own icon: nothing to
+// report.
 void SetWindowIcon(TForm& form)
 {
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
-    for (const char* file : kWindowIconFiles)
-        if (std::filesystem::is_regular_file(file)) icons.push_back(Gdk::Pixbuf::create_from_file(file));
+    for (const char* file : kWindowIconFiles) {
+        if (!std::filesystem::is_regular_file(file)) continue;
+        try {
+            icons.push_back(Gdk::Pixbuf::create_from_file(file));
+        } catch (const Glib::Error&) {
+        }
+    }
     form.Window().set_icon_list(icons);
 }
 }  // namespace

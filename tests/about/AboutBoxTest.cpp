@@ -41,7 +41,7 @@ protected:
             }
             ran = true;
             if (AboutBox->Window().get_visible()) AboutBox->Close();
-        });
+        }, Glib::PRIORITY_HIGH);  // before the box's own timers: "at once" means at once
         form->N24->OnClick(form->N24);
         return ran;
     }

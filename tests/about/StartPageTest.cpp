@@ -87,6 +87,13 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
     EXPECT_TRUE(view->IsActiveView);
     EXPECT_EQ(main.Addressbar->Text(), kMakerSiteURL);
     ExpectInvariants(main, {view});
+    // The program's icon: the window's in the desktop's sizes, and the about box's.
+    std::vector<int> sizes;
+    for (const auto& icon : main.Window().get_icon_list()) sizes.push_back(icon->get_width());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 128}));
+    ASSERT_TRUE(AboutBox);
+    EXPECT_FALSE(AboutBox->Window().get_visible());
+    EXPECT_EQ(AboutBox->VornixIcon->Picture().Width(), 32);
 
     // The list as the page shows it: every entry, by its text and its link.
     const std::string list = RunScript(view->WebBrowser1.Application(), R"(
