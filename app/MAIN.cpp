@@ -223,6 +223,7 @@ void TMainForm::BuildMenu()
     // submenu is there, empty.
     N17->Widget();
     N20->OnClick = [this](TObject* s) { N20Click(s); };
+    N24->OnClick = [this](TObject* s) { N24Click(s); };
     N29->SetChecked(true);
     D1->SetCheckable(true);
     N24->Hint = "バージョン情報|プログラムの情報，バージョン番号，および著作権を表示します";

@@ -165,6 +165,8 @@ public:
     void AddressbarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
     void SearchBarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
     void N20Click(TObject* Sender);
+    // Shows the about box.
+    void N24Click(TObject* Sender);
 
     // Asks the shell to add the view's page to the favorites, then reloads
     // the side panel's tree.

@@ -202,6 +202,19 @@ void TForm::Show()
     if (OnShow) OnShow(this);
 }
 
+void TForm::ShowModal()
+{
+    TForm* owner = Application().MainForm;
+    if (owner && owner != this) window_.set_transient_for(owner->Window());
+    // A modal window holds the toolkit's grab while it is mapped: events for
+    // the other windows are dropped.
+    window_.set_modal(true);
+    Show();
+    const auto context = Glib::MainContext::get_default();
+    while (window_.get_visible() && !Application().Terminated()) context->iteration(true);
+    window_.set_modal(false);
+}
+
 void TForm::Hide()
 {
     SetVisible(false);

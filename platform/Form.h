@@ -75,6 +75,10 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void Show();
     void Hide();
+    // Shows the form and returns once it is hidden again (or the program
+    // ends). Meanwhile the program's other windows take no input: the form
+    // is modal and stays above the main form.
+    void ShowModal();
     // The form's ordinary close: runs OnClose; the main form's close ends
     // the application.
     void Close();

@@ -58,3 +58,45 @@ WebKitWebContext* SharedWebContext()
     }();
     return context.get();
 }
+
+namespace {
+
+void ServeLocal(WebKitURISchemeRequest* request, gpointer data)
+{
+    const auto& handler = *static_cast<const LocalSchemeHandler*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    std::optional<LocalDocument> document;
+    try {
+        document = handler(uri ? uri : "");
+    } catch (const std::exception& e) {
+        // An error must not cross the engine's C callback: the load fails with it.
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, e.what());
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    if (!document) {
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not found", uri ? uri : "");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    const gsize length = document->body.size();
+    GBytes* bytes = g_bytes_new(document->body.data(), length);
+    GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(length),
+                                     document->contentType.c_str());
+}
+
+}  // namespace
+
+void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)
+{
+    WebKitWebContext* context = SharedWebContext();
+    webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context),
+                                                         scheme.c_str());
+    webkit_web_context_register_uri_scheme(
+        context, scheme.c_str(), ServeLocal, new LocalSchemeHandler(std::move(handler)),
+        [](gpointer data) { delete static_cast<LocalSchemeHandler*>(data); });
+}

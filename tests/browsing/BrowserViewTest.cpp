@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/WaitUntil.h"
 

@@ -7,7 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 #include "platform/Application.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/ViewContainer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 #include "support/Bmp.h"
 #include "support/WaitUntil.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 #include "platform/Error.h"
 #include "platform/Registry.h"
 #include "platform/ShellUIHelper.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 #include "platform/Error.h"
 #include "platform/FavoritesFolder.h"
 #include "platform/InternetOptions.h"

@@ -1,4 +1,4 @@
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 
 #include <algorithm>
 #include <cstdlib>

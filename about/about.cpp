@@ -1,0 +1,187 @@
+#include "about/about.h"
+
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+
+#include <functional>
+
+#include "app/MAIN.h"
+#include "app/MakerSite.h"
+#include "platform/Application.h"
+#include "platform/Error.h"
+
+TAboutBox* AboutBox = nullptr;
+
+namespace {
+// "ＭＳ Ｐゴシック" as the desktop has it.
+constexpr const char* kFontName = "IPAPGothic";
+// Point sizes at the screen's 96 dots per inch, as pixel heights.
+constexpr int k9Point = -12;
+constexpr int k12Point = -16;
+
+TFont Font(int height, TColor color, bool bold = false, bool underline = false)
+{
+    TFont f;
+    f.Name = kFontName;
+    f.Height = height;
+    f.Color = color;
+    f.Bold = bold;
+    f.Underline = underline;
+    return f;
+}
+}  // namespace
+
+TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
+{
+    AboutBox = this;
+    SetCaption("バージョン情報");
+    SetBorderStyle(TBorderStyle::bsNone);
+    SetColor(clWhite);
+    Window().set_skip_taskbar_hint(true);
+    SetVisible(false);
+    SetBounds(0, 0, 217, 102);
+    PlaceCentred();
+    // Hidden and see-through: the first show starts transparent too.
+    SetAlphaBlendValue(0);
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+    OnClose = [this](TObject*, TCloseAction&) {
+        Timer1->SetEnabled(false);
+        FadeTimer->SetEnabled(false);
+    };
+    BuildLayout();
+    FormCreate(this);
+}
+
+TAboutBox::~TAboutBox()
+{
+    if (AboutBox == this) AboutBox = nullptr;
+}
+
+void TAboutBox::BuildLayout()
+{
+    struct LabelSpec {
+        TLabel** field;
+        const char* name;
+        int left, top, width, height;
+        std::string caption;
+        TFont font;
+    };
+    const LabelSpec labels[] = {
+        {&ProductName, "ProductName", 90, 12, 51, 16, kAppTitle, Font(k12Point, clGray, true)},
+        {&Version, "Version", 74, 34, 90, 12, std::string("バージョン ") + kAppVersion, Font(k9Point, clGray, true)},
+        {&Copyright, "Copyright", 64, 52, 120, 12, kCopyright, Font(k9Point, clGray)},
+        {&Comments, "Comments", 39, 70, 145, 12, kMakerSiteURL, Font(k9Point, clBlue, false, true)},
+        {&Label1, "Label1", 200, 3, 12, 12, "×", Font(k9Point, clBlack)},
+    };
+    for (const LabelSpec& spec : labels) {
+        TLabel* label = Create<TLabel>(this);
+        label->SetName(spec.name);
+        label->SetFont(spec.font);
+        label->SetBounds(spec.left, spec.top, spec.width, spec.height);
+        label->SetCaption(spec.caption);
+        label->SetParent(this);
+        *spec.field = label;
+    }
+    Comments->SetCursor(crHandPoint);
+
+    VornixIcon = Create<TImage>(this);
+    VornixIcon->SetName("VornixIcon");
+    VornixIcon->SetBounds(15, 14, 32, 32);
+    VornixIcon->Center = true;
+    VornixIcon->Stretch = true;
+    VornixIcon->SetCursor(crHandPoint);
+    VornixIcon->SetParent(this);
+    // Without its picture the box still works: the failure is shown and
+    // the start goes on to open the first tab.
+    try {
+        VornixIcon->LoadFromFile(kAboutIconFile);
+    } catch (const Exception& e) {
+        Application().ShowException(e.Message());
+    }
+
+    Timer1 = Create<TTimer>(this);
+    Timer1->SetName("Timer1");
+    Timer1->Interval = 100;
+    FadeTimer = Create<TTimer>(this);
+    FadeTimer->SetName("FadeTimer");
+    FadeTimer->Interval = 10;
+
+    using namespace std::placeholders;
+    VornixIcon->OnClick = [this](TObject* s) { VornixIconClick(s); };
+    ProductName->OnMouseMove = std::bind(&TAboutBox::ProductNameMouseMove, this, _1, _2, _3, _4);
+    Version->OnMouseMove = std::bind(&TAboutBox::VersionMouseMove, this, _1, _2, _3, _4);
+    Comments->OnClick = [this](TObject* s) { CommentsClick(s); };
+    Label1->OnClick = [this](TObject* s) { Label1Click(s); };
+    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+    FadeTimer->OnTimer = [this](TObject* s) { FadeTimerTimer(s); };
+}
+
+void TAboutBox::PlaceCentred()
+{
+    auto display = Gdk::Display::get_default();
+    auto monitor = display->get_primary_monitor();
+    if (!monitor) monitor = display->get_monitor(0);
+    if (!monitor) return;
+    Gdk::Rectangle screen;
+    monitor->get_geometry(screen);
+    SetBounds(screen.get_x() + (screen.get_width() - Width()) / 2,
+              screen.get_y() + (screen.get_height() - Height()) / 2, Width(), Height());
+}
+
+void TAboutBox::FormCreate(TObject*)
+{
+    MainForm->CreateMDIChild(kMakerSiteURL);
+}
+
+void TAboutBox::FormShow(TObject*)
+{
+    PlaceCentred();
+    SetAlphaBlendValue(0);
+    fadeStep_ = 0;
+    FadeTimer->SetEnabled(false);
+    Timer1->SetEnabled(true);
+}
+
+// The fade-in: 100 ms after showing, the opacity rises from 5 to 255 in
+// steps of 10, one step every 10 ms (about 260 ms). Each step is a tick of
+// FadeTimer rather than a pause of the program, which keeps drawing and
+// taking input meanwhile.
+void TAboutBox::Timer1Timer(TObject*)
+{
+    Timer1->SetEnabled(false);
+    fadeStep_ = 0;
+    FadeTimerTimer(FadeTimer);
+    FadeTimer->SetEnabled(true);
+}
+
+void TAboutBox::FadeTimerTimer(TObject*)
+{
+    SetAlphaBlendValue(FadeAlpha(fadeStep_));
+    if (++fadeStep_ >= kFadeSteps) FadeTimer->SetEnabled(false);
+}
+
+void TAboutBox::DragMove(TShiftState Shift, int X, int Y)
+{
+    if (!(Shift & ssLeft)) return;
+    SendSysCommand(SC_MOVE + 2, X, Y);
+}
+
+void TAboutBox::FormMouseMove(TObject*, TShiftState Shift, int X, int Y) { DragMove(Shift, X, Y); }
+void TAboutBox::ProductNameMouseMove(TObject*, TShiftState Shift, int X, int Y) { DragMove(Shift, X, Y); }
+void TAboutBox::VersionMouseMove(TObject*, TShiftState Shift, int X, int Y) { DragMove(Shift, X, Y); }
+
+void TAboutBox::OpenMakerSite()
+{
+    MainForm->CreateMDIChild(Comments->Caption());
+    Close();
+}
+
+void TAboutBox::CommentsClick(TObject*) { OpenMakerSite(); }
+void TAboutBox::VornixIconClick(TObject*) { OpenMakerSite(); }
+void TAboutBox::Label1Click(TObject*) { Close(); }
+
+void TMainForm::N24Click(TObject*)
+{
+    AboutBox->ShowModal();
+}

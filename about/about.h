@@ -1,0 +1,59 @@
+#pragma once
+// The about box: a small white borderless window with the program's icon,
+// name, version, copyright and the maker's web site as a link. Created
+// hidden at start-up, where its creation opens the first tab on the maker's
+// site; shown modally from the main window's menu, it fades in, moves when
+// dragged by its background, name or version, and closes with "×" or after
+// opening the site from its link or icon.
+#include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/Timer.h"
+
+// The about box's picture of the program's icon, relative to the working
+// directory like the themes.
+inline constexpr const char* kAboutIconFile = "icons/vornix-32.bmp";
+
+class TAboutBox : public TForm {
+public:
+    // Builds the box, hidden, then runs FormCreate.
+    explicit TAboutBox(TComponent* owner);
+    ~TAboutBox() override;
+
+    TImage* VornixIcon;
+    TLabel* ProductName;
+    TLabel* Version;
+    TLabel* Copyright;
+    TLabel* Comments;
+    TLabel* Label1;
+    TTimer* Timer1;
+    // Steps the fade-in once Timer1 has started it.
+    TTimer* FadeTimer;
+
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void ProductNameMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void VersionMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Timer1Timer(TObject* Sender);
+    void FadeTimerTimer(TObject* Sender);
+    void Label1Click(TObject* Sender);
+    void CommentsClick(TObject* Sender);
+    void VornixIconClick(TObject* Sender);
+
+    // The opacity of each step of the fade-in: 5, 15, ..., 255.
+    static constexpr int kFadeSteps = 26;
+    static constexpr int FadeAlpha(int step) { return 10 * step + 5; }
+
+private:
+    void BuildLayout();
+    // Centred on the screen the box is on.
+    void PlaceCentred();
+    // A move with the left button held hands the box to the window
+    // manager's move loop.
+    void DragMove(TShiftState Shift, int X, int Y);
+    void OpenMakerSite();
+    int fadeStep_ = 0;
+};
+
+extern TAboutBox* AboutBox;

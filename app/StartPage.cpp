@@ -1,0 +1,178 @@
+#include "app/StartPage.h"
+
+#include <cctype>
+#include <glibmm/uriutils.h>
+
+#include "app/MAIN.h"
+#include "app/MakerSite.h"
+#include "browsing/SearchQuery.h"
+#include "platform/Canvas.h"
+#include "platform/WebContext.h"
+
+namespace {
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Only these open from the page; anything else (javascript:, data:, ...)
+// would run or show something in the start page's own context.
+bool Linkable(const std::string& url)
+{
+    static const char* const kSchemes[] = {"http:", "https:", "file:"};
+    std::string lower = url.substr(0, 6);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* scheme : kSchemes)
+        if (lower.rfind(scheme, 0) == 0) return true;
+    return false;
+}
+
+void AppendFavorites(std::string& html, const std::vector<StartPageFavorite>& entries)
+{
+    html += "<ul>";
+    for (const StartPageFavorite& entry : entries) {
+        const std::string name = Escaped(entry.name);
+        if (!entry.url) {
+            html += "<li class=\"folder\"><span>" + name + "</span>";
+            if (!entry.children.empty()) AppendFavorites(html, entry.children);
+            html += "</li>";
+        } else if (Linkable(*entry.url)) {
+            html += "<li class=\"page\"><a href=\"" + Escaped(*entry.url) + "\" title=\"" + Escaped(*entry.url) +
+                    "\">" + name + "</a></li>";
+        } else {
+            html += "<li class=\"page\"><span title=\"" + Escaped(*entry.url) + "\">" + name + "</span></li>";
+        }
+    }
+    html += "</ul>";
+}
+
+std::vector<StartPageFavorite> FavoritesBelow(const TTreeNode& node)
+{
+    std::vector<StartPageFavorite> entries;
+    entries.reserve(node.Children().size());
+    for (const auto& child : node.Children())
+        entries.push_back({child->Text(), child->Data(), child->Data() ? std::vector<StartPageFavorite>{}
+                                                                      : FavoritesBelow(*child)});
+    return entries;
+}
+
+// The query parameter `key` of `uri`, decoded as a form sends it.
+std::string QueryValue(const std::string& uri, const std::string& key)
+{
+    const auto question = uri.find('?');
+    if (question == std::string::npos) return "";
+    std::string query = uri.substr(question + 1);
+    const auto hash = query.find('#');
+    if (hash != std::string::npos) query.erase(hash);
+    size_t start = 0;
+    while (start <= query.size()) {
+        const size_t end = std::min(query.find('&', start), query.size());
+        const std::string pair = query.substr(start, end - start);
+        if (pair.rfind(key + "=", 0) == 0) {
+            std::string value = pair.substr(key.size() + 1);
+            for (char& c : value)
+                if (c == '+') c = ' ';
+            return Glib::uri_unescape_string(value);
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+// Hands the search on without leaving itself in the history.
+std::string SearchRedirectHtml(const std::string& text)
+{
+    const std::string target = Escaped(SearchURL(text));
+    return "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">"
+           "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\"><title>検索</title></head>"
+           "<body><a id=\"go\" href=\"" + target + "\">検索結果へ</a>"
+           "<script>location.replace(document.getElementById('go').href);</script></body></html>";
+}
+
+std::optional<LocalDocument> ServeStartPage(const std::string& uri)
+{
+    const std::string root = kMakerSiteURL;
+    const std::string path = uri.rfind(root, 0) == 0 ? uri.substr(root.size()) : std::string("\n");
+    const std::string page = path.substr(0, path.find_first_of("?#"));
+    if (page.empty()) return LocalDocument{"text/html", StartPageHtml(CurrentStartPageContent())};
+    if (page == "search") return LocalDocument{"text/html", SearchRedirectHtml(QueryValue(uri, "q"))};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string StartPageHtml(const StartPageContent& c)
+{
+    std::string html;
+    html.reserve(4096);
+    html += "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>";
+    html += kAppTitle;
+    html += " スタートページ</title><style>"
+            "body{margin:0;padding:32px 40px;font-family:'IPAPGothic','IPAGothic',sans-serif;font-size:14px;"
+            "background:" + CssColor(c.background) + ";color:" + CssColor(c.text) + "}"
+            "h1{margin:0;font-size:32px;color:" + CssColor(c.heading) + "}"
+            ".version{margin:4px 0 24px}"
+            "form{margin:0 0 24px}"
+            "input[type=search]{width:320px;font-size:14px;padding:4px}"
+            "button{font-size:14px;padding:4px 12px}"
+            "section{max-width:640px;background:" + CssColor(c.listBackground) + ";color:" +
+            CssColor(c.listText) + "}"
+            "h2{margin:0;padding:4px 8px;font-size:14px;color:" + CssColor(c.listHeading) + ";background:" +
+            CssColor(c.listHeadingBackground) + "}"
+            "ul{list-style:none;margin:0;padding:0 0 0 19px}"
+            "section>ul{padding:6px 8px}"
+            "li.folder>span{font-weight:bold}"
+            "a{color:inherit}"
+            ".empty{padding:6px 8px;margin:0}"
+            "</style></head><body><h1>";
+    html += kAppTitle;
+    html += "</h1><p class=\"version\">バージョン ";
+    html += kAppVersion;
+    html += "</p><form action=\"";
+    html += kMakerSiteURL;
+    html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" "
+            "placeholder=\"ウェブを検索\" autofocus> <button type=\"submit\">検索</button></form>"
+            "<section id=\"favorites\"><h2>お気に入り</h2>";
+    if (c.favorites.empty())
+        html += "<p class=\"empty\">お気に入りはまだありません。</p>";
+    else
+        AppendFavorites(html, c.favorites);
+    html += "</section></body></html>";
+    return html;
+}
+
+StartPageContent CurrentStartPageContent()
+{
+    StartPageContent content;
+    if (!MainForm) return content;
+    TCanvas& toolbar = MainForm->ToolBarPanel ? MainForm->ToolBarPanel->Canvas() : MainForm->Panel4->Canvas();
+    // The toolbar's face behind the title, as the theme paints it.
+    if (toolbar.Width() > 0 && toolbar.Height() > 62) content.background = toolbar.Pixel(toolbar.Width() / 2, 62);
+    content.heading = MainForm->Label3->Font().Color;
+    content.text = MainForm->Label2->Font().Color;
+    content.listHeading = MainForm->Label1->Font().Color;
+    content.listHeadingBackground = MainForm->Panel3->Color();
+    content.listText = MainForm->TreeView1->Font().Color;
+    // The side panel's root is the Favorites folder itself.
+    TTreeNodes& items = MainForm->TreeView1->Items();
+    if (items.TopCount() > 0) content.favorites = FavoritesBelow(*items.Top(0));
+    return content;
+}
+
+void RegisterStartPage()
+{
+    RegisterLocalScheme(kStartPageScheme, ServeStartPage);
+}

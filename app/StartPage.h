@@ -1,0 +1,46 @@
+#pragma once
+// The program's own start page, the maker's web site (kMakerSiteURL): made
+// by the program on every load, in Japanese, in the current theme's colours,
+// with the program's name and version, a web search box and the user's
+// Favorites. It needs no network.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+// The scheme of the start page's addresses.
+inline constexpr const char* kStartPageScheme = "vornix";
+
+// One entry of the Favorites list: a folder with its entries, or a page.
+struct StartPageFavorite {
+    std::string name;
+    std::optional<std::string> url;  // pages only
+    std::vector<StartPageFavorite> children;
+};
+
+// What the page shows.
+struct StartPageContent {
+    TColor background = 0x3C3835;
+    TColor heading = 0xE1DBD7;
+    TColor text = 0xB6ADA7;
+    TColor listBackground = 0xFFFFFF;
+    TColor listHeading = 0xFFFFFF;
+    TColor listHeadingBackground = 0x99542E;
+    TColor listText = 0x40342E;
+    // Favorites' top level: the Favorites folder's entries.
+    std::vector<StartPageFavorite> favorites;
+};
+
+// The page itself. Names and addresses are shown as text; only http, https
+// and file addresses become links.
+std::string StartPageHtml(const StartPageContent& content);
+
+// What the main window shows now: the theme's colours and the side panel's
+// Favorites tree.
+StartPageContent CurrentStartPageContent();
+
+// Serves the start page's addresses to every browser: "vornix://start/",
+// and "vornix://start/search?q=<text>", the search box's request, which
+// goes on to the same web search as the toolbar's search box.
+void RegisterStartPage();

@@ -1,0 +1,209 @@
+// The start page: the first tab of every start, made by the program in the
+// theme's colours with the user's Favorites, and out of reach of web pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "ProgramStart.h"
+#include "app/MakerSite.h"
+#include "app/StartPage.h"
+#include "browsing/SearchQuery.h"
+#include "platform/Registry.h"
+#include "support/HttpServer.h"
+#include "support/RealInput.h"
+#include "support/WaitUntil.h"
+
+namespace test {
+namespace {
+
+// How one Favorites entry must appear in the page's HTML.
+struct EntryCase {
+    const char* name;
+    const char* url;
+    const char* expected;  // must be in the page
+    const char* forbidden;  // must not be in the page
+};
+
+TEST(StartPageHtml, EscapesEveryNameAndAddressAndLinksOnlyWebAndFileAddresses)
+{
+    const EntryCase cases[] = {
+        {"<b>bold</b> & 'q'", "http://a/", "<a href=\"http://a/\" title=\"http://a/\">&lt;b&gt;bold&lt;/b&gt; &amp; &#39;q&#39;</a>",
+         "<b>bold"},
+        {"query", "http://a/?x=1&y=\"2\"><script>", "href=\"http://a/?x=1&amp;y=&quot;2&quot;&gt;&lt;script&gt;\"",
+         "<script>"},
+        {"secure", "HTTPS://B/", "<a href=\"HTTPS://B/\"", nullptr},
+        {"file", "file:///tmp/a.html", "<a href=\"file:///tmp/a.html\"", nullptr},
+        {"script", "javascript:alert(1)", "<span title=\"javascript:alert(1)\">script</span>", "href=\"javascript:"},
+        {"Script", "JavaScript:alert(1)", "<span title=\"JavaScript:alert(1)\">Script</span>", "href=\"JavaScript:"},
+        {"data", "data:text/html,<p>", "<span title=\"data:text/html,&lt;p&gt;\">data</span>", "href=\"data:"},
+        {"spaced", " http://c/", "<span title=\" http://c/\">spaced</span>", "href=\" http"},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPageContent content;
+        content.favorites = {{c.name, std::string(c.url), {}}};
+        const std::string html = StartPageHtml(content);
+        EXPECT_NE(html.find(c.expected), std::string::npos) << html;
+        if (c.forbidden) {
+            EXPECT_EQ(html.find(c.forbidden), std::string::npos) << html;
+        }
+    }
+}
+
+TEST(StartPageHtml, ShowsFoldersWithTheirEntriesAndSaysWhenThereAreNone)
+{
+    StartPageContent content;
+    EXPECT_NE(StartPageHtml(content).find("お気に入りはまだありません。"), std::string::npos);
+    content.favorites = {{"A & B", std::nullopt, {{"inner", std::string("http://in/"), {}}}},
+                         {"empty", std::nullopt, {}}};
+    const std::string html = StartPageHtml(content);
+    EXPECT_NE(html.find("<li class=\"folder\"><span>A &amp; B</span><ul><li class=\"page\"><a href=\"http://in/\""),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<li class=\"folder\"><span>empty</span></li>"), std::string::npos) << html;
+    EXPECT_NE(html.find("バージョン 0.0.9"), std::string::npos);
+}
+
+void WriteShortcut(const fs::path& path, const std::string& url)
+{
+    WriteFile(path, "[InternetShortcut]\r\nURL=" + url + "\r\n");
+}
+
+class StartPage : public ProgramStart {};
+
+TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorites)
+{
+    const fs::path favorites = DefaultFavoritesDir();
+    WriteShortcut(favorites / "<img src=x onerror=document.title=1> & co.url", "https://tools.example/?a=1&b=2");
+    WriteShortcut(favorites / "Evil.url", "javascript:document.title='owned'");
+    WriteShortcut(favorites / "News" / "Daily.url", "http://daily.example/");
+    TMainForm& main = Start();
+
+    ASSERT_EQ(main.TabCount, 1);
+    TIEWindow* view = main.ViewList[0];
+    EXPECT_EQ(view->WebBrowser1.LocationURL(), kMakerSiteURL);
+    EXPECT_EQ(main.ActiveView(), view);
+    EXPECT_TRUE(view->IsActiveView);
+    EXPECT_EQ(main.Addressbar->Text(), kMakerSiteURL);
+    ExpectInvariants(main, {view});
+    // The program's icon: the window's in the desktop's sizes, and the about box's.
+    std::vector<int> sizes;
+    for (const auto& icon : main.Window().get_icon_list()) sizes.push_back(icon->get_width());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 128}));
+    ASSERT_TRUE(AboutBox);
+    EXPECT_FALSE(AboutBox->Window().get_visible());
+    EXPECT_EQ(AboutBox->VornixIcon->Picture().Width(), 32);
+
+    // The list as the page shows it: every entry, by its text and its link.
+    const std::string list = RunScript(view->WebBrowser1.Application(), R"(
+        Array.from(document.querySelectorAll('#favorites li')).map(li => {
+            const own = li.firstElementChild;
+            return (li.className) + ':' + own.tagName + ':' + own.textContent +
+                   (own.tagName == 'A' ? '->' + own.href : '');
+        }).join('\n'))");
+    EXPECT_EQ(list,
+              "page:A:<img src=x onerror=document.title=1> & co->https://tools.example/?a=1&b=2\n"
+              "page:SPAN:Evil\n"
+              "folder:SPAN:News\n"
+              "page:A:Daily->http://daily.example/");
+    EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "document.querySelectorAll('#favorites img, script').length"), "0");
+    EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "document.querySelector('h1').textContent + ' ' + "
+                                                   "document.querySelector('.version').textContent"),
+              "Vornix バージョン 0.0.9");
+}
+
+TEST_F(StartPage, IsDrawnInTheThemeColours)
+{
+    TMainForm& main = Start();
+    const std::string colours = RunScript(main.ViewList[0]->WebBrowser1.Application(), R"(
+        const body = getComputedStyle(document.body), h1 = getComputedStyle(document.querySelector('h1'));
+        body.backgroundColor + ' ' + h1.color)");
+    // The default theme's toolbar face and its "Title" colour (#D7DBE1).
+    const TColor face = main.ToolBarPanel->Canvas().Pixel(main.ToolBarPanel->Width() / 2, 62);
+    EXPECT_EQ(colours, "rgb(" + std::to_string(GetRValue(face)) + ", " + std::to_string(GetGValue(face)) + ", " +
+                           std::to_string(GetBValue(face)) + ") rgb(215, 219, 225)");
+}
+
+TEST_F(StartPage, SearchBoxSendsTheToolbarsShiftJisSearch)
+{
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    navigations.clear();
+    RunScript(view->WebBrowser1.Application(),
+              "document.querySelector('input[name=q]').value = '日本語 & テスト'; document.forms[0].submit(); 'sent'");
+    const std::string expected = SearchURL("日本語 & テスト");
+    EXPECT_TRUE(WaitUntil([&] { return std::count(navigations.begin(), navigations.end(), expected) > 0; },
+                          kPageTimeout))
+        << testing::PrintToString(navigations);
+}
+
+TEST_F(StartPage, HomeWithoutAHomePageOpensTheStartPage)
+{
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title>")}});
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    view->WebBrowser1.Navigate(server.Url("/page"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/page"), "page"));
+    ClickAt(*main.HomeButton, 12, 12);
+    EXPECT_TRUE(WaitPage(view, kMakerSiteURL, "Vornix スタートページ"));
+}
+
+// A page from the web trying to reach the start page, and what it learns.
+struct ReachCase {
+    const char* what;
+    const char* page;
+    const char* verdict;  // script: "" until the page knows
+    const char* expected;
+};
+
+TEST_F(StartPage, PagesFromTheWebCanNeitherFrameFetchNorOpenIt)
+{
+    const ReachCase cases[] = {
+        {"frame", "<iframe id='f' src='vornix://start/'></iframe>",
+         // A frame that shows the start page is of another origin: its address
+         // cannot be read.
+         "document.readyState != 'complete' ? '' : (() => { const w = document.getElementById('f').contentWindow; "
+         "try { return !w || w.location.href == 'about:blank' ? 'blocked' : w.location.href; } "
+         "catch (e) { return 'loaded'; } })()",
+         "blocked"},
+        {"fetch",
+         "<script>window.verdict = ''; fetch('vornix://start/').then(r => r.text())"
+         ".then(t => verdict = 'read', e => verdict = 'blocked');</script>",
+         "window.verdict || ''", "blocked"},
+        {"link",
+         "<a id='a' href='vornix://start/'>start</a><script>onload = () => { document.getElementById('a').click(); "
+         "setTimeout(() => location.href = '/after', 300); };</script>",
+         nullptr, "/after"},
+        {"location",
+         "<script>onload = () => { location.href = 'vornix://start/'; "
+         "setTimeout(() => location.href = '/after', 300); };</script>",
+         nullptr, "/after"},
+    };
+    std::map<std::string, HttpResponse> pages{{"/after", HttpResponse::Html("<title>after</title>")}};
+    for (const ReachCase& c : cases)
+        pages.emplace(std::string("/") + c.what,
+                      HttpResponse::Html(std::string("<title>") + c.what + "</title>" + c.page));
+    HttpServer server(pages);
+    Start();
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIEWindow* view = NewTab(server.Url(std::string("/") + c.what));
+        if (c.verdict) {
+            ASSERT_TRUE(WaitPage(view, server.Url(std::string("/") + c.what), c.what));
+            EXPECT_EQ(WaitForScript(view, c.verdict), c.expected);
+        } else {
+            // The page goes on to "/after" unless it has left for the start page.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    const std::string url = view->WebBrowser1.LocationURL();
+                    return url == server.Url("/after") || url.rfind("vornix:", 0) == 0;
+                },
+                kPageTimeout));
+            EXPECT_EQ(view->WebBrowser1.LocationURL(), server.Url(c.expected));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace test
