@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,12 @@ std::string Difference(const WindowPixels& a, const WindowPixels& b)
     if (a.width != b.width || a.height != b.height) return "the sizes differ";
     for (size_t i = 0; i < a.data.size(); ++i)
         if (a.data[i] != b.data[i])
-            return "first difference at " + std::to_string(i % a.width) + "," + std::to_string(i / a.width);
+        {
+            char text[96];
+            snprintf(text, sizeof text, "first difference at %zu,%zu: %06x, was %06x", i % a.width, i / a.width,
+                     a.data[i], b.data[i]);
+            return text;
+        }
     return {};
 }
 
@@ -81,6 +87,25 @@ protected:
         if (IsSkipped()) return;
         // Errors escaping handlers reach the error box, as in the program.
         InstallExceptionHandler();
+        // A steady caret and no colour fades, so that what the window shows
+        // holds still between two looks.
+        g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
+        static const Glib::RefPtr<Gtk::CssProvider> still = [] {
+            auto css = Gtk::CssProvider::create();
+            css->load_from_data("* { transition: none; }");
+            Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                                       GTK_STYLE_PROVIDER_PRIORITY_USER);
+            return css;
+        }();
+    }
+
+    // Waits until the window shows `expected` (the edit boxes fade to new
+    // colours); empty when it does, else the difference.
+    std::string WaitForPixels(const WindowPixels& expected)
+    {
+        std::string difference;
+        WaitUntil([&] { return (difference = Difference(Draw(*form), expected)).empty(); }, 3000);
+        return difference;
     }
 
     TMainForm& OpenShown()
@@ -365,7 +390,7 @@ TEST_F(ThemeSwitch, FailedSwitchLeavesTheWindowAsItWasAndTheOldThemeIsSaved)
             EXPECT_EQ(f.TabList[i]->ImageFile(), "resources/default/Tab.bmp");
             EXPECT_EQ(LookOf(*f.TabList[i]), tabLooks[i]);
         }
-        EXPECT_EQ(Difference(Draw(f), before), "");
+        EXPECT_EQ(WaitForPixels(before), "");
     }
 
     messages.clear();
@@ -387,7 +412,7 @@ TEST_F(ThemeSwitch, SwitchIsSavedAtCloseAndTheNextStartDrawsIt)
 
     TMainForm& next = OpenShown();
     EXPECT_EQ(next.ThemeDir, "resources/Daylight");
-    EXPECT_EQ(Difference(Draw(next), switched), "") << "a switch draws what a start in that theme draws";
+    EXPECT_EQ(WaitForPixels(switched), "") << "a switch draws what a start in that theme draws";
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -403,7 +428,7 @@ TEST_F(ThemeSwitch, BundledThemesSwitchCleanlyBothWays)
         EXPECT_EQ(f.ThemeDir, std::string("resources/") + theme);
         EXPECT_EQ(f.BackButton->ImageFile(), f.ThemeDir + "/Toolbar/Button/back.bmp");
     }
-    EXPECT_EQ(Difference(Draw(f), start), "");
+    EXPECT_EQ(WaitForPixels(start), "");
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
