@@ -1,6 +1,7 @@
 #include "app/MAIN.h"
 
 #include "app/Settings.h"
+#include "app/ThemeFiles.h"
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -222,6 +223,7 @@ void TMainForm::BuildMenu()
     // The theme list is filled when the menu first opens; until then the
     // submenu is there, empty.
     N17->Widget();
+    PopupMenu2->OnPopup = [this](TObject* s) { PopupMenu2Popup(s); };
     N20->OnClick = [this](TObject* s) { N20Click(s); };
     N24->OnClick = [this](TObject* s) { N24Click(s); };
     N29->SetChecked(true);
@@ -229,8 +231,7 @@ void TMainForm::BuildMenu()
     N24->Hint = "バージョン情報|プログラムの情報，バージョン番号，および著作権を表示します";
 }
 
-template <class Step>
-void TMainForm::Report(Step step)
+void TMainForm::Report(const std::function<void()>& step)
 {
     try {
         step();
@@ -273,20 +274,20 @@ void TMainForm::FormCreate(TObject*)
     ToolBarPanel = Create<TToolBar>(Panel4);
     ToolBarPanel->SetAlign(TAlign::alClient);
     ToolBarPanel->SetParent(Panel4);
-    Report([&] { ToolBarPanel->SetImageFile(ThemeDir + "/Toolbar/ToolBar.bmp"); });
+    Report([&] { ToolBarPanel->SetImageFile(ThemeDir + ThemeFile::ToolBar); });
     ToolBarPanel->SetPopupMenu(PopupMenu2);
 
-    BackButton = MakeItem(30, 22, 34, 34, "/Toolbar/Button/back.bmp");
-    ForwardButton = MakeItem(84, 22, 34, 34, "/Toolbar/Button/forward.bmp");
-    BookmarkButton = MakeItem(132, 28, 24, 24, "/Toolbar/Button/bookmark.bmp");
-    RenewButton = MakeItem(162, 28, 24, 24, "/Toolbar/Button/renew.bmp");
-    HomeButton = MakeItem(192, 28, 24, 24, "/Toolbar/Button/home.bmp");
-    AddressBack = MakeTextBar(235, 29, 130, 21, "/Toolbar/AddressBar.bmp");
-    SearchBack = MakeTextBar(680, 29, 121, 21, "/Toolbar/SearchBar.bmp");
-    SearchIcon = MakeItem(683, 31, 19, 15, "/Toolbar/SearchBarIcon.bmp");
-    MinimizeButton = MakeItem(672, 8, 18, 7, "/Toolbar/Button/sys.bmp");
-    MaximizeButton = MakeItem(712, 8, 18, 7, "/Toolbar/Button/sys.bmp");
-    CloseButton = MakeItem(744, 8, 18, 7, "/Toolbar/Button/sys.bmp");
+    BackButton = MakeItem(30, 22, 34, 34, ThemeFile::BackButton);
+    ForwardButton = MakeItem(84, 22, 34, 34, ThemeFile::ForwardButton);
+    BookmarkButton = MakeItem(132, 28, 24, 24, ThemeFile::BookmarkButton);
+    RenewButton = MakeItem(162, 28, 24, 24, ThemeFile::RenewButton);
+    HomeButton = MakeItem(192, 28, 24, 24, ThemeFile::HomeButton);
+    AddressBack = MakeTextBar(235, 29, 130, 21, ThemeFile::AddressBar);
+    SearchBack = MakeTextBar(680, 29, 121, 21, ThemeFile::SearchBar);
+    SearchIcon = MakeItem(683, 31, 19, 15, ThemeFile::SearchBarIcon);
+    MinimizeButton = MakeItem(672, 8, 18, 7, ThemeFile::CaptionButton);
+    MaximizeButton = MakeItem(712, 8, 18, 7, ThemeFile::CaptionButton);
+    CloseButton = MakeItem(744, 8, 18, 7, ThemeFile::CaptionButton);
     BindNavigationHandlers();
     BindFavoritesHandlers();
     BindFrameHandlers();
@@ -297,10 +298,10 @@ void TMainForm::FormCreate(TObject*)
     CanGoBack = false;
     CanGoForward = false;
 
-    Report([&] { Image5->LoadFromFile(ThemeDir + "/SideBar.bmp"); });
-    Report([&] { Image6->LoadFromFile(ThemeDir + "/SideBar.bmp"); });
-    Report([&] { Image7->LoadFromFile(ThemeDir + "/FootBar.bmp"); });
-    Report([&] { Image1->LoadFromFile(ThemeDir + "/Bookmark/close1.bmp"); });
+    Report([&] { Image5->LoadFromFile(ThemeDir + ThemeFile::SideBar); });
+    Report([&] { Image6->LoadFromFile(ThemeDir + ThemeFile::SideBar); });
+    Report([&] { Image7->LoadFromFile(ThemeDir + ThemeFile::FootBar); });
+    Report([&] { Image1->LoadFromFile(ThemeDir + ThemeFile::PanelClose); });
 
     // The window has no menu bar, and every control draws double-buffered
     // on this platform.
@@ -311,14 +312,14 @@ void TMainForm::FormCreate(TObject*)
 
     BindApplicationHooks();
 
-    Report([&] { BookmarkBitmap.LoadFromFile(ThemeDir + "/Bookmark/Bookmark.bmp"); });
-    Report([&] { FolderBitmap.LoadFromFile(ThemeDir + "/Bookmark/BookmarkFolder.bmp"); });
-    Report([&] { PageBitmap.LoadFromFile(ThemeDir + "/Bookmark/Page.bmp"); });
+    Report([&] { BookmarkBitmap.LoadFromFile(ThemeDir + ThemeFile::FavoritesRoot); });
+    Report([&] { FolderBitmap.LoadFromFile(ThemeDir + ThemeFile::FavoritesFolder); });
+    Report([&] { PageBitmap.LoadFromFile(ThemeDir + ThemeFile::FavoritesPage); });
 
     TabStrip = Create<TTabBar>(Panel1);
     TabStrip->SetAlign(TAlign::alClient);
     TabStrip->SetParent(Panel1);
-    Report([&] { TabStrip->SetImageFile(ThemeDir + "/TabBar.bmp"); });
+    Report([&] { TabStrip->SetImageFile(ThemeDir + ThemeFile::TabBar); });
 
     for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) {
         Report([&] { ImageList1->Add(*bitmap); });

@@ -2,7 +2,9 @@
 // The main window: a borderless frame drawn from the current theme, holding
 // the toolbar, tab strip, favorites panel, view area and footer, and every
 // piece of state the rest of the program shares.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browsing/TabList.h"
@@ -92,6 +94,23 @@ public:
 
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);
+    // Each colour key of "theme.ini", in reading order, with the colour it
+    // sets.
+    struct ThemeColorTarget {
+        const char* key;
+        std::function<TColor()> get;
+        std::function<void(TColor)> set;
+    };
+    std::vector<ThemeColorTarget> ThemeColorTargets();
+
+    // Theme switching: the command menu lists the theme folders on its
+    // first opening; choosing one redraws the window in it.
+    void PopupMenu2Popup(TObject* Sender);
+    void ThemeClick(TObject* Sender);
+    // Switches every bitmap and colour, the open tabs included, to the
+    // theme folder `dir` ("resources/<name>"). A switch that fails tells
+    // the user and puts the previous theme back whole.
+    void ApplyTheme(const std::string& dir);
     // Places the controls that follow the window's width and height.
     void ApplyWidthLayout();
     // Where the title starts so that it sits in the middle of the toolbar.
@@ -193,8 +212,7 @@ private:
     TToolBarItem* MakeItem(int left, int top, int width, int height, const std::string& file);
     TTextBar* MakeTextBar(int left, int top, int width, int height, const std::string& file);
     // Shows a start-up failure in the error box and goes on with the next step.
-    template <class Step>
-    void Report(Step step);
+    void Report(const std::function<void()>& step);
     void MatchEditColors();
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
@@ -212,6 +230,14 @@ private:
     void PointerOverFrame();
     void BindApplicationHooks();
 
+    // Theme switching.
+    struct ThemeState;
+    void AddThemeItem(const std::string& name);
+    // The self-drawn controls with the file each takes on a switch, in the
+    // order a switch gives them.
+    std::vector<std::pair<TImgDrawPanel*, const char*>> SwitchedPanels() const;
+    ThemeState SaveTheme();
+    void RestoreTheme(const ThemeState& state);
 };
 
 extern TMainForm* MainForm;

@@ -1,28 +1,29 @@
 #include "app/ThemeColors.h"
 
-#include <functional>
-
 #include "app/MAIN.h"
+#include "app/ThemeFiles.h"
 #include "platform/IniFile.h"
 
-namespace {
-constexpr const char* kDefaultColor = "#848484";
+std::vector<TMainForm::ThemeColorTarget> TMainForm::ThemeColorTargets()
+{
+    return {
+        {ThemeColorKey::Title, [this] { return Label3->Font().Color; }, [this](TColor c) { Label3->SetFontColor(c); }},
+        {ThemeColorKey::Tab, [this] { return TabTextColor; }, [this](TColor c) { TabTextColor = c; }},
+        {ThemeColorKey::TabUnselected, [this] { return TabBgTextColor; }, [this](TColor c) { TabBgTextColor = c; }},
+        {ThemeColorKey::BookmarkTitle, [this] { return Label1->Font().Color; },
+         [this](TColor c) { Label1->SetFontColor(c); }},
+        {ThemeColorKey::Bookmark, [this] { return TreeView1->Font().Color; },
+         [this](TColor c) { TreeView1->SetFontColor(c); }},
+        {ThemeColorKey::FootBar, [this] { return Label2->Font().Color; }, [this](TColor c) { Label2->SetFontColor(c); }},
+    };
 }
 
 void TMainForm::LoadThemeColors(const std::string& dir)
 {
     // Each colour is applied before the next is read: a bad value stops
     // here with the colours before it already in place.
-    const std::pair<const char*, std::function<void(TColor)>> targets[] = {
-        {"Title", [this](TColor c) { Label3->SetFontColor(c); }},
-        {"Tab", [this](TColor c) { TabTextColor = c; }},
-        {"Tab_bg", [this](TColor c) { TabBgTextColor = c; }},
-        {"BookmarkTitle", [this](TColor c) { Label1->SetFontColor(c); }},
-        {"Bookmark", [this](TColor c) { TreeView1->SetFontColor(c); }},
-        {"FootBar", [this](TColor c) { Label2->SetFontColor(c); }},
-    };
-    for (const auto& [key, apply] : targets) {
-        ColorText = TIniFile(dir + "/theme.ini").ReadString("Colors", key, kDefaultColor);
-        apply(ThemeColorValue(ColorText));
+    for (const ThemeColorTarget& target : ThemeColorTargets()) {
+        ColorText = TIniFile(dir + ThemeFile::Colors).ReadString(ThemeColorKey::Section, target.key, ThemeColorKey::Default);
+        target.set(ThemeColorValue(ColorText));
     }
 }

@@ -1,5 +1,6 @@
 #include "browsing/Tab.h"
 
+#include "app/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
@@ -77,7 +78,7 @@ void TTab::PaintSelected()
 void TTab::PaintUnselected()
 {
     TBitmap bitmap;
-    bitmap.LoadFromFile(ThemeDir + "/Tab_bg.bmp");
+    bitmap.LoadFromFile(ThemeDir + ThemeFile::TabUnselected);
     PaintFrom(bitmap);
     Selected = false;
 }
@@ -125,7 +126,7 @@ void TTab::Paint()
 void TTab::DrawCloseFrame(int frameX)
 {
     TBitmap glyph;
-    glyph.LoadFromFile(ThemeDir + "/tab_close.bmp");
+    glyph.LoadFromFile(ThemeDir + ThemeFile::TabClose);
     Canvas().CopyRect(TRect{kCloseGlyphX, kCloseGlyphY, kCloseGlyphX + kCloseGlyphSize, kCloseGlyphY + kCloseGlyphSize},
                       glyph, TRect{frameX, 0, frameX + kCloseGlyphSize, kCloseGlyphSize});
     Flush();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "browsing/ViewHost.h"
@@ -94,7 +95,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
         tab->SetWidth(kTabWidth);
         tab->SetLeft(k * kTabWidth);
         tab->SetParent(strip_);
-        tab->SetImageFile(host_.TabThemeDir() + "/Tab.bmp");
+        tab->SetImageFile(host_.TabThemeDir() + ThemeFile::Tab);
         view->TabIndex = k;
         // Shown, the view becomes the active one and paints its tab selected.
         view->Show();

@@ -8,10 +8,16 @@
 #include "platform/Error.h"
 
 namespace {
+// ASCII only, whatever the locale says of other bytes.
+bool IsIdentifierChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 bool IsIdentifier(const std::string& s)
 {
-    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+    return std::all_of(s.begin(), s.end(), IsIdentifierChar);
 }
 
 bool SameText(const std::string& a, const std::string& b)

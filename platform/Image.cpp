@@ -15,7 +15,12 @@ void TImage::LoadFromFile(const std::string& path)
 {
     TBitmap loaded;
     loaded.LoadFromFile(path);
-    picture_ = loaded;
+    SetPicture(loaded);
+}
+
+void TImage::SetPicture(const TBitmap& picture)
+{
+    picture_ = picture;
     Invalidate();
     MarkWindowShapesDirty();
 }

@@ -18,6 +18,8 @@ public:
     // the picture keeps what it showed.
     void LoadFromFile(const std::string& path);
     const TBitmap& Picture() const { return picture_; }
+    // Shows `picture` instead, as it is; an empty one shows nothing.
+    void SetPicture(const TBitmap& picture);
 
     Gtk::Widget& Widget() override { return widget_; }
     Glib::RefPtr<Gdk::Window> CursorWindow() override { return widget_.InputWindow(); }

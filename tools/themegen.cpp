@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ThemeFiles.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,10 +46,6 @@ constexpr int kSearchIconWidth = 19;
 constexpr int kSearchIconHeight = 15;
 constexpr int kTabCell = 19;
 constexpr int kCloseFrame = 6;
-// Radius of the window's rounded corners, kept small because the toolbar
-// and footer are stretched sideways at other widths.
-constexpr double kCornerRadius = 6;
-constexpr double kFootCornerRadius = 4;
 constexpr double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------- colours
@@ -123,10 +121,15 @@ struct TabLook {
     Rgb corner;  // the two top corner pixels
 };
 
-enum class Mark { Star, Heart };
+enum class Mark { Star, Heart, Blossom };
 
 struct Theme {
     const char* folder;
+
+    // The window's rounded corners, cut out in the key colour: the toolbar's
+    // top corners and the footer's bottom ones. The toolbar and footer are
+    // stretched sideways at other widths, so the corners widen with them.
+    double cornerRadius, footCornerRadius;
 
     // theme.ini
     Rgb title, tabText, tabBgText, bookmarkTitle, bookmarkText, footText;
@@ -161,10 +164,12 @@ struct Theme {
     Rgb markFill, markEdge, folderBack, folderFront, folderEdge, pageEdge, pageLine;
 };
 
-const std::array<Theme, 2> kThemes{{
+const std::array<Theme, 3> kThemes{{
     {
         // Graphite: dark matte chrome, line glyphs, steel-blue light.
         .folder = "default",
+        .cornerRadius = 6,
+        .footCornerRadius = 4,
         .title = Hex(0xD7DBE1),
         .tabText = Hex(0xF3F5F8),
         .tabBgText = Hex(0x9BA1AA),
@@ -215,6 +220,8 @@ const std::array<Theme, 2> kThemes{{
     {
         // Daylight: pale blue and silver, glossy round buttons.
         .folder = "Daylight",
+        .cornerRadius = 6,
+        .footCornerRadius = 4,
         .title = Hex(0x2A3B52),
         .tabText = Hex(0x15263A),
         .tabBgText = Hex(0x4F6280),
@@ -261,6 +268,59 @@ const std::array<Theme, 2> kThemes{{
         .folderEdge = Hex(0x3A72B0),
         .pageEdge = Hex(0x7F93AD),
         .pageLine = Hex(0x2F80D8),
+    },
+    {
+        // Sakura: blossom pink on white, with a window whose corners are
+        // rounded wide enough to see the shape at a glance.
+        .folder = "Sakura",
+        .cornerRadius = 14,
+        .footCornerRadius = 10,
+        .title = Hex(0x5A2A3C),
+        .tabText = Hex(0x4A1F30),
+        .tabBgText = Hex(0x8A5A6A),
+        .bookmarkTitle = Hex(0xFFFFFF),
+        .bookmarkText = Hex(0x4A2A38),
+        .footText = Hex(0x7A4A5A),
+        .toolbar = {{0, Hex(0xFFF7F9)}, {18, Hex(0xFBE8EE)}, {74, Hex(0xF2D3DD)}},
+        .outline = Hex(0xB07A8C),
+        .sheen = Hex(0xFFFFFF),
+        .round = {Solid(0xFFFFFF), Solid(0xF7DCE5), Solid(0xC993A5), kNone, Hex(0x8A3A56),
+                  true},
+        .roundLit = {Solid(0xFFC4D6), Solid(0xE0708F), Solid(0xB8506E), Tint(0xE0708F, 0.30),
+                     Hex(0xFFFFFF), true},
+        .plate = {kNone, kNone, kNone, kNone, Hex(0x8A3A56), false},
+        .plateLit = {Solid(0xFFFFFF), Solid(0xFBD5E1), Solid(0xD98AA2), Tint(0xE0708F, 0.18),
+                     Hex(0xB8506E), true},
+        .glyphWidth = 1.7,
+        .lampOff = Hex(0xE2B8C6),
+        .lampRim = Hex(0xB07A8C),
+        .lampOn = Hex(0xE0708F),
+        .lampGlow = Tint(0xE0708F, 0.35),
+        .field = Hex(0xFFFFFF),
+        .fieldBorder = Hex(0xC993A5),
+        .fieldShadow = Hex(0xF6E4EA),
+        .fieldSheen = Tint(0xFFFFFF, 0.85),
+        .magnifier = Hex(0x9A5A70),
+        .tabBar = {{0, Hex(0xEBC9D4)}, {19, Hex(0xF5DDE5)}},
+        .selected = {Hex(0xE0708F), Hex(0xFFFAFC), Hex(0xFFFFFF), Hex(0xC99AAA), Hex(0xEFB3C5)},
+        .unselected = {Hex(0xF7E6EC), Hex(0xF0DAE2), Hex(0xFBF1F5), Hex(0xCFA9B7), Hex(0xE6CCD6)},
+        .closeInk = Hex(0x9A6A7A),
+        .closeInkPressed = Hex(0xD9534F),
+        .sideBar = Hex(0xE3C2CE),
+        .footBar = {{0, Hex(0xFBEFF3)}, {24, Hex(0xF0D8E0)}},
+        .plateBack = Hex(0xFBE8EE),
+        .plateEdge = Hex(0xB07A8C),
+        .plateInk = Hex(0x5A2A3C),
+        .plateBackPressed = Hex(0xE0708F),
+        .plateInkPressed = Hex(0xFFFFFF),
+        .mark = Mark::Blossom,
+        .markFill = Hex(0xF4A7BB),
+        .markEdge = Hex(0xC2577A),
+        .folderBack = Hex(0xE7A3B6),
+        .folderFront = Hex(0xF7CBD7),
+        .folderEdge = Hex(0xAD5D77),
+        .pageEdge = Hex(0xB07A8C),
+        .pageLine = Hex(0xE0708F),
     },
 }};
 
@@ -451,6 +511,16 @@ void HeartPath(const Context& cr)
     cr->close_path();
 }
 
+// Five round petals about the centre.
+void BlossomPath(const Context& cr)
+{
+    for (int i = 0; i < 5; ++i) {
+        const double angle = -kPi / 2 + i * 2 * kPi / 5;
+        cr->begin_new_sub_path();
+        cr->arc(4.3 * std::cos(angle), 4.3 * std::sin(angle), 2.9, 0, 2 * kPi);
+    }
+}
+
 void StarGlyph(const Context& cr)
 {
     cr->translate(0, 0.7);
@@ -521,8 +591,9 @@ Surface Toolbar(const Theme& t)
     const int w = kDesignWidth, h = kToolbarHeight;
     auto surface = NewSurface(w, h);
     auto cr = Cairo::Context::create(surface);
+    const double radius = t.cornerRadius;
     const auto outline = [&](const Context& c, double inset) {
-        const double r = kCornerRadius - inset;
+        const double r = radius - inset;
         c->move_to(inset, h);
         c->arc(inset + r, inset + r, r, kPi, 3 * kPi / 2);
         c->arc(w - inset - r, inset + r, r, -kPi / 2, 0);
@@ -539,16 +610,16 @@ Surface Toolbar(const Theme& t)
     cr->stroke();
     FillRect(cr, 0, h - 1, w, 1, t.outline);
     // The sheen under the top edge runs round the corners and fades out.
-    auto sheen = Cairo::LinearGradient::create(0, 1, 0, kCornerRadius + 3);
+    auto sheen = Cairo::LinearGradient::create(0, 1, 0, radius + 3);
     sheen->add_color_stop_rgba(0, t.sheen.r, t.sheen.g, t.sheen.b, 1);
     sheen->add_color_stop_rgba(0.6, t.sheen.r, t.sheen.g, t.sheen.b, 1);
     sheen->add_color_stop_rgba(1, t.sheen.r, t.sheen.g, t.sheen.b, 0);
     cr->set_source(sheen);
-    const double r = kCornerRadius - 1.5;
-    cr->move_to(1.5, kCornerRadius + 3);
+    const double r = radius - 1.5;
+    cr->move_to(1.5, radius + 3);
     cr->arc(1.5 + r, 1.5 + r, r, kPi, 3 * kPi / 2);
     cr->arc(w - 1.5 - r, 1.5 + r, r, -kPi / 2, 0);
-    cr->line_to(w - 1.5, kCornerRadius + 3);
+    cr->line_to(w - 1.5, radius + 3);
     cr->stroke();
     return surface;
 }
@@ -729,19 +800,18 @@ Surface SideBar(const Theme& t)
 Surface FootBar(const Theme& t)
 {
     const int w = kDesignWidth, h = kFootBarHeight;
+    const double radius = t.footCornerRadius;
     auto surface = NewSurface(w, h);
     auto cr = Cairo::Context::create(surface);
     ClipToShape(cr, w, h, [&](const Context& c) {
-        RoundedRectPath(c, 0, -2 * kFootCornerRadius, w, h + 2 * kFootCornerRadius,
-                        kFootCornerRadius);
+        RoundedRectPath(c, 0, -2 * radius, w, h + 2 * radius, radius);
     });
     PaintRamp(cr, t.footBar, w, h, 0);
     FillRect(cr, 0, 1, w, 1, Mix(At(t.footBar, 1), t.sheen, 0.25));
     FillRect(cr, 0, 0, w, 1, t.outline);
     SetColour(cr, t.outline);
     cr->set_line_width(1);
-    RoundedRectPath(cr, 0.5, -2 * kFootCornerRadius, w - 1, h - 0.5 + 2 * kFootCornerRadius,
-                    kFootCornerRadius - 0.5);
+    RoundedRectPath(cr, 0.5, -2 * radius, w - 1, h - 0.5 + 2 * radius, radius - 0.5);
     cr->stroke();
     return surface;
 }
@@ -788,12 +858,18 @@ Surface RootIcon(const Theme& t)
         cr->translate(8, 8.5);
         if (t.mark == Mark::Star)
             StarPath(cr, 7.4, 3.2);
-        else
+        else if (t.mark == Mark::Heart)
             HeartPath(cr);
+        else
+            BlossomPath(cr);
         SetColour(cr, t.markFill);
         cr->fill_preserve();
         SetColour(cr, t.markEdge);
         cr->stroke();
+        if (t.mark == Mark::Blossom) {
+            cr->arc(0, 0, 1.6, 0, 2 * kPi);
+            cr->fill();
+        }
     });
 }
 
@@ -845,43 +921,47 @@ Surface PageIcon(const Theme& t)
 }
 
 // ---------------------------------------------------------------- the theme folder
-struct ThemeFile {
+struct SkinFile {
     const char* path;
     std::function<Surface(const Theme&)> paint;
 };
 
-const std::vector<ThemeFile> kFiles = {
-    {"Toolbar/ToolBar.bmp", Toolbar},
-    {"Toolbar/Button/back.bmp", [](const Theme& t) { return RoundButton(t, BackGlyph); }},
-    {"Toolbar/Button/forward.bmp", [](const Theme& t) { return RoundButton(t, ForwardGlyph); }},
-    {"Toolbar/Button/bookmark.bmp", [](const Theme& t) { return SmallButton(t, StarGlyph); }},
-    {"Toolbar/Button/renew.bmp", [](const Theme& t) { return SmallButton(t, RenewGlyph); }},
-    {"Toolbar/Button/home.bmp", [](const Theme& t) { return SmallButton(t, HomeGlyph); }},
-    {"Toolbar/Button/sys.bmp", CaptionButton},
-    {"Toolbar/AddressBar.bmp", AddressBar},
-    {"Toolbar/SearchBar.bmp", SearchBar},
-    {"Toolbar/SearchBarIcon.bmp", SearchBarIcon},
-    {"TabBar.bmp", TabBar},
-    {"Tab.bmp", SelectedTab},
-    {"Tab_bg.bmp", UnselectedTab},
-    {"tab_close.bmp", TabClose},
-    {"SideBar.bmp", SideBar},
-    {"FootBar.bmp", FootBar},
-    {"Bookmark/close1.bmp", PanelClose1},
-    {"Bookmark/close2.bmp", PanelClose2},
-    {"Bookmark/Bookmark.bmp", RootIcon},
-    {"Bookmark/BookmarkFolder.bmp", FolderIcon},
-    {"Bookmark/Page.bmp", PageIcon},
+const std::vector<SkinFile> kFiles = {
+    {ThemeFile::ToolBar, Toolbar},
+    {ThemeFile::BackButton, [](const Theme& t) { return RoundButton(t, BackGlyph); }},
+    {ThemeFile::ForwardButton, [](const Theme& t) { return RoundButton(t, ForwardGlyph); }},
+    {ThemeFile::BookmarkButton, [](const Theme& t) { return SmallButton(t, StarGlyph); }},
+    {ThemeFile::RenewButton, [](const Theme& t) { return SmallButton(t, RenewGlyph); }},
+    {ThemeFile::HomeButton, [](const Theme& t) { return SmallButton(t, HomeGlyph); }},
+    {ThemeFile::CaptionButton, CaptionButton},
+    {ThemeFile::AddressBar, AddressBar},
+    {ThemeFile::SearchBar, SearchBar},
+    {ThemeFile::SearchBarIcon, SearchBarIcon},
+    {ThemeFile::TabBar, TabBar},
+    {ThemeFile::Tab, SelectedTab},
+    {ThemeFile::TabUnselected, UnselectedTab},
+    {ThemeFile::TabClose, TabClose},
+    {ThemeFile::SideBar, SideBar},
+    {ThemeFile::FootBar, FootBar},
+    {ThemeFile::PanelClose, PanelClose1},
+    {ThemeFile::PanelClosePressed, PanelClose2},
+    {ThemeFile::FavoritesRoot, RootIcon},
+    {ThemeFile::FavoritesFolder, FolderIcon},
+    {ThemeFile::FavoritesPage, PageIcon},
 };
 
 void WriteThemeIni(const fs::path& path, const Theme& t)
 {
     const std::pair<const char*, Rgb> colours[] = {
-        {"Title", t.title},        {"Tab", t.tabText},           {"Tab_bg", t.tabBgText},
-        {"BookmarkTitle", t.bookmarkTitle}, {"Bookmark", t.bookmarkText}, {"FootBar", t.footText},
+        {ThemeColorKey::Title, t.title},
+        {ThemeColorKey::Tab, t.tabText},
+        {ThemeColorKey::TabUnselected, t.tabBgText},
+        {ThemeColorKey::BookmarkTitle, t.bookmarkTitle},
+        {ThemeColorKey::Bookmark, t.bookmarkText},
+        {ThemeColorKey::FootBar, t.footText},
     };
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << "[Colors]\r\n";
+    file << '[' << ThemeColorKey::Section << "]\r\n";
     for (const auto& [key, colour] : colours) file << key << '=' << HexText(colour) << "\r\n";
     file.close();
     if (!file) throw std::runtime_error("cannot write " + path.string());
@@ -898,12 +978,12 @@ int main(int argc, char** argv)
     try {
         for (const Theme& theme : kThemes) {
             const fs::path folder = fs::path(argv[1]) / theme.folder;
-            for (const ThemeFile& file : kFiles) {
-                const fs::path path = folder / file.path;
+            for (const SkinFile& file : kFiles) {
+                const fs::path path = folder.string() + file.path;
                 fs::create_directories(path.parent_path());
                 WriteBmp(path, file.paint(theme));
             }
-            WriteThemeIni(folder / "theme.ini", theme);
+            WriteThemeIni(folder.string() + ThemeFile::Colors, theme);
         }
     } catch (const std::exception& e) {
         std::cerr << "vornix-themegen: " << e.what() << '\n';

@@ -44,20 +44,6 @@ void InstallErrorBoxOnce()
     (void)installed;
 }
 
-// A tab bitmap: column 0, the fill of column 1 (rows 0 to 18) and column 18
-// in the look's colours; rows of column 1 below the fill and the columns
-// in between, which a tab never shows, in kUnshown. Taller than a tab, so
-// the edges are copied one to one over the tab's whole height.
-void WriteTabBitmap(const fs::path& path, const TabLook& look)
-{
-    WriteBmp(path, 19, 45, [&](int x, int y) {
-        if (x == 0) return look.left;
-        if (x == 1 && y < 19) return look.fill;
-        if (x == 18) return look.right;
-        return kUnshown;
-    });
-}
-
 }  // namespace
 
 void BrowsingTest::SetUp()
@@ -76,8 +62,8 @@ void BrowsingTest::SetUp()
 void BrowsingTest::WriteTabBitmaps()
 {
     const fs::path theme = fs::current_path() / "resources" / "default";
-    WriteTabBitmap(theme / "Tab.bmp", kSelectedLook);
-    WriteTabBitmap(theme / "Tab_bg.bmp", kUnselectedLook);
+    WriteTabBitmap(theme / "Tab.bmp", kSelectedLook, kUnshown);
+    WriteTabBitmap(theme / "Tab_bg.bmp", kUnselectedLook, kUnshown);
     const TColor frames[] = {kHoverSelected, kPressedSelected, kHoverUnselected, kPressedUnselected};
     WriteBmp(theme / "tab_close.bmp", 24, 6, [&](int x, int) { return frames[x / 6]; });
 }
@@ -192,16 +178,6 @@ void BrowsingTest::Click(TControl& control, int x, int y, guint button)
     PointAt(control, x, y);
     Button(control, GDK_BUTTON_PRESS, button);
     Button(control, GDK_BUTTON_RELEASE, button);
-}
-
-void PrintTo(const TabLook& look, std::ostream* os)
-{
-    *os << std::hex << "{left " << look.left << ", fill " << look.fill << ", right " << look.right << "}" << std::dec;
-}
-
-TabLook LookOf(TTab& tab, int row)
-{
-    return {tab.Canvas().Pixel(0, row), tab.Canvas().Pixel(50, row), tab.Canvas().Pixel(99, row)};
 }
 
 void ExpectInvariants(const TTabList& tabs, TTabBar& strip, TViewContainer& area,

@@ -13,20 +13,12 @@
 #include "browsing/ViewHost.h"
 #include "support/MainWindow.h"
 #include "support/RunScript.h"
+#include "support/TabLook.h"
 
 namespace test {
 
 constexpr int kPageTimeout = 10000;
 
-// The three parts of a tab's look, as a tab shows them.
-struct TabLook {
-    TColor left, fill, right;
-    bool operator==(const TabLook&) const = default;
-};
-void PrintTo(const TabLook& look, std::ostream* os);
-// What `tab`'s canvas shows at column 0, in the middle and at column 99,
-// below the title; `row` picks another row.
-TabLook LookOf(TTab& tab, int row = 30);
 // "Tab.bmp" and "Tab_bg.bmp" of the fixture's theme. Every part of them a
 // tab must not show has kUnshown.
 inline constexpr TabLook kSelectedLook{0x2040C0, 0x30B050, 0xC06020};

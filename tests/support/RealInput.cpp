@@ -80,6 +80,18 @@ TPoint ScreenPos(TControl& control, int x, int y)
     return {ox + x, oy + y};
 }
 
+TPoint ScreenPos(Gtk::Widget& widget, int x, int y)
+{
+    Gtk::Widget* top = widget.get_toplevel();
+    auto window = top->get_window();
+    EXPECT_TRUE(window) << "the widget is not on the screen";
+    if (!window) return {};
+    int ox = 0, oy = 0, wx = 0, wy = 0;
+    window->get_origin(ox, oy);
+    widget.translate_coordinates(*top, x, y, wx, wy);
+    return {ox + wx, oy + wy};
+}
+
 void MovePointer(int screenX, int screenY)
 {
     XTestFakeMotionEvent(XDisplay(), -1, screenX, screenY, CurrentTime);

@@ -13,6 +13,9 @@ namespace test {
 
 // Where (x, y) of `control` lies on the screen.
 TPoint ScreenPos(TControl& control, int x, int y);
+// Where (x, y) of a toolkit widget that is no control (a menu item) lies on
+// the screen.
+TPoint ScreenPos(Gtk::Widget& widget, int x, int y);
 
 // Moves the pointer to a place on the screen, or of a control, and waits
 // until the toolkit has seen the move.

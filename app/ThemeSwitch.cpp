@@ -1,0 +1,169 @@
+// Theme switching at run time: the command menu's theme list and the switch
+// of every skin bitmap and colour, the open tabs included.
+#include "app/MAIN.h"
+#include "app/ThemeFiles.h"
+#include "browsing/Tab.h"
+#include "platform/Application.h"
+#include "platform/DirSearch.h"
+#include "platform/Error.h"
+
+namespace {
+constexpr const char* kThemesFolder = "resources/";
+}
+
+// Everything a switch changes, as it was before: what puts the previous
+// theme back when a switch fails part way.
+struct TMainForm::ThemeState {
+    std::string themeDir;
+    std::vector<TColor> colors;  // in the order of ThemeColorTargets
+    std::vector<std::pair<TImage*, TBitmap>> pictures;
+    std::vector<TBitmap> favoritesImages;
+    std::vector<std::pair<TImgDrawPanel*, std::string>> panelFiles;
+    struct Tab {
+        TTab* tab;
+        std::string themeDir, imageFile;
+    };
+    std::vector<Tab> tabs;
+};
+
+void TMainForm::PopupMenu2Popup(TObject*)
+{
+    if (ThemeMenuFilled) return;
+    // Set first: a folder that cannot be listed stops the listing for the
+    // rest of the run.
+    ThemeMenuFilled = true;
+    TDirSearch search;
+    TSearchRec rec;
+    if (!search.First(std::string(kThemesFolder) + "*.*", faDirectory, rec)) return;
+    do {
+        const bool folder = (rec.Attr & faDirectory) && !(rec.Attr & (faHidden | faSysFile));
+        if (folder && rec.Name != "." && rec.Name != "..") AddThemeItem(rec.Name);
+    } while (search.Next(rec));
+}
+
+void TMainForm::AddThemeItem(const std::string& name)
+{
+    // The folder's name is the item's name among the window's components,
+    // so it must be an identifier no other component has; the platform's
+    // naming refuses it otherwise.
+    TMenuItem* item = Create<TMenuItem>(this, name);
+    try {
+        item->SetName(name);
+    } catch (const Exception&) {
+        DestroyComponent(item);
+        throw;
+    }
+    item->OnClick = [this](TObject* s) { ThemeClick(s); };
+    N17->Add(item);
+}
+
+void TMainForm::ThemeClick(TObject* Sender)
+{
+    ApplyTheme(kThemesFolder + static_cast<TComponent*>(Sender)->Name());
+}
+
+std::vector<std::pair<TImgDrawPanel*, const char*>> TMainForm::SwitchedPanels() const
+{
+    return {
+        {ToolBarPanel, ThemeFile::ToolBarOnSwitch},
+        {BackButton, ThemeFile::BackButton},
+        {ForwardButton, ThemeFile::ForwardButton},
+        {BookmarkButton, ThemeFile::BookmarkButton},
+        {RenewButton, ThemeFile::RenewButton},
+        {HomeButton, ThemeFile::HomeButton},
+        {AddressBack, ThemeFile::AddressBar},
+        {SearchBack, ThemeFile::SearchBar},
+        {SearchIcon, ThemeFile::SearchBarIcon},
+        {MinimizeButton, ThemeFile::CaptionButton},
+        {MaximizeButton, ThemeFile::CaptionButton},
+        {CloseButton, ThemeFile::CaptionButton},
+        {TabStrip, ThemeFile::TabBar},
+    };
+}
+
+void TMainForm::ApplyTheme(const std::string& dir)
+{
+    const ThemeState before = SaveTheme();
+    try {
+        LoadThemeColors(dir);
+        ThemeDir = dir;
+
+        for (TImage* image : {Image1, Image5, Image6, Image7}) image->Invalidate();
+        Image5->LoadFromFile(dir + ThemeFile::SideBar);
+        Image6->LoadFromFile(dir + ThemeFile::SideBar);
+        Image7->LoadFromFile(dir + ThemeFile::FootBar);
+        Image1->LoadFromFile(dir + ThemeFile::PanelClose);
+
+        BookmarkBitmap.LoadFromFile(dir + ThemeFile::FavoritesRoot);
+        FolderBitmap.LoadFromFile(dir + ThemeFile::FavoritesFolder);
+        PageBitmap.LoadFromFile(dir + ThemeFile::FavoritesPage);
+        ImageList1->Clear();
+        for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) {
+            ImageList1->Add(*bitmap);
+            *bitmap = TBitmap();
+        }
+
+        for (const auto& [panel, file] : SwitchedPanels()) panel->SetImageFile(dir + file);
+
+        for (int i = 0; i < TabCount; ++i) {
+            TTab* tab = TabList[i];
+            tab->SetThemeDir(dir);
+            tab->SetImageFile(dir + ThemeFile::Tab);
+            tab->PaintBackground();
+            tab->ShowTitle();
+        }
+
+        ToolBarPanel->DrawTitle(Label3->Caption(), Label3->Left());
+        MatchEditColors();
+    } catch (const Exception& e) {
+        // Our choice: a broken theme never leaves a half-drawn window, nor
+        // a name that the settings file would keep.
+        Application().ShowException(e.Message());
+        RestoreTheme(before);
+    }
+}
+
+TMainForm::ThemeState TMainForm::SaveTheme()
+{
+    ThemeState state;
+    state.themeDir = ThemeDir;
+    for (const ThemeColorTarget& target : ThemeColorTargets())
+        state.colors.push_back(target.get());
+    for (TImage* image : {Image1, Image5, Image6, Image7}) state.pictures.emplace_back(image, image->Picture());
+    for (int i = 0; i < ImageList1->Count(); ++i) {
+        TBitmap cell;
+        cell.Assign(ImageList1->Get(i));
+        state.favoritesImages.push_back(cell);
+    }
+    for (const auto& [panel, file] : SwitchedPanels()) state.panelFiles.emplace_back(panel, panel->ImageFile());
+    for (int i = 0; i < TabCount; ++i)
+        state.tabs.push_back({TabList[i], TabList[i]->ThemeDir, TabList[i]->ImageFile()});
+    return state;
+}
+
+void TMainForm::RestoreTheme(const ThemeState& state)
+{
+    ThemeDir = state.themeDir;
+    const std::vector<ThemeColorTarget> targets = ThemeColorTargets();
+    for (size_t i = 0; i < targets.size(); ++i) targets[i].set(state.colors[i]);
+    for (const auto& [image, picture] : state.pictures) image->SetPicture(picture);
+    for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) *bitmap = TBitmap();
+    ImageList1->Clear();
+    for (const TBitmap& cell : state.favoritesImages) ImageList1->Add(cell);
+
+    // Only what the switch reached is drawn again, from the files it
+    // showed before (a repaint draws the toolbar's title too); a file of
+    // the old theme that has gone since is told.
+    for (const auto& [panel, file] : state.panelFiles)
+        if (panel->ImageFile() != file) Report([&] { panel->SetImageFile(file); });
+    for (const ThemeState::Tab& saved : state.tabs) {
+        TTab* tab = saved.tab;
+        if (tab->ThemeDir == saved.themeDir && tab->ImageFile() == saved.imageFile) continue;
+        tab->SetThemeDir(saved.themeDir);
+        tab->SetImageFile(saved.imageFile);
+        Report([&] {
+            tab->PaintBackground();
+            tab->ShowTitle();
+        });
+    }
+}
