@@ -226,6 +226,8 @@ void TMainForm::BuildMenu()
     PopupMenu2->OnPopup = [this](TObject* s) { PopupMenu2Popup(s); };
     N20->OnClick = [this](TObject* s) { N20Click(s); };
     N24->OnClick = [this](TObject* s) { N24Click(s); };
+    // Quit is the close button's close: settings are written on the way.
+    X1->OnClick = [this](TObject*) { Close(); };
     N29->SetChecked(true);
     D1->SetCheckable(true);
     N24->Hint = "バージョン情報|プログラムの情報，バージョン番号，および著作権を表示します";
