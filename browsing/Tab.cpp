@@ -99,7 +99,10 @@ void TTab::ApplyTextColor()
 void TTab::DrawTitle(const std::string& text, int right)
 {
     ApplyTextColor();
-    Canvas().DrawText(text, TRect{5, 5, right, 50}, true);
+    // The tab may cut the title short; its tooltip gives it whole.
+    Widget().set_tooltip_text(text);
+    // A page title is text, never a mnemonic.
+    Canvas().DrawText(text, TRect{5, 5, right, 50}, true, false);
     Flush();
 }
 
@@ -139,8 +142,12 @@ void TTab::TabMouseEnter(TObject*)
     DrawCloseFrame(Selected ? kHoverSelected : kHoverUnselected);
 }
 
-void TTab::TabMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+void TTab::TabMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
 {
+    if (Button == TMouseButton::mbMiddle) {
+        CloseTab();
+        return;
+    }
     if (PointerPos().X > kCloseAreaStart) DrawCloseFrame(Selected ? kPressedSelected : kPressedUnselected);
 }
 

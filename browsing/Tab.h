@@ -1,7 +1,8 @@
 #pragma once
 // A tab on the tab strip: drawn from the theme's tab bitmaps, it shows its
-// page's title, activates its view when clicked, closes it through the close
-// mark at its right end, and carries its own menu.
+// page's title (whole in its tooltip), activates its view when clicked,
+// closes it through the close mark at its right end or a middle click, and
+// carries its own menu.
 #include <string>
 
 #include "controls/ImgDrawPanel.h"

@@ -37,6 +37,12 @@ void TTabList::Activated(TIEWindow& view)
 {
     std::erase(ActivationOrder, &view);
     ActivationOrder.push_back(&view);
+    Reveal(view.TabIndex);
+}
+
+void TTabList::Reveal(int index)
+{
+    if (strip_) strip_->ShowRange(index * kTabWidth, (index + 1) * kTabWidth);
 }
 
 TIEWindow* TTabList::Successor(TMDIChild* leaving)
@@ -86,7 +92,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
         view = TComponent::Create<TIEWindow>(&viewOwner_, *this, host_);
         // The view's tab: every existing tab gets the unselected look, the
         // new one goes to the right end with the selected look's bitmap.
-        tab = TComponent::Create<TTab>(strip_, *this, host_);
+        tab = TComponent::Create<TTab>(&strip_->Row(), *this, host_);
         for (int i = 0; i < TabCount; ++i) {
             TabList[i]->PaintUnselected();
             TabList[i]->ShowTitle();
@@ -94,7 +100,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
         TabList[k] = tab;
         tab->SetWidth(kTabWidth);
         tab->SetLeft(k * kTabWidth);
-        tab->SetParent(strip_);
+        tab->SetParent(&strip_->Row());
         tab->SetImageFile(host_.TabThemeDir() + ThemeFile::Tab);
         view->TabIndex = k;
         // Shown, the view becomes the active one and paints its tab selected.
@@ -103,11 +109,13 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
         tab->BindView(host_.TabThemeDir(), view);
         load(*view);
         IncTabCount();
+        strip_->SetTabCount(TabCount, kTabWidth);
+        Reveal(k);
     } catch (...) {
         // Newest first. The view's going activates the view active before
         // it again; what the undo runs into is not reported a second time.
         if (view) viewOwner_.DestroyComponent(view);
-        if (tab) strip_->DestroyComponent(tab);
+        if (tab) strip_->Row().DestroyComponent(tab);
         TabList[k] = staleTab;
         ViewList[k] = staleView;
         for (int i = 0; i < TabCount; ++i) {
@@ -142,6 +150,9 @@ void TTabList::CloseTab(TTab& tab)
     // Out of the list, the view goes whatever its close ran into.
     view->Release();
     DecTabCount();
+    strip_->SetTabCount(TabCount, kTabWidth);
+    if (TIEWindow* active = ActiveView(); active && active->TabIndex < TabCount && ViewList[active->TabIndex] == active)
+        Reveal(active->TabIndex);
     // The tab is the sender of the event now running: it goes afterwards.
     tab.SetVisible(false);
     tab.Release();

@@ -57,6 +57,8 @@ private:
     // True while there is room; otherwise tells the user so.
     bool RoomForAnotherTab() const;
     void RemoveTab(int Index);
+    // Scrolls the strip until the tab at `index` shows whole.
+    void Reveal(int index);
     void IncTabCount() { ++TabCount; }
     void DecTabCount() { --TabCount; }
     // A view leaves the view area; names the one to activate if it was
@@ -73,7 +75,8 @@ private:
     // For every i with 0 <= i < TabCount, whenever no open or close is
     // running:
     //   ViewList[i]->TabIndex == i, TabList[i]->View == ViewList[i],
-    //   TabList[i]->Left() == 100 * i, TabList[i]->Width() == 100,
+    //   TabList[i]->Left() == 100 * i, TabList[i]->Width() == 100 (in the
+    //   strip's row, which the strip scrolls),
     //   TabCount <= kCapacity.
     // Entries at TabCount and above are stale.
     std::vector<TTab*> TabList;

@@ -1,5 +1,8 @@
 #pragma once
-// The tab strip: a drawn background that opens a new tab on a double click.
+// The tab strip: a drawn background that opens a new tab on a double click,
+// and the window onto the row of tabs. While the tabs fit, the row lies at
+// the strip's left end; when they do not, the row scrolls between two drawn
+// marks that show on the side where more tabs lie.
 #include "controls/ImgDrawPanel.h"
 
 class TTabBar : public TImgDrawPanel {
@@ -10,4 +13,30 @@ public:
     // A double click with any button opens a blank tab; a single click
     // does nothing.
     void TabBarMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // Where the tabs lie; a tab's Left is its place in the row, whatever
+    // the scroll.
+    TPanel& Row() const { return *row_; }
+    // The row holds `count` tabs of `tabWidth`.
+    void SetTabCount(int count, int tabWidth);
+    // Scrolls as little as needed to show the row's [left, right).
+    void ShowRange(int left, int right);
+    // Scrolls by `dx` pixels, within the row.
+    void ScrollBy(int dx);
+    // How far the row is scrolled: its x under the first visible column.
+    int ScrollOffset() const { return offset_; }
+
+protected:
+    void Paint() override;
+    void BoundsChanged() override;
+
+private:
+    // Places the viewport and the row for the current count and scroll.
+    void Place();
+    bool Overflow() const;
+    void DrawMark(int x, bool pointsLeft);
+    TPanel* viewport_;
+    TPanel* row_;
+    int rowWidth_ = 0;
+    int offset_ = 0;
 };

@@ -24,6 +24,7 @@ void TToolBar::DrawTitle(const std::string& Text, int X)
     // The canvas keeps its own default font; only the colour is the title's.
     Canvas().Font = TFont{};
     Canvas().Font.Color = MainForm->Label3->Font().Color;
-    Canvas().DrawText(Text, TRect{X, kTitleTop, X + kTitleWidth, kTitleTop + kTitleHeight}, true);
+    // A page title is text, never a mnemonic.
+    Canvas().DrawText(Text, TRect{X, kTitleTop, X + kTitleWidth, kTitleTop + kTitleHeight}, true, false);
     Flush();
 }

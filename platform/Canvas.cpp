@@ -27,14 +27,17 @@ Pango::FontDescription Describe(const TFont& font)
 }  // namespace
 
 Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, const TFont& font,
-                                       const std::string& text)
+                                       const std::string& text, bool prefix = true)
 {
     auto layout = Pango::Layout::create(cr);
     layout->set_font_description(Describe(font));
     gunichar accel = 0;
     std::string markup = Glib::Markup::escape_text(ToValidUtf8(text));
     if (font.Underline) markup = "<u>" + markup + "</u>";
-    layout->set_markup(markup, '&', accel);
+    if (prefix)
+        layout->set_markup(markup, '&', accel);
+    else
+        layout->set_markup(markup);
     layout->set_single_paragraph_mode(true);
     return layout;
 }
@@ -109,13 +112,13 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& sr
     GuardBitmap([&] { Copy(dest, bitmap, src); });
 }
 
-void TCanvas::DrawText(const std::string& text, const TRect& rect, bool endEllipsis)
+void TCanvas::DrawText(const std::string& text, const TRect& rect, bool endEllipsis, bool prefix)
 {
     if (rect.Width() <= 0 || rect.Height() <= 0) return;
     auto cr = Cairo::Context::create(surface_);
     cr->rectangle(rect.Left, rect.Top, rect.Width(), rect.Height());
     cr->clip();
-    auto layout = TextLayout(cr, Font, text);
+    auto layout = TextLayout(cr, Font, text, prefix);
     if (endEllipsis) {
         layout->set_width(rect.Width() * PANGO_SCALE);
         layout->set_ellipsize(Pango::ELLIPSIZE_END);

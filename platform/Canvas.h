@@ -35,9 +35,11 @@ public:
     // bitmap the drawing library cannot draw throws the invalid-bitmap error.
     void CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& src);
     // Draws `text` on one line from the rectangle's top left, clipped to it,
-    // with no background. "&" marks the next character as the mnemonic
-    // ("&&" draws one "&"); with `endEllipsis` a text too wide ends in "…".
-    void DrawText(const std::string& text, const TRect& rect, bool endEllipsis);
+    // with no background. With `prefix`, "&" marks the next character as the
+    // mnemonic ("&&" draws one "&"); without it the text is drawn as it is
+    // (titles and other outside text). With `endEllipsis` a text too wide
+    // ends in "…".
+    void DrawText(const std::string& text, const TRect& rect, bool endEllipsis, bool prefix = true);
     // Pixel width of `text` in the current font.
     int TextWidth(const std::string& text) const;
 

@@ -1,7 +1,7 @@
 // Quit in the command menu closes the window as its close button does.
 #include <gtest/gtest.h>
 
-#include "browsing/BrowsingFixture.h"
+#include "support/BrowsingFixture.h"
 #include "platform/Application.h"
 #include "support/Fixtures.h"
 #include "support/RealInput.h"

@@ -133,7 +133,7 @@ bool BrowsingTest::WaitIdle()
 bool BrowsingTest::WaitSettled(const TTabList& tabs, const TTabBar& strip, const TViewContainer& area)
 {
     const auto settled = [&] {
-        return static_cast<int>(strip.Controls().size()) == tabs.GetTabCount() &&
+        return static_cast<int>(strip.Row().Controls().size()) == tabs.GetTabCount() &&
                static_cast<int>(area.Children().size()) == tabs.GetTabCount();
     };
     const bool done = WaitUntil(settled, 2000);
@@ -198,11 +198,11 @@ void ExpectInvariants(const TTabList& tabs, TTabBar& strip, TViewContainer& area
         EXPECT_EQ(tab->View, view);
         EXPECT_EQ(tab->Left(), 100 * i);
         EXPECT_EQ(tab->Width(), 100);
-        EXPECT_EQ(tab->Parent(), &strip);
+        EXPECT_EQ(tab->Parent(), &strip.Row());
         listedTabs.insert(tab);
         listedViews.insert(view);
     }
-    const auto& onStrip = strip.Controls();
+    const auto& onStrip = strip.Row().Controls();
     EXPECT_EQ(std::set<const TControl*>(onStrip.begin(), onStrip.end()), listedTabs);
     const auto& inArea = area.Children();
     EXPECT_EQ(std::set<const TControl*>(inArea.begin(), inArea.end()), listedViews);

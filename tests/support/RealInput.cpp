@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
+#include <cstdlib>
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 
@@ -132,6 +133,18 @@ void DoubleClickAt(TControl& control, int x, int y, unsigned button)
 {
     MovePointer(control, x, y);
     for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(XDisplay(), button, True, CurrentTime);
+        XTestFakeButtonEvent(XDisplay(), button, False, CurrentTime);
+    }
+    Flush();
+    SettleInput();
+}
+
+void WheelAt(TControl& control, int x, int y, int notches)
+{
+    MovePointer(control, x, y);
+    const unsigned button = notches > 0 ? 5 : 4;
+    for (int i = 0; i < std::abs(notches); ++i) {
         XTestFakeButtonEvent(XDisplay(), button, True, CurrentTime);
         XTestFakeButtonEvent(XDisplay(), button, False, CurrentTime);
     }

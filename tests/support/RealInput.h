@@ -28,6 +28,9 @@ void ReleaseButton(unsigned button = 1);
 // A press and release at (x, y) of `control`.
 void ClickAt(TControl& control, int x, int y, unsigned button = 1);
 void DoubleClickAt(TControl& control, int x, int y, unsigned button = 1);
+// Turns the wheel `notches` steps at (x, y) of `control`: down (towards
+// the end) when positive, up when negative (buttons 5 and 4).
+void WheelAt(TControl& control, int x, int y, int notches);
 // Presses at (x, y) of `control`, moves the pointer one pixel toward the
 // target (the move on which a program decides what the drag does) and waits
 // until the program has handled it, then moves on to (x + dx, y + dy) in

@@ -1,0 +1,178 @@
+// The tab strip when the tabs do not fit: the active tab is brought into
+// view, the wheel scrolls, marks show where more tabs lie, a tab scrolled
+// into view answers clicks; a middle click closes a tab and a tab's tooltip
+// gives its whole title. All through real input on the test display.
+#include <gtest/gtest.h>
+
+#include <gdk/gdk.h>
+#include <gtkmm.h>
+
+#include "support/BrowsingFixture.h"
+#include "controls/TabBar.h"
+#include "support/HttpServer.h"
+#include "support/RealInput.h"
+#include "support/WaitUntil.h"
+
+using namespace test;
+
+namespace {
+
+class TabStrip : public BrowsingTest {
+protected:
+    // Opens blank tabs until there are `count`, keeping their views.
+    void OpenTabs(int count)
+    {
+        while (static_cast<int>(v.size()) < count) v.push_back(NewBlankTab());
+    }
+    // The colour the screen shows at (x, y) of `control`.
+    static TColor ScreenPixel(TControl& control, int x, int y)
+    {
+        const TPoint at = ScreenPos(control, x, y);
+        GdkWindow* root = gdk_get_default_root_window();
+        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, at.X, at.Y, 1, 1);
+        if (!pixbuf) return 0;
+        const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+        const TColor c = RGBColor(p[0], p[1], p[2]);
+        g_object_unref(pixbuf);
+        return c;
+    }
+    // Whether the screen shows the whole of tab `i` with the selected or
+    // unselected look: its fill at both ends, above the title.
+    bool TabShows(int i, const TabLook& look)
+    {
+        TTab& tab = *form->TabList[i];
+        return WaitUntil(
+            [&] {
+                Pump(10);
+                return ScreenPixel(tab, 2, 2) == look.fill && ScreenPixel(tab, 97, 2) == look.fill;
+            },
+            2000);
+    }
+    // Where tab `i` lies on the strip.
+    int StripLeft(int i) const { return form->TabList[i]->OffsetIn(form->TabStrip).X; }
+    bool MarkAt(int x)
+    {
+        const TColor c = form->TabStrip->Canvas().Pixel(x, form->TabStrip->Height() / 2);
+        return c == clBlack || c == clWhite;
+    }
+
+    std::vector<TIEWindow*> v;
+};
+
+TEST_F(TabStrip, TabsThatFitKeepTheirPlacesWithNoMarks)
+{
+    OpenForm(true);
+    OpenTabs(8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(StripLeft(i), 100 * i);
+    EXPECT_EQ(form->TabStrip->ScrollOffset(), 0);
+    EXPECT_FALSE(MarkAt(5));
+    EXPECT_FALSE(MarkAt(form->TabStrip->Width() - 7));
+    ExpectInvariants(*form, v);
+}
+
+TEST_F(TabStrip, TheActiveTabIsBroughtIntoViewAndShows)
+{
+    OpenForm(true);
+    const int stripWidth = form->TabStrip->Width();
+    for (int count : {10, 15}) {
+        SCOPED_TRACE(count);
+        OpenTabs(count);
+        const int last = count - 1;
+        EXPECT_EQ(form->ActiveView(), v[last]);
+        EXPECT_LE(StripLeft(last) + 100, stripWidth);
+        EXPECT_GE(StripLeft(last), 0);
+        EXPECT_TRUE(TabShows(last, kSelectedLook));
+        // More tabs lie to the left only.
+        EXPECT_TRUE(MarkAt(5));
+        EXPECT_FALSE(MarkAt(stripWidth - 7));
+    }
+    // The model keeps its places whatever the scroll.
+    ExpectInvariants(*form, v);
+}
+
+TEST_F(TabStrip, TheWheelScrollsAndAClickedTabScrolledIntoViewBecomesActive)
+{
+    OpenForm(true);
+    OpenTabs(15);
+    TTabBar& strip = *form->TabStrip;
+    const int end = strip.ScrollOffset();
+    ASSERT_GT(end, 0);
+
+    // Up over the strip's own picture and over a tab: towards the first tab.
+    WheelAt(*form->TabList[14], 50, 10, -2);
+    EXPECT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == end - 200; }, 2000));
+    WheelAt(strip, strip.Width() / 2, 10, -20);
+    EXPECT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == 0; }, 2000));
+    EXPECT_FALSE(MarkAt(5));
+    EXPECT_TRUE(MarkAt(strip.Width() - 7));
+    EXPECT_TRUE(TabShows(0, kUnselectedLook));
+
+    // The first tab, scrolled back into view, takes a real click.
+    ClickAt(*form->TabList[1], 40, 10);
+    EXPECT_TRUE(WaitUntil([&] { return form->ActiveView() == v[1]; }, 2000));
+    EXPECT_TRUE(TabShows(1, kSelectedLook));
+
+    // Down again stops at the last tab.
+    WheelAt(strip, strip.Width() / 2, 10, 20);
+    EXPECT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == end; }, 2000));
+    EXPECT_TRUE(MarkAt(5));
+    EXPECT_FALSE(MarkAt(strip.Width() - 7));
+    ExpectInvariants(*form, v);
+}
+
+TEST_F(TabStrip, ClosingTabsLetsTheRestFitAgain)
+{
+    OpenForm(true);
+    OpenTabs(10);
+    ASSERT_GT(form->TabStrip->ScrollOffset(), 0);
+    for (int i = 0; i < 2; ++i) {
+        form->TabList[form->TabCount - 1]->CloseTab();
+        ASSERT_TRUE(WaitIdle());
+    }
+    v.resize(8);
+    EXPECT_EQ(form->TabStrip->ScrollOffset(), 0);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(StripLeft(i), 100 * i);
+    EXPECT_TRUE(TabShows(0, form->ActiveView() == v[0] ? kSelectedLook : kUnselectedLook));
+    ExpectInvariants(*form, v);
+}
+
+TEST_F(TabStrip, AMiddleClickClosesTheTabUnderThePointer)
+{
+    OpenForm(true);
+    OpenTabs(3);
+    ClickAt(*form->TabList[1], 40, 10, 2);
+    ASSERT_TRUE(WaitIdle());
+    ExpectInvariants(*form, {v[0], v[2]});
+    EXPECT_EQ(form->ActiveView(), v[2]);
+}
+
+// A visible tooltip window whose text is `text`.
+bool TooltipShows(const std::string& text)
+{
+    std::function<bool(Gtk::Widget&)> holds = [&](Gtk::Widget& w) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(&w); label && label->get_text() == text) return true;
+        if (auto* box = dynamic_cast<Gtk::Container*>(&w))
+            for (Gtk::Widget* child : box->get_children())
+                if (holds(*child)) return true;
+        return false;
+    };
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+        if (window->get_visible() && window->get_type_hint() == Gdk::WINDOW_TYPE_HINT_TOOLTIP && holds(*window))
+            return true;
+    return false;
+}
+
+TEST_F(TabStrip, ATabsTooltipGivesItsWholeTitle)
+{
+    const std::string title = "A title far too long for a tab & its hundred pixels";
+    HttpServer server({{"/long", HttpResponse::Html("<title>A title far too long for a tab &amp; its hundred "
+                                                     "pixels</title>")}});
+    OpenForm(true);
+    TIEWindow* view = NewTab(server.Url("/long"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/long"), title));
+    MovePointer(*TabOf(view), 30, 10);
+    MovePointer(*TabOf(view), 32, 11);
+    EXPECT_TRUE(WaitUntil([&] { return TooltipShows(title); }, 5000));
+}
+
+}  // namespace
