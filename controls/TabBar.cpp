@@ -1,6 +1,7 @@
 #include "controls/TabBar.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/MAIN.h"
 

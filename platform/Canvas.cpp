@@ -27,7 +27,7 @@ Pango::FontDescription Describe(const TFont& font)
 }  // namespace
 
 Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, const TFont& font,
-                                       const std::string& text, bool prefix = true)
+                                       const std::string& text, bool prefix)
 {
     auto layout = Pango::Layout::create(cr);
     layout->set_font_description(Describe(font));

@@ -56,8 +56,9 @@ private:
 // Adds every pixel of `key` in `pixbuf` to `region`, offset by (dx, dy).
 void AddPixbufColorRegion(cairo_region_t* region, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf, TColor key, int dx,
                           int dy);
-// A one-line layout of `text` in `font`, "&" taken as the mnemonic marker.
+// A one-line layout of `text` in `font`; with `prefix`, "&" is taken as the
+// mnemonic marker.
 Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, const TFont& font,
-                                       const std::string& text);
+                                       const std::string& text, bool prefix = true);
 // A colour as CSS writes it, "#rrggbb", for styling toolkit widgets.
 std::string CssColor(TColor color);

@@ -22,7 +22,7 @@ TEST_F(Quit, QuitChosenFromTheCommandMenuWritesTheSettingsAndEndsTheProgram)
     ASSERT_TRUE(WaitUntil([&] { return form->PopupMenu2->Widget().get_visible(); }, 2000));
     // "ファイル(&F)", its submenu, and its last entry, "終了(&X)".
     for (const char* key : {"Down", "Right", "End"}) PressKeys(key);
-    ASSERT_TRUE(WaitUntil([&] { return form->X1->Widget().get_state_flags() & Gtk::STATE_FLAG_PRELIGHT; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return (form->X1->Widget().get_state_flags() & Gtk::STATE_FLAG_PRELIGHT) != 0; }, 2000));
     PressKeys("Return");
     EXPECT_TRUE(WaitUntil([&] { return Application().Terminated(); }, 2000));
     EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");

@@ -9,6 +9,7 @@
 
 #include "support/BrowsingFixture.h"
 #include "controls/TabBar.h"
+#include "platform/Bitmap.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
@@ -50,10 +51,26 @@ protected:
     }
     // Where tab `i` lies on the strip.
     int StripLeft(int i) const { return form->TabList[i]->OffsetIn(form->TabStrip).X; }
-    bool MarkAt(int x)
+    // Waits until the strip shows a mark at its left end or not, and at its
+    // right end or not: a mark is a change to the strip's own picture.
+    bool Marks(bool left, bool right)
     {
-        const TColor c = form->TabStrip->Canvas().Pixel(x, form->TabStrip->Height() / 2);
-        return c == clBlack || c == clWhite;
+        TTabBar& strip = *form->TabStrip;
+        TBitmap bitmap;
+        bitmap.LoadFromFile(strip.ImageFile());
+        TCanvas picture;
+        picture.SetSize(strip.Width(), strip.Height());
+        picture.StretchDraw(strip.ClientRect(), bitmap);
+        const auto markAt = [&](int x) {
+            const int y = strip.Height() / 2;
+            return strip.Canvas().Pixel(x, y) != picture.Pixel(x, y);
+        };
+        return WaitUntil(
+            [&] {
+                Pump(10);
+                return markAt(5) == left && markAt(strip.Width() - 7) == right;
+            },
+            2000);
     }
 
     std::vector<TIEWindow*> v;
@@ -65,8 +82,7 @@ TEST_F(TabStrip, TabsThatFitKeepTheirPlacesWithNoMarks)
     OpenTabs(8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(StripLeft(i), 100 * i);
     EXPECT_EQ(form->TabStrip->ScrollOffset(), 0);
-    EXPECT_FALSE(MarkAt(5));
-    EXPECT_FALSE(MarkAt(form->TabStrip->Width() - 7));
+    EXPECT_TRUE(Marks(false, false));
     ExpectInvariants(*form, v);
 }
 
@@ -83,8 +99,7 @@ TEST_F(TabStrip, TheActiveTabIsBroughtIntoViewAndShows)
         EXPECT_GE(StripLeft(last), 0);
         EXPECT_TRUE(TabShows(last, kSelectedLook));
         // More tabs lie to the left only.
-        EXPECT_TRUE(MarkAt(5));
-        EXPECT_FALSE(MarkAt(stripWidth - 7));
+        EXPECT_TRUE(Marks(true, false));
     }
     // The model keeps its places whatever the scroll.
     ExpectInvariants(*form, v);
@@ -103,8 +118,7 @@ TEST_F(TabStrip, TheWheelScrollsAndAClickedTabScrolledIntoViewBecomesActive)
     EXPECT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == end - 200; }, 2000));
     WheelAt(strip, strip.Width() / 2, 10, -20);
     EXPECT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == 0; }, 2000));
-    EXPECT_FALSE(MarkAt(5));
-    EXPECT_TRUE(MarkAt(strip.Width() - 7));
+    EXPECT_TRUE(Marks(false, true));
     EXPECT_TRUE(TabShows(0, kUnselectedLook));
 
     // The first tab, scrolled back into view, takes a real click.
@@ -115,8 +129,7 @@ TEST_F(TabStrip, TheWheelScrollsAndAClickedTabScrolledIntoViewBecomesActive)
     // Down again stops at the last tab.
     WheelAt(strip, strip.Width() / 2, 10, 20);
     EXPECT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == end; }, 2000));
-    EXPECT_TRUE(MarkAt(5));
-    EXPECT_FALSE(MarkAt(strip.Width() - 7));
+    EXPECT_TRUE(Marks(true, false));
     ExpectInvariants(*form, v);
 }
 
