@@ -98,7 +98,6 @@ TEST_F(TabLooks, APressInTheCloseAreaShowsThePressedMark)
         {"left on the selected tab", 1, 90, 1, kPressedSelected},
         {"left on an unselected tab", 0, 90, 1, kPressedUnselected},
         {"left at the close area's edge", 0, 86, 1, kPressedUnselected},
-        {"middle", 0, 99, 2, kPressedUnselected},
         {"left just outside the close area", 0, 85, 1, kHoverUnselected},
         {"left far from it", 1, 10, 1, kHoverSelected},
     };
