@@ -249,9 +249,10 @@ TEST_F(Frame, CanResizeLocksTheActiveBrowserOnlyWhileTheFrameSizes)
     EXPECT_FALSE(f.Timer1->Enabled());
 }
 
-// Real pointer motion does not reach the main window's controls on the test
-// display yet (a plain GTK window receives it; the cause is not found), so
-// the tests driven by real pointer moves stay disabled until it does.
+// Toolbar places lie below the address box, which covers the toolbar's
+// middle from y 33 to 47 and takes the pointer there.
+// Disabled: the lock is not seen released after the pointer crosses into the
+// frame on the test display; not understood yet.
 TEST_F(Frame, DISABLED_APointerCrossingTheFrameWithoutAButtonReleasesTheLock)
 {
     TMainForm& f = *Open();
@@ -263,7 +264,7 @@ TEST_F(Frame, DISABLED_APointerCrossingTheFrameWithoutAButtonReleasesTheLock)
         TControl* control;
         int x, y;
     };
-    for (const Place& p : {Place{"toolbar", f.ToolBarPanel, 400, 40}, Place{"left bar", f.Image5, 1, 200},
+    for (const Place& p : {Place{"toolbar", f.ToolBarPanel, 400, 65}, Place{"left bar", f.Image5, 1, 200},
                            Place{"right bar", f.Image6, 0, 300}, Place{"footer", f.Image7, 500, 5}}) {
         MovePointer(*f.Panel2, 60, 200);
         LockWindowUpdate(f.Panel2->Widget());
@@ -353,11 +354,8 @@ TEST_F(Frame, AChangeOfSizePlacesTheWidthDependentControls)
 }
 
 // ---- On a desktop, by real input ---------------------------------------------
-// Real pointer motion does not reach the main window's controls on the test
-// display yet (a plain GTK window receives it; the cause is not found), so
-// the tests driven by real pointer moves stay disabled until it does.
 
-TEST_F(FrameOnDesktop, DISABLED_DragsMoveAndResizeTheWindowAndTheLayoutFollows)
+TEST_F(FrameOnDesktop, DragsMoveAndResizeTheWindowAndTheLayoutFollows)
 {
     TMainForm& f = ShowOnDesktop();
     struct Drag {
@@ -370,7 +368,7 @@ TEST_F(FrameOnDesktop, DISABLED_DragsMoveAndResizeTheWindowAndTheLayoutFollows)
         bool sizing;
     };
     const Drag drags[] = {
-        {"move by the toolbar", f.ToolBarPanel, 400, 40, 60, 50, 1, 1, 0, 0, false},
+        {"move by the toolbar", f.ToolBarPanel, 400, 65, 60, 50, 1, 1, 0, 0, false},
         {"right side bar", f.Image6, 1, 200, 80, 0, 0, 0, 1, 0, true},
         {"footer's lower part", f.Image7, 500, 20, 0, 60, 0, 0, 0, 1, true},
         {"top left corner", f.ToolBarPanel, 3, 8, -40, -30, 1, 1, -1, -1, true},
@@ -401,7 +399,7 @@ TEST_F(FrameOnDesktop, DISABLED_DragsMoveAndResizeTheWindowAndTheLayoutFollows)
     EXPECT_EQ(GeometryOf(f.Window()), placed);
 }
 
-TEST_F(FrameOnDesktop, DISABLED_ResizeFreezesThePageAndTheLayoutPassReleasesIt)
+TEST_F(FrameOnDesktop, ResizeFreezesThePageAndTheLayoutPassReleasesIt)
 {
     TMainForm& f = ShowOnDesktop();
     f.CreateMDIChild("about:blank");
@@ -428,7 +426,7 @@ TEST_F(FrameOnDesktop, DISABLED_ResizeFreezesThePageAndTheLayoutPassReleasesIt)
         },
         2);
 
-    DragFrom(*f.ToolBarPanel, 400, 40, 40, 30);
+    DragFrom(*f.ToolBarPanel, 400, 65, 40, 30);
     EXPECT_EQ(passes, 0) << "a move changes no size";
     EXPECT_FALSE(lockedAnyTime) << "a move never freezes the page";
 
@@ -442,7 +440,7 @@ TEST_F(FrameOnDesktop, DISABLED_ResizeFreezesThePageAndTheLayoutPassReleasesIt)
     f.OnResize = resize;
 }
 
-TEST_F(FrameOnDesktop, DISABLED_CaptionButtonsMaximiseRestoreMinimiseAndRestoreAgain)
+TEST_F(FrameOnDesktop, CaptionButtonsMaximiseRestoreMinimiseAndRestoreAgain)
 {
     OtherProgramWindow other(40, 40);
     ASSERT_NE(other.Handle(), 0u) << "xmessage did not start";
@@ -480,7 +478,7 @@ TEST_F(FrameOnDesktop, DISABLED_CaptionButtonsMaximiseRestoreMinimiseAndRestoreA
     EXPECT_EQ(GeometryOf(f.Window()), normal);
 }
 
-TEST_F(FrameOnDesktop, DISABLED_CloseButtonEndsTheProgramOnThePress)
+TEST_F(FrameOnDesktop, CloseButtonEndsTheProgramOnThePress)
 {
     TMainForm& f = ShowOnDesktop();
     MovePointer(*f.CloseButton, 9, 3);
@@ -490,7 +488,7 @@ TEST_F(FrameOnDesktop, DISABLED_CloseButtonEndsTheProgramOnThePress)
     EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
 }
 
-TEST_F(FrameOnDesktop, DISABLED_ToolBarDoubleClickRecordsMinimisedSoMaximiseKeepsTheWindowMaximised)
+TEST_F(FrameOnDesktop, ToolBarDoubleClickRecordsMinimisedSoMaximiseKeepsTheWindowMaximised)
 {
     TMainForm& f = ShowOnDesktop();
     const ScreenGeometry normal = GeometryOf(f.Window());
@@ -501,7 +499,7 @@ TEST_F(FrameOnDesktop, DISABLED_ToolBarDoubleClickRecordsMinimisedSoMaximiseKeep
     const ScreenGeometry maximised = GeometryOf(f.Window());
 
     f.Addressbar->SetWidth(1);
-    DoubleClickAt(*f.ToolBarPanel, 400, 40);
+    DoubleClickAt(*f.ToolBarPanel, 400, 65);
     EXPECT_EQ(f.WindowState(), TWindowState::wsMinimized);
     EXPECT_EQ(f.Addressbar->Width(), maximised.width - 425) << "the layout pass ran";
     Pump(200);
@@ -518,6 +516,9 @@ TEST_F(FrameOnDesktop, DISABLED_ToolBarDoubleClickRecordsMinimisedSoMaximiseKeep
     EXPECT_TRUE(WaitUntil([&] { return GeometryOf(f.Window()) == normal; }, 5000));
 }
 
+// Disabled: openbox grants a size larger than the screen, so the caption
+// buttons lie off the screen and the test cannot reach them; it needs a
+// refusal it can count on.
 TEST_F(FrameOnDesktop, DISABLED_ASizeTheWindowManagerRefusesLeavesTheFormAtTheRealSize)
 {
     TMainForm& f = ShowOnDesktop();
