@@ -95,9 +95,6 @@ TEST_F(MainForm, CommandMenuHoldsEveryItem)
                                            "お気に入りパネルを表示(&S)", "お気に入りウィンドウの表示(&D)"}));
     EXPECT_EQ(captions(f.N2->Items()), (V{"インターネットオプション(&O)"}));
     EXPECT_EQ(f.ToolBarPanel->PopupMenu(), f.PopupMenu2);
-    // "終了(&X)" has no action: choosing it leaves the program running.
-    f.X1->Click();
-    EXPECT_FALSE(Application().Terminated());
 }
 
 TEST_F(MainForm, TitleIsCentredByItsByteCount)

@@ -79,7 +79,7 @@ TEST_F(Routing, OnlyKeyPressesAimedAtThePageAreOffered)
         bool routed;
     };
     const Case cases[] = {
-        {GDK_KEY_PRESS, GDK_KEY_a, GDK_CONTROL_MASK, true},
+        {GDK_KEY_PRESS, GDK_KEY_a, GDK_CONTROL_MASK, false},  // editing keys are the page's
         {GDK_KEY_PRESS, GDK_KEY_Left, GDK_MOD1_MASK, true},
         {GDK_KEY_PRESS, GDK_KEY_x, 0, false},              // not a browser key: the page's
         {GDK_KEY_RELEASE, GDK_KEY_a, GDK_CONTROL_MASK, false},  // releases never
