@@ -23,6 +23,7 @@
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
+#include "support/Widgets.h"
 #include "support/WindowManager.h"
 
 using namespace test;
@@ -37,16 +38,6 @@ fs::path Fav() { return DefaultFavoritesDir(); }
 
 std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
 
-// A child widget of `parent` by its name.
-template <class W>
-W* Named(Gtk::Widget& parent, const std::string& name)
-{
-    if (parent.get_name() == name) return dynamic_cast<W*>(&parent);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&parent))
-        for (Gtk::Widget* child : container->get_children())
-            if (W* found = Named<W>(*child, name)) return found;
-    return nullptr;
-}
 
 void DumpNode(const TTreeNode& node, int depth, std::string& out)
 {

@@ -27,6 +27,7 @@
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
+#include "support/Widgets.h"
 #include "support/WindowManager.h"
 
 // Last: its macros would change the names above.
@@ -39,15 +40,6 @@ namespace {
 
 constexpr int kTimeout = 10000;
 
-template <class W>
-W* Named(Gtk::Widget& parent, const std::string& name)
-{
-    if (parent.get_name() == name) return dynamic_cast<W*>(&parent);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&parent))
-        for (Gtk::Widget* child : container->get_children())
-            if (W* found = Named<W>(*child, name)) return found;
-    return nullptr;
-}
 
 // Replaces every "{key}" of `text`.
 std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values)
@@ -79,12 +71,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_DISPLAY();
-        const fs::path home = dir.Path() / "home";
-        fs::create_directories(home);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        EnsureUserRegistry();
+        UseHome(dir.Path() / "home");
         favorites = DefaultFavoritesDir();
         other = (dir.Path() / "Other Favorites").string();
         fs::create_directories(other);

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "platform/Registry.h"
+
 namespace test {
 
 namespace {
@@ -46,6 +48,15 @@ ScopedCwd::~ScopedCwd()
 {
     std::error_code ec;
     fs::current_path(old_, ec);
+}
+
+void UseHome(const fs::path& home)
+{
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    EnsureUserRegistry();
 }
 
 void WriteFile(const fs::path& path, const std::string& content)

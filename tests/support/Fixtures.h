@@ -36,6 +36,10 @@ private:
 };
 
 // Writes `content` to `path`, creating missing parent folders.
+// Points HOME and the XDG folders at `home` (created) and makes the user's
+// registry there, as a first start does.
+void UseHome(const fs::path& home);
+
 void WriteFile(const fs::path& path, const std::string& content);
 std::string ReadFile(const fs::path& path);
 

@@ -12,12 +12,7 @@ namespace test {
 void MainWindowTest::SetUp()
 {
     REQUIRE_DISPLAY();
-    const fs::path home = dir.Path() / "home";
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    EnsureUserRegistry();
+    UseHome(dir.Path() / "home");
     fs::create_directories(dir.Path() / "work/resources");
     cwd = std::make_unique<ScopedCwd>(dir.Path() / "work");
     InstallBundledTheme("default", "default");
