@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/MAIN.h"
+#include "bench/BenchWindow.h"
 #include "platform/Application.h"
 #include "bench/BenchHome.h"
 #include "platform/FavoritesFolder.h"
@@ -180,12 +181,7 @@ int main(int argc, char** argv)
         registry.WriteString("Favorites", favorites.string());
     }
 
-    fs::current_path(VORNIX_SOURCE_DIR);
-    TApplication& app = Application();
-    app.Initialize(argc, argv);
-    app.Title = kAppTitle;
-    auto* form = TComponent::Create<TMainForm>(&app);
-    app.MainForm = form;
+    TMainForm* form = CreateBenchWindow(argc, argv);
     form->Show();
     RunUntilIdle();
 
@@ -217,6 +213,6 @@ int main(int argc, char** argv)
     RunHostile(*form, "Nested folders, 5,000 deep", home / "Deep");
     test::RemoveFolderChain(home / "Deep");
 
-    app.DestroyComponent(form);
+    Application().DestroyComponent(form);
     return 0;
 }

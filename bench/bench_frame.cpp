@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MAIN.h"
+#include "bench/BenchWindow.h"
 #include "bench/BenchHome.h"
 #include "platform/Application.h"
 
@@ -39,12 +40,7 @@ Figures Microseconds(int runs, F f)
 int main(int argc, char** argv)
 {
     const BenchHome sandbox;
-    std::filesystem::current_path(VORNIX_SOURCE_DIR);
-    TApplication& app = Application();
-    app.Initialize(argc, argv);
-    app.Title = kAppTitle;
-    auto* form = TComponent::Create<TMainForm>(&app);
-    app.MainForm = form;
+    TMainForm* form = CreateBenchWindow(argc, argv);
     form->Show();
     while (gtk_events_pending()) gtk_main_iteration();
     form->Label3->SetCaption("Vornix ベンチマーク — a page title");
@@ -65,6 +61,6 @@ int main(int argc, char** argv)
     std::printf("Layout pass + toolbar repaint at new width: median %7.1f us, 90th percentile %7.1f us "
                 "(goal: under 4000 us)\n",
                 both.median, both.p90);
-    app.DestroyComponent(form);
+    Application().DestroyComponent(form);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MAIN.h"
+#include "bench/BenchWindow.h"
 #include "platform/Application.h"
 
 namespace {
@@ -48,12 +49,7 @@ double MedianMicroseconds(int runs, F f)
 
 int main(int argc, char** argv)
 {
-    std::filesystem::current_path(VORNIX_SOURCE_DIR);
-    TApplication& app = Application();
-    app.Initialize(argc, argv);
-    app.Title = kAppTitle;
-    auto* form = TComponent::Create<TMainForm>(&app);
-    app.MainForm = form;
+    TMainForm* form = CreateBenchWindow(argc, argv);
     bool painted = false;
     double firstPaint = 0;
     form->Window().signal_draw().connect(
@@ -74,6 +70,6 @@ int main(int argc, char** argv)
     std::printf("Toolbar paint, 872 x 75 with title: %8.1f us (median of 500)\n", toolbar);
     std::printf("Process start to first paint:       %8.1f ms (clock tick %ld Hz)\n", firstPaint * 1000,
                 sysconf(_SC_CLK_TCK));
-    app.DestroyComponent(form);
+    Application().DestroyComponent(form);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <webkit2/webkit2.h>
 
 #include "app/MAIN.h"
+#include "bench/BenchWindow.h"
 #include "browsing/CHILDWIN.h"
 #include "platform/Application.h"
 #include "bench/BenchHome.h"
@@ -213,12 +214,7 @@ int main(int argc, char** argv)
     page += "</body></html>";
     test::HttpServer server({{"/page", test::HttpResponse::Html(page)}});
 
-    fs::current_path(VORNIX_SOURCE_DIR);
-    TApplication& app = Application();
-    app.Initialize(argc, argv);
-    app.Title = kAppTitle;
-    auto* form = TComponent::Create<TMainForm>(&app);
-    app.MainForm = form;
+    TMainForm* form = CreateBenchWindow(argc, argv);
     form->Show();
     RunFor(500);
 
@@ -234,7 +230,7 @@ int main(int argc, char** argv)
         }
     }
 
-    app.DestroyComponent(form);
+    Application().DestroyComponent(form);
     RunFor(200);
     return 0;
 }

@@ -1,0 +1,19 @@
+#pragma once
+// The program's main window for a benchmark: the application brought up in
+// the source tree, where the bundled themes are, and the window created
+// (not yet shown).
+#include <filesystem>
+
+#include "app/MAIN.h"
+#include "platform/Application.h"
+
+inline TMainForm* CreateBenchWindow(int& argc, char**& argv)
+{
+    std::filesystem::current_path(VORNIX_SOURCE_DIR);
+    TApplication& app = Application();
+    app.Initialize(argc, argv);
+    app.Title = kAppTitle;
+    auto* form = TComponent::Create<TMainForm>(&app);
+    app.MainForm = form;
+    return form;
+}
