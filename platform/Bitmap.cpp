@@ -77,10 +77,11 @@ int OpenBitmapFile(const std::string& shownPath, const std::string& onDisk)
     return fd;
 }
 
-// "BM", an information header of one of the sizes BMP writers use, and a
-// palette of at most 256 colours. The decoder holds as many bytes as those
-// fields claim before it reads them: 64 bytes claiming a 4 GB header or
-// palette must never reach it.
+// "BM", pixel data that starts within the first megabyte, an information
+// header of one of the sizes BMP writers use, and a palette of at most 256
+// colours. The decoder holds as many bytes as those fields claim before it
+// reads them: 64 bytes claiming a 4 GB header, palette or offset must never
+// reach it.
 bool KnownBmpHeader(int fd)
 {
     constexpr std::uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
@@ -91,6 +92,7 @@ bool KnownBmpHeader(int fd)
     const auto u32 = [&](int at) {
         return start[at] | start[at + 1] << 8 | start[at + 2] << 16 | std::uint32_t(start[at + 3]) << 24;
     };
+    if (u32(10) > kHeaderRoom) return false;
     const std::uint32_t size = u32(14);
     if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), size) == std::end(kHeaderSizes)) return false;
     // Headers of 40 bytes and more give the palette's size at 46.

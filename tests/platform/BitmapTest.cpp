@@ -66,6 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteFile(p, bytes);
                  },
                  0, 0},
+        // ... and as many bytes as the pixel data's offset claims.
+        SizeCase{"PixelsClaimedAt4GB",
+                 [](const fs::path& p) {
+                     WriteEmptyRleBmp(p, 2, 2);
+                     std::string bytes = ReadFile(p);
+                     bytes.replace(10, 4, "\xc9\xff\xff\xff", 4);
+                     WriteFile(p, bytes);
+                 },
+                 0, 0},
         SizeCase{"PngNamedBmp", [](const fs::path& p) { WriteFile(p, "\x89PNG\r\n\x1a\n"); }, 0, 0},
         SizeCase{"HeaderOnly", [](const fs::path& p) { WriteFile(p, "BM"); }, 0, 0}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
