@@ -2,6 +2,7 @@
 // One handler of a GObject signal, disconnected when its owner goes, so the
 // object never calls back into an owner that no longer exists.
 #include <utility>
+#include <vector>
 
 #include <glib-object.h>
 
@@ -27,3 +28,17 @@ private:
     gpointer instance_;
     gulong id_;
 };
+
+// A signal and its handler, for a table of the signals an owner handles.
+struct SignalBinding {
+    const char* signal;
+    GCallback callback;
+};
+
+// Connects every binding of `table` on `instance` with `data`, into `into`.
+template <std::size_t N>
+void ConnectSignals(std::vector<SignalConnection>& into, gpointer instance, const SignalBinding (&table)[N],
+                    gpointer data)
+{
+    for (const SignalBinding& b : table) into.emplace_back(instance, b.signal, b.callback, data);
+}

@@ -170,11 +170,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
     gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
     gtk_widget_show(widget);
 
-    struct Binding {
-        const char* signal;
-        GCallback callback;
-    };
-    static const Binding kViewSignals[] = {
+    static const SignalBinding kViewSignals[] = {
         {"notify::title", G_CALLBACK(TitleChanged)},
         {"notify::uri", G_CALLBACK(UriChanged)},
         {"scroll-event", G_CALLBACK(Scroll)},
@@ -186,7 +182,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
         {"decide-policy", G_CALLBACK(DecidePolicy)},
     };
-    for (const Binding& b : kViewSignals) connections.emplace_back(view.get(), b.signal, b.callback, &owner);
+    ConnectSignals(connections, view.get(), kViewSignals, &owner);
     connections.emplace_back(webkit_web_view_get_back_forward_list(view.get()), "changed",
                              G_CALLBACK(HistoryChanged), &owner);
     if (WebKitInputMethodContext* im = webkit_web_view_get_input_method_context(view.get())) {

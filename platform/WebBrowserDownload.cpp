@@ -51,17 +51,13 @@ void TWebBrowserDownload::Follow(WebKitDownload* download, std::weak_ptr<StatusS
 TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download, std::weak_ptr<StatusSink> status)
     : download_(WEBKIT_DOWNLOAD(g_object_ref(download))), status_(std::move(status))
 {
-    struct Binding {
-        const char* signal;
-        GCallback callback;
-    };
-    static const Binding kSignals[] = {
+    static const SignalBinding kSignals[] = {
         {"decide-destination", G_CALLBACK(DecideDestination)},
         {"received-data", G_CALLBACK(ReceivedData)},
         {"failed", G_CALLBACK(Failed)},
         {"finished", G_CALLBACK(Finished)},
     };
-    for (const Binding& b : kSignals) connections_.emplace_back(download, b.signal, b.callback, this);
+    ConnectSignals(connections_, download, kSignals, this);
 }
 
 void TWebBrowserDownload::Report(const std::string& text) const
