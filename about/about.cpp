@@ -31,7 +31,7 @@ TFont Font(int height, TColor color, bool bold = false, bool underline = false)
 }
 }  // namespace
 
-TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
+TAboutBox::TAboutBox(TComponent* owner, std::string firstPage) : TForm(owner), firstPage_(std::move(firstPage))
 {
     AboutBox = this;
     SetCaption("バージョン情報");
@@ -131,7 +131,7 @@ void TAboutBox::PlaceCentred()
 
 void TAboutBox::FormCreate(TObject*)
 {
-    MainForm->CreateMDIChild(kMakerSiteURL);
+    MainForm->CreateMDIChild(firstPage_);
 }
 
 void TAboutBox::FormShow(TObject*)

@@ -5,6 +5,9 @@
 // site; shown modally from the main window's menu, it fades in, moves when
 // dragged by its background, name or version, and closes with "×" or after
 // opening the site from its link or icon.
+#include <string>
+
+#include "app/MakerSite.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
@@ -16,8 +19,10 @@ inline constexpr const char* kAboutIconFile = "icons/vornix-32.bmp";
 
 class TAboutBox : public TForm {
 public:
-    // Builds the box, hidden, then runs FormCreate.
-    explicit TAboutBox(TComponent* owner);
+    // Builds the box, hidden, then runs FormCreate, which opens the first
+    // tab on `firstPage` (the maker's site unless the program was started
+    // with addresses).
+    explicit TAboutBox(TComponent* owner, std::string firstPage = kMakerSiteURL);
     ~TAboutBox() override;
 
     TImage* VornixIcon;
@@ -54,6 +59,7 @@ private:
     void DragMove(TShiftState Shift, int X, int Y);
     void OpenMakerSite();
     int fadeStep_ = 0;
+    std::string firstPage_;
 };
 
 extern TAboutBox* AboutBox;

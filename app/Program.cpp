@@ -1,11 +1,13 @@
 #include "app/Program.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "about/about.h"
 #include "app/MAIN.h"
 #include "app/MakerSite.h"
 #include "app/StartPage.h"
+#include "app/UserFolder.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Registry.h"
@@ -31,9 +33,44 @@ void SetWindowIcon(TForm& form)
     }
     form.Window().set_icon_list(icons);
 }
+
+// The addresses of the command line, or nothing after telling the user
+// which argument is none.
+std::optional<std::vector<std::string>> CommandLineURLs(int argc, char** argv)
+{
+    std::vector<std::string> urls;
+    for (int i = 1; i < argc; ++i) {
+        std::optional<std::string> url = CommandLineURL(argv[i]);
+        if (!url) {
+            std::cerr << "vornix: \"" << argv[i]
+                      << "\" は開けるアドレスではありません。http、https、file の URL か、ファイルの絶対パスを指定してください。\n"
+                      << "使い方: vornix [URL...]\n";
+            return std::nullopt;
+        }
+        urls.push_back(*url);
+    }
+    return urls;
+}
+
+// The installed program's shared data, or nothing in the build tree.
+std::optional<std::filesystem::path> InstalledData()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::nullopt : InstalledDataFolder(self);
+}
+
+// Another start handed over its addresses: each opens in a new tab, and the
+// window comes to the front, restored when it was minimised.
+void OpenHandedURLs(TMainForm& form, const std::vector<std::string>& urls)
+{
+    for (const std::string& url : urls) form.CreateMDIChild(url);
+    form.AppActiveMessages(&form);
+    form.SetForeWnd(form.Window());
+}
 }  // namespace
 
-TMainForm* OpenProgramWindows()
+TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
 {
     TApplication& app = Application();
     RegisterStartPage();
@@ -42,7 +79,8 @@ TMainForm* OpenProgramWindows()
     app.MainForm = mainForm;
     SetWindowIcon(*mainForm);
     mainForm->Show();
-    TComponent::Create<TAboutBox>(&app);
+    TComponent::Create<TAboutBox>(&app, urls.empty() ? std::string(kMakerSiteURL) : urls.front());
+    for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
     // The favorites window is created here, once it exists.
     return mainForm;
 }
@@ -52,14 +90,34 @@ int RunProgram(int argc, char** argv)
     TApplication& app = Application();
     app.Initialize(argc, argv);
     app.Title = kAppTitle;
+    const std::optional<std::vector<std::string>> urls = CommandLineURLs(argc, argv);
+    if (!urls) return 2;
+    // The build tree's program stays off the bus: tests and benchmarks run
+    // many at once on one display, each on its own.
+    const std::optional<std::filesystem::path> installed = InstalledData();
+    if (!app.RegisterInstance(installed ? kInstanceId : "", *urls)) return 0;
+    if (installed) {
+        // Installed, the program works in the user's own folder, whatever
+        // folder it was started in (app/UserFolder.h).
+        try {
+            PrepareUserFolder(*installed, UserDataDir());
+            std::filesystem::current_path(UserDataDir());
+        } catch (const std::filesystem::filesystem_error& e) {
+            std::cerr << "vornix: " << e.what() << "\n";
+            app.MessageBox(e.what(), kAppTitle);
+            return 1;
+        }
+    }
     try {
         EnsureUserRegistry();
     } catch (const Exception& e) {
         // Without a registry the favorites tree stays empty; the browser works.
         app.ShowException(e.Message());
     }
-    TMainForm* mainForm = OpenProgramWindows();
+    TMainForm* mainForm = OpenProgramWindows(*urls);
+    app.OnOpenURLs = [mainForm](const std::vector<std::string>& handed) { OpenHandedURLs(*mainForm, handed); };
     app.Run();
+    app.OnOpenURLs = nullptr;
     app.DestroyComponent(AboutBox);
     app.DestroyComponent(mainForm);
     return 0;

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include <gio/gio.h>
 #include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
@@ -13,6 +14,41 @@ TApplication& Application()
 {
     static TApplication application;
     return application;
+}
+
+std::optional<std::string> CommandLineURL(const std::string& argument)
+{
+    if (argument.starts_with('/')) {
+        gchar* uri = g_filename_to_uri(argument.c_str(), nullptr, nullptr);
+        if (!uri) return std::nullopt;
+        std::string url = uri;
+        g_free(uri);
+        return url;
+    }
+    // An address has no blanks or controls: such an argument is two run
+    // together, or no address at all.
+    for (unsigned char c : argument)
+        if (c <= ' ' || c == 0x7F) return std::nullopt;
+    const char* scheme = g_uri_peek_scheme(argument.c_str());  // lower case
+    if (!scheme) return std::nullopt;
+    const std::string name = scheme;
+    if (name == "file") {
+        // Only a file of this machine: a host would name another.
+        gchar* host = nullptr;
+        gchar* path = g_filename_from_uri(argument.c_str(), &host, nullptr);
+        const bool local = path && (!host || g_ascii_strcasecmp(host, "localhost") == 0);
+        g_free(path);
+        g_free(host);
+        return local ? std::optional<std::string>(argument) : std::nullopt;
+    }
+    if (name != "http" && name != "https") return std::nullopt;
+    GUri* uri = g_uri_parse(argument.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
+    if (!uri) return std::nullopt;
+    const char* host = g_uri_get_host(uri);
+    const bool named = host && *host;
+    g_uri_unref(uri);
+    if (!named) return std::nullopt;
+    return argument;
 }
 
 void InstallExceptionHandler()
@@ -80,6 +116,58 @@ void TApplication::TrackActivation(GdkEvent* event)
         g_list_free(toplevels);
         active_ = any;
     });
+}
+
+bool TApplication::RegisterInstance(const std::string& id, const std::vector<std::string>& urls)
+{
+    if (id.empty()) return true;
+    instance_.reset(g_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN));
+    // The running program hears from the others through these two signals.
+    g_signal_connect(instance_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                         static_cast<TApplication*>(self)->OpenURLs({});
+                     }),
+                     this);
+    g_signal_connect(instance_.get(), "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+                         std::vector<std::string> urls;
+                         for (gint i = 0; i < count; ++i) {
+                             gchar* uri = g_file_get_uri(files[i]);
+                             urls.emplace_back(uri);
+                             g_free(uri);
+                         }
+                         static_cast<TApplication*>(self)->OpenURLs(urls);
+                     }),
+                     this);
+    GError* error = nullptr;
+    if (!g_application_register(instance_.get(), nullptr, &error)) {
+        // Another bus problem than a missing bus: run on, as an instance of its own.
+        g_printerr("%s\n", error->message);
+        g_error_free(error);
+        instance_.reset();
+        return true;
+    }
+    if (!g_application_get_is_remote(instance_.get())) return true;
+    if (urls.empty()) {
+        g_application_activate(instance_.get());
+    } else {
+        std::vector<GFile*> files;
+        for (const std::string& url : urls) files.push_back(g_file_new_for_uri(url.c_str()));
+        g_application_open(instance_.get(), files.data(), static_cast<gint>(files.size()), "");
+        for (GFile* file : files) g_object_unref(file);
+    }
+    // The calls are queued on the connection: send them before this process ends.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(instance_.get()))
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    return false;
+}
+
+void TApplication::OpenURLs(const std::vector<std::string>& urls)
+{
+    if (!OnOpenURLs) return;
+    try {
+        OnOpenURLs(urls);
+    } catch (...) {
+        Glib::exception_handlers_invoke();
+    }
 }
 
 void TApplication::Run()

@@ -3,10 +3,15 @@
 // platform error ends in, and plain message boxes.
 #include <functional>
 #include <gdk/gdk.h>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
+#include "platform/GObjectRef.h"
+
+typedef struct _GApplication GApplication;
 
 class TForm;
 namespace Gtk {
@@ -47,6 +52,16 @@ public:
     // What the hook does with one event; public so tests can feed it.
     void HandleEvent(GdkEvent* event);
 
+    // The program as one instance per user: registers `id` on the session
+    // bus. When another process holds it already, hands it `urls` (none:
+    // asks it only to come to the front) and answers false: this process
+    // has nothing more to do. An empty id, or no session bus, makes this
+    // process an instance of its own (true).
+    bool RegisterInstance(const std::string& id, const std::vector<std::string>& urls);
+    // Another start of the program handed over these addresses (empty when
+    // it was started without any).
+    std::function<void(const std::vector<std::string>& urls)> OnOpenURLs;
+
     // When set, message and error boxes go here instead of to the screen
     // (tests record them).
     std::function<void(const std::string& caption, const std::string& text)> MessageSink;
@@ -55,11 +70,16 @@ public:
 
 private:
     void TrackActivation(GdkEvent* event);
+    void OpenURLs(const std::vector<std::string>& urls);
+    GObjectRef<GApplication> instance_;
     bool terminated_ = false;
     bool active_ = false;
     std::set<std::string> openErrors_;  // the messages of the open error boxes
 };
 
 TApplication& Application();
+// The address a command-line argument names: an http, https or file URL as
+// it is, an absolute file path as a file URL; nothing for anything else.
+std::optional<std::string> CommandLineURL(const std::string& argument);
 // Installs the handler for errors escaping GTK signal handlers.
 void InstallExceptionHandler();
