@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "app/ThemeFiles.h"
+#include "platform/Accessible.h"
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -290,6 +291,15 @@ void TMainForm::FormCreate(TObject*)
     MinimizeButton = MakeItem(672, 8, 18, 7, ThemeFile::CaptionButton);
     MaximizeButton = MakeItem(712, 8, 18, 7, ThemeFile::CaptionButton);
     CloseButton = MakeItem(744, 8, 18, 7, ThemeFile::CaptionButton);
+    // What a screen reader calls the drawn controls that act, and the boxes.
+    const std::pair<TControl*, const char*> buttonNames[] = {
+        {BackButton, "戻る"},       {ForwardButton, "進む"},  {BookmarkButton, "お気に入りに追加"},
+        {RenewButton, "更新"},      {HomeButton, "ホーム"},   {MinimizeButton, "最小化"},
+        {MaximizeButton, "最大化"}, {CloseButton, "閉じる"}, {Image1, "お気に入りを閉じる"},
+    };
+    for (const auto& [control, name] : buttonNames) SetAccessible(*control, TAccessibleRole::PushButton, name);
+    SetAccessibleName(*Addressbar, "アドレス");
+    SetAccessibleName(*SearchBar, "検索");
     BindNavigationHandlers();
     BindFavoritesHandlers();
     BindFrameHandlers();

@@ -4,6 +4,7 @@
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
+#include "platform/Accessible.h"
 #include "platform/WindowLock.h"
 
 namespace {
@@ -46,6 +47,13 @@ TTab::TTab(TComponent* owner, TTabList& tabs, IViewHost& host) : TImgDrawPanel(o
     }
     TabMenu->OnPopup = [this](TObject* s) { TabMenuPopup(s); };
     SetPopupMenu(TabMenu);
+
+    // The close mark acts on its own: a screen reader lists it as the
+    // tab's button.
+    auto* closeMark = Create<TAccessibleArea>(this);
+    closeMark->SetBounds(kCloseGlyphX, kCloseGlyphY, kCloseGlyphSize, kCloseGlyphSize);
+    closeMark->SetParent(this);
+    SetAccessible(*closeMark, TAccessibleRole::PushButton, "タブを閉じる");
 
     // The tab list gives the other tabs the unselected look.
     Selected = true;
@@ -99,8 +107,10 @@ void TTab::ApplyTextColor()
 void TTab::DrawTitle(const std::string& text, int right)
 {
     ApplyTextColor();
-    // The tab may cut the title short; its tooltip gives it whole.
+    // The tab may cut the title short; its tooltip and its accessible name
+    // give it whole.
     Widget().set_tooltip_text(text);
+    SetAccessible(*this, TAccessibleRole::PageTab, text);
     // A page title is text, never a mnemonic.
     Canvas().DrawText(text, TRect{5, 5, right, 50}, true, false);
     Flush();
