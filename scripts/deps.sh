@@ -8,6 +8,7 @@ PACKAGES="build-essential cmake pkg-config
   libx11-dev libxtst-dev
   xvfb xauth x11-utils imagemagick openbox
   fonts-ipafont-gothic fonts-ipafont-mincho dbus-x11
+  dbus-daemon at-spi2-core python3-pyatspi desktop-file-utils xdg-utils dpkg-dev
   clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
