@@ -3,6 +3,8 @@
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
+#include "platform/Edit.h"
+
 namespace {
 AtkRole AtkRoleOf(TAccessibleRole role)
 {
@@ -21,9 +23,9 @@ void SetAccessible(TControl& control, TAccessibleRole role, const std::string& n
     atk_object_set_name(accessible, name.c_str());
 }
 
-void SetAccessibleName(TControl& control, const std::string& name)
+void SetAccessibleName(TEdit& edit, const std::string& name)
 {
-    atk_object_set_name(gtk_widget_get_accessible(control.Widget().gobj()), name.c_str());
+    atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(edit.Entry().gobj())), name.c_str());
 }
 
 TAccessibleArea::TAccessibleArea(TComponent* owner) : TControl(owner) {}

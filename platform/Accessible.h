@@ -7,12 +7,14 @@
 
 #include "platform/Control.h"
 
+class TEdit;
+
 enum class TAccessibleRole { PushButton, PageTab };
 
 // Gives `control` its role and name.
 void SetAccessible(TControl& control, TAccessibleRole role, const std::string& name);
-// Names a control whose role its widget already tells (an edit box).
-void SetAccessibleName(TControl& control, const std::string& name);
+// Names an edit box (its role is the toolkit's).
+void SetAccessibleName(TEdit& edit, const std::string& name);
 
 // A part of a drawn control that acts on its own (a tab's close mark): it
 // draws nothing and takes no pointer input, which keeps going to the

@@ -99,3 +99,42 @@ TEST_F(ErrorBoxes, LongTextWrapsAndTheBoxFitsOnTheScreen)
 }
 
 }  // namespace
+
+// What `vornix ARGUMENT` opens: web and file addresses as given, absolute
+// paths as file addresses; anything else is refused before a window opens.
+TEST(CommandLineURL, TakesWebAndFileAddressesOnly)
+{
+    const struct {
+        const char* argument;
+        const char* url;  // null: refused
+    } cases[] = {
+        {"http://127.0.0.1:8080/x?q=1#top", "http://127.0.0.1:8080/x?q=1#top"},
+        {"https://example.com", "https://example.com"},
+        {"HTTPS://example.com/", "HTTPS://example.com/"},
+        {"http://%E6%97%A5%E6%9C%AC.jp/", "http://%E6%97%A5%E6%9C%AC.jp/"},
+        {"file:///tmp/a%20b.html", "file:///tmp/a%20b.html"},
+        {"/tmp/a b.html", "file:///tmp/a%20b.html"},
+        {"/tmp/日本.html", "file:///tmp/%E6%97%A5%E6%9C%AC.html"},
+        // Not an address, or not one to open from the command line.
+        {"", nullptr},
+        {"example.com", nullptr},
+        {"page.html", nullptr},
+        {"-h", nullptr},
+        {"--new-tab", nullptr},
+        {"http://", nullptr},
+        {"http:///path", nullptr},
+        {"https://exa mple.com/", nullptr},
+        {"http://example.com/\n", nullptr},
+        {"ftp://example.com/", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"vornix://start/", nullptr},
+        {"file://otherhost/etc/passwd", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> url = CommandLineURL(c.argument);
+        if (c.url)
+            EXPECT_EQ(url, std::optional<std::string>(c.url)) << c.argument;
+        else
+            EXPECT_EQ(url, std::nullopt) << c.argument;
+    }
+}

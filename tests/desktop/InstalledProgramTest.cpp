@@ -1,0 +1,201 @@
+// The installed program as a user meets it: started from any folder with a
+// fresh home it works in its own folder and draws its themes; `vornix URL`
+// opens pages, a second start hands them to the running window, the
+// default-browser entry works through xdg-open, and a screen reader finds
+// every drawn control by its name.
+#include <gdkmm/pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "desktop/InstalledProgram.h"
+#include "support/Bmp.h"
+#include "support/HttpServer.h"
+#include "support/RealInput.h"
+#include "support/WaitUntil.h"
+#include "support/WindowManager.h"
+
+namespace {
+
+using namespace test;
+
+constexpr int kWait = 60000;
+
+bool Near(Rgb a, Rgb b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) return false;
+    return true;
+}
+
+// Whether the window's toolbar (its top 75 rows) shows `bitmap` stretched
+// over its width, judged on a row above the buttons.
+bool ShowsToolBar(const WindowPixels& shot, const fs::path& bitmap)
+{
+    auto picture = Gdk::Pixbuf::create_from_file(bitmap.string());
+    const int row = 3;
+    int tried = 0, matched = 0;
+    for (int x = shot.width / 20; x < shot.width * 19 / 20; x += 7) {
+        const int bx = x * picture->get_width() / shot.width;
+        const guint8* p = picture->get_pixels() + row * picture->get_rowstride() + bx * picture->get_n_channels();
+        ++tried;
+        matched += Near(shot.At(x, row), Rgb(p[0]) << 16 | Rgb(p[1]) << 8 | p[2]);
+    }
+    return tried > 0 && matched * 10 >= tried * 9;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+long CountOf(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+class InstalledProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DISPLAY();
+        ASSERT_TRUE(program.Ready()) << program.Failure();
+    }
+
+    // Waits until the accessible tree of `pid` holds `line`; the last tree.
+    std::vector<std::string> WaitForAccessible(pid_t pid, const std::string& line)
+    {
+        std::vector<std::string> tree;
+        WaitUntil([&] { return Contains(tree = program.AccessibleTree(pid), line); }, kWait);
+        return tree;
+    }
+
+    InstalledProgram program;
+    const std::string vornix = "vornix";  // found on the PATH, in the prefix
+};
+
+TEST_F(InstalledProgramTest, WorksInTheUsersFolderAndDrawsItsTheme)
+{
+    const pid_t pid = program.Start(vornix, {});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsToolBar(CaptureWindow(window), program.Prefix() / "share/vornix/resources/default/Toolbar/ToolBar.bmp"); }, kWait));
+    // The themes are the installed ones, linked.
+    EXPECT_EQ(fs::read_symlink(program.UserFolder() / "resources/default"),
+              fs::canonical(program.Prefix() / "share/vornix/resources/default"));
+
+    // Closing the window saves the setting there, not in the folder the
+    // program was started from.
+    const WindowPixels shot = CaptureWindow(window);
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    MovePointer(x + shot.width - 21, y + 11);
+    PressButton();
+    ReleaseButton();
+    ASSERT_TRUE(WaitUntil([&] { return program.Ended(pid); }, kWait));
+    EXPECT_TRUE(fs::is_regular_file(program.UserFolder() / "setting.ini"));
+    EXPECT_FALSE(fs::exists(program.Home() / "setting.ini"));
+}
+
+TEST_F(InstalledProgramTest, ListsAndDrawsAThemeTheUserAdds)
+{
+    // A copy of the default theme with a toolbar of its own colour.
+    const fs::path mine = program.UserFolder() / "resources/MyTheme";
+    fs::create_directories(mine);
+    fs::copy(program.Prefix() / "share/vornix/resources/default", mine, fs::copy_options::recursive);
+    WriteSolidBmp(mine / "Toolbar/ToolBar.bmp", 872, 75, 0x2060C0);
+
+    const pid_t pid = program.Start(vornix, {});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsToolBar(CaptureWindow(window), program.Prefix() / "share/vornix/resources/default/Toolbar/ToolBar.bmp"); }, kWait));
+    // The command menu, by the right button on the toolbar, lists it.
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    MovePointer(x + 300, y + 12);
+    PressButton(3);
+    ReleaseButton(3);
+    const auto tree = WaitForAccessible(pid, "menu item\tMyTheme");
+    ASSERT_TRUE(Contains(tree, "menu item\tMyTheme"));
+    EXPECT_TRUE(Contains(tree, "menu item\tSakura"));
+    // Chosen, the window draws in it.
+    ASSERT_TRUE(program.ActivateAccessible(pid, "MyTheme"));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsToolBar(CaptureWindow(window), mine / "Toolbar/ToolBar.bmp"); }, kWait));
+}
+
+TEST_F(InstalledProgramTest, OpensItsAddressesAndTakesThoseOfASecondStart)
+{
+    HttpServer server({{"/one", HttpResponse::Html("<title>ページ一</title>1")},
+                       {"/two", HttpResponse::Html("<title>ページ二</title>2")},
+                       {"/three", HttpResponse::Html("<title>ページ三</title>3")}});
+    const pid_t pid = program.Start(vornix, {server.Url("/one")});
+    ASSERT_NE(WaitForWindowOf(pid), 0u);
+    auto tree = WaitForAccessible(pid, "page tab\tページ一");
+    ASSERT_TRUE(Contains(tree, "page tab\tページ一"));
+    // In place of the start page.
+    EXPECT_EQ(CountOf(tree, "page tab\t"), 1);
+
+    const ProgramEnd second = program.Run(vornix, {server.Url("/two"), server.Url("/three")});
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+    tree = WaitForAccessible(pid, "page tab\tページ三");
+    EXPECT_TRUE(Contains(tree, "page tab\tページ二"));
+    EXPECT_EQ(CountOf(tree, "page tab\t"), 3);
+    EXPECT_EQ(server.Hits("/two"), 1);
+    EXPECT_FALSE(program.Ended(pid));
+}
+
+TEST_F(InstalledProgramTest, ASecondStartRestoresTheMinimisedWindow)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    const pid_t pid = program.Start(vornix, {});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    IconifyWindow(window);
+    ASSERT_TRUE(WaitUntil([&] { return !WindowViewable(window); }, kWait));
+
+    const ProgramEnd second = program.Run(vornix, {});
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_TRUE(WaitUntil([&] { return WindowViewable(window); }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, kWait));
+}
+
+TEST_F(InstalledProgramTest, RefusesWhatIsNoAddress)
+{
+    for (const char* argument : {"example.com", "ftp://example.com/", "--bogus"}) {
+        const ProgramEnd end = program.Run(vornix, {"http://127.0.0.1/ok", argument});
+        EXPECT_EQ(end.exitCode, 2) << argument;
+        EXPECT_NE(end.errors.find(std::string("\"") + argument + "\""), std::string::npos) << end.errors;
+        EXPECT_NE(end.errors.find("使い方: vornix [URL...]"), std::string::npos) << end.errors;
+    }
+    // Nothing was started or made.
+    EXPECT_FALSE(fs::exists(program.UserFolder()));
+}
+
+TEST_F(InstalledProgramTest, IsTheDefaultBrowserOfXdgOpen)
+{
+    HttpServer server({{"/x", HttpResponse::Html("<title>外から</title>x")}});
+    ASSERT_EQ(program.Run("desktop-file-validate", {(program.Prefix() / "share/applications/vornix.desktop").string()}).exitCode, 0);
+    ASSERT_EQ(program.Run("xdg-settings", {"set", "default-web-browser", "vornix.desktop"}).exitCode, 0);
+    const pid_t pid = program.Start(vornix, {});
+    ASSERT_NE(WaitForWindowOf(pid), 0u);
+
+    const ProgramEnd open = program.Run("xdg-open", {server.Url("/x")});
+    EXPECT_EQ(open.exitCode, 0) << open.errors;
+    EXPECT_TRUE(Contains(WaitForAccessible(pid, "page tab\t外から"), "page tab\t外から"));
+}
+
+TEST_F(InstalledProgramTest, NamesEveryDrawnControlForScreenReaders)
+{
+    HttpServer server({{"/one", HttpResponse::Html("<title>ページ一</title>1")}});
+    const pid_t pid = program.Start(vornix, {server.Url("/one")});
+    ASSERT_NE(WaitForWindowOf(pid), 0u);
+    const auto tree = WaitForAccessible(pid, "page tab\tページ一");
+    for (const char* line : {"push button\t戻る", "push button\t進む", "push button\tお気に入りに追加",
+                             "push button\t更新", "push button\tホーム", "push button\t最小化",
+                             "push button\t最大化", "push button\t閉じる", "push button\tお気に入りを閉じる",
+                             "push button\tタブを閉じる", "page tab\tページ一", "text\tアドレス", "text\t検索"})
+        EXPECT_TRUE(Contains(tree, line)) << line;
+}
+
+}  // namespace
