@@ -1,8 +1,5 @@
 #include "about/about.h"
 
-#include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
-
 #include <functional>
 
 #include "app/MAIN.h"
@@ -103,9 +100,8 @@ void TAboutBox::BuildLayout()
     Timer1 = Create<TTimer>(this);
     Timer1->SetName("Timer1");
     Timer1->Interval = 100;
-    FadeTimer = Create<TTimer>(this);
+    FadeTimer = Create<TFadeIn>(this, *this, 5, 255);
     FadeTimer->SetName("FadeTimer");
-    FadeTimer->Interval = 10;
 
     using namespace std::placeholders;
     VornixIcon->OnClick = [this](TObject* s) { VornixIconClick(s); };
@@ -114,19 +110,6 @@ void TAboutBox::BuildLayout()
     Comments->OnClick = [this](TObject* s) { CommentsClick(s); };
     Label1->OnClick = [this](TObject* s) { Label1Click(s); };
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
-    FadeTimer->OnTimer = [this](TObject* s) { FadeTimerTimer(s); };
-}
-
-void TAboutBox::PlaceCentred()
-{
-    auto display = Gdk::Display::get_default();
-    auto monitor = display->get_primary_monitor();
-    if (!monitor) monitor = display->get_monitor(0);
-    if (!monitor) return;
-    Gdk::Rectangle screen;
-    monitor->get_geometry(screen);
-    SetBounds(screen.get_x() + (screen.get_width() - Width()) / 2,
-              screen.get_y() + (screen.get_height() - Height()) / 2, Width(), Height());
 }
 
 void TAboutBox::FormCreate(TObject*)
@@ -138,27 +121,15 @@ void TAboutBox::FormShow(TObject*)
 {
     PlaceCentred();
     SetAlphaBlendValue(0);
-    fadeStep_ = 0;
     FadeTimer->SetEnabled(false);
     Timer1->SetEnabled(true);
 }
 
-// The fade-in: 100 ms after showing, the opacity rises from 5 to 255 in
-// steps of 10, one step every 10 ms (about 260 ms). Each step is a tick of
-// FadeTimer rather than a pause of the program, which keeps drawing and
-// taking input meanwhile.
+// The fade-in starts 100 ms after showing.
 void TAboutBox::Timer1Timer(TObject*)
 {
     Timer1->SetEnabled(false);
-    fadeStep_ = 0;
-    FadeTimerTimer(FadeTimer);
-    FadeTimer->SetEnabled(true);
-}
-
-void TAboutBox::FadeTimerTimer(TObject*)
-{
-    SetAlphaBlendValue(FadeAlpha(fadeStep_));
-    if (++fadeStep_ >= kFadeSteps) FadeTimer->SetEnabled(false);
+    FadeTimer->Start();
 }
 
 void TAboutBox::DragMove(TShiftState Shift, int X, int Y)

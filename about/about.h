@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/MakerSite.h"
+#include "platform/FadeIn.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
@@ -32,8 +33,8 @@ public:
     TLabel* Comments;
     TLabel* Label1;
     TTimer* Timer1;
-    // Steps the fade-in once Timer1 has started it.
-    TTimer* FadeTimer;
+    // Steps the fade-in once Timer1 has started it: 5, 15, ..., 255.
+    TFadeIn* FadeTimer;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -41,24 +42,16 @@ public:
     void ProductNameMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void VersionMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void Timer1Timer(TObject* Sender);
-    void FadeTimerTimer(TObject* Sender);
     void Label1Click(TObject* Sender);
     void CommentsClick(TObject* Sender);
     void VornixIconClick(TObject* Sender);
 
-    // The opacity of each step of the fade-in: 5, 15, ..., 255.
-    static constexpr int kFadeSteps = 26;
-    static constexpr int FadeAlpha(int step) { return 10 * step + 5; }
-
 private:
     void BuildLayout();
-    // Centred on the screen the box is on.
-    void PlaceCentred();
     // A move with the left button held hands the box to the window
     // manager's move loop.
     void DragMove(TShiftState Shift, int X, int Y);
     void OpenMakerSite();
-    int fadeStep_ = 0;
     std::string firstPage_;
 };
 

@@ -205,6 +205,13 @@ public:
     void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void D1Click(TObject* Sender);
     void N3Click(TObject* Sender);
+    // Opens the page selected in a favorites tree in a new tab, its URL in
+    // the address box; false, opening nothing, for no selection, the root,
+    // a folder or a page without a URL.
+    bool OpenSelectedFavorite(const TTreeView* tree);
+    // Delete on a favorites tree with a node selected: tells the user that
+    // deleting is done in the organise dialog, and deletes nothing.
+    void HintOrganizeOnDelete(const TTreeView* tree);
 
 private:
     void BuildLayout();
@@ -216,9 +223,6 @@ private:
     void MatchEditColors();
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
-    // The selected page of the side tree in a new tab; nothing for the root,
-    // a folder or a page without a URL.
-    void OpenSelectedFavorite();
     void BindFrameHandlers();
     // The toolbar and Panel4 share their rules.
     void TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y);

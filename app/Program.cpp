@@ -8,6 +8,7 @@
 #include "app/MakerSite.h"
 #include "app/StartPage.h"
 #include "app/UserFolder.h"
+#include "favorites/BookMark.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Registry.h"
@@ -81,7 +82,7 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
     mainForm->Show();
     TComponent::Create<TAboutBox>(&app, urls.empty() ? std::string(kMakerSiteURL) : urls.front());
     for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
-    // The favorites window is created here, once it exists.
+    TComponent::Create<TBookmarkDlg>(&app);
     return mainForm;
 }
 
@@ -118,6 +119,7 @@ int RunProgram(int argc, char** argv)
     app.OnOpenURLs = [mainForm](const std::vector<std::string>& handed) { OpenHandedURLs(*mainForm, handed); };
     app.Run();
     app.OnOpenURLs = nullptr;
+    app.DestroyComponent(BookmarkDlg);
     app.DestroyComponent(AboutBox);
     app.DestroyComponent(mainForm);
     return 0;

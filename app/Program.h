@@ -13,8 +13,9 @@ int RunProgram(int argc, char** argv);
 // served (and is the home page while the user has set none), the main
 // window is created and shown, then the about box, hidden, whose creation
 // opens the first tab on the start page, or on the first of `urls` when
-// there are any; the others follow in tabs of their own. Returns the main
-// window, the application's main form.
+// there are any; the others follow in tabs of their own; then the favorites
+// window, hidden, with its own favorites tree. Returns the main window, the
+// application's main form.
 TMainForm* OpenProgramWindows(const std::vector<std::string>& urls = {});
 
 // The program's name on the user's session bus, once installed.

@@ -3,60 +3,24 @@
 // window manager runs both loops), the caption buttons minimise the program,
 // maximise or restore the window and close it, and every change of size
 // places the width-dependent controls again.
-#include <climits>
-
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
+#include "controls/HitZones.h"
 #include "platform/WindowLock.h"
 
 namespace {
 
-// The commands the frame sends: a resize is SC_SIZE plus the edge.
-constexpr unsigned kLeft = TForm::SC_SIZE + 1, kRight = TForm::SC_SIZE + 2, kTop = TForm::SC_SIZE + 3,
-                   kTopLeft = TForm::SC_SIZE + 4, kTopRight = TForm::SC_SIZE + 5, kBottom = TForm::SC_SIZE + 6,
-                   kBottomLeft = TForm::SC_SIZE + 7, kBottomRight = TForm::SC_SIZE + 8,
-                   kMove = TForm::SC_MOVE + 2;
-
-// One bound of a zone: `perW` times the window's width plus `px`.
-struct Bound {
-    int perW, px;
-    int At(int W) const { return perW * W + px; }
-};
-constexpr Bound L(int px) { return {0, px}; }   // from the left
-constexpr Bound R(int px) { return {1, px}; }   // from the right: W + px
-constexpr Bound kLow{0, INT_MIN}, kHigh{0, INT_MAX};
-
-// A rectangle of pointer positions, every bound inclusive.
-struct Zone {
-    Bound x0, x1, y0, y1;
-    bool Contains(int X, int Y, int W) const
-    {
-        return x0.At(W) <= X && X <= x1.At(W) && y0.At(W) <= Y && Y <= y1.At(W);
-    }
-};
-constexpr Zone Cols(Bound x0, Bound x1) { return {x0, x1, kLow, kHigh}; }
-constexpr Zone Rows(Bound y0, Bound y1) { return {kLow, kHigh, y0, y1}; }
-constexpr Zone kAnywhere{kLow, kHigh, kLow, kHigh};
-
-struct CommandZone {
-    Zone zone;
-    unsigned command;
-    bool sizing;  // sets FrameSizing before the command
-};
-struct CursorZone {
-    Zone zone;
-    TCursor cursor;
-};
+using namespace hitzones;
 
 // The toolbar and Panel4. The corner commands reach further down than the
 // corner cursors, and the top right cursor further left than its command.
 constexpr CommandZone kTopCommands[] = {
-    {{L(0), L(5), L(0), L(10)}, kTopLeft, true},
-    {{R(-10), R(0), L(0), L(10)}, kTopRight, true},
-    {Cols(R(-10), R(0)), kRight, true},
-    {Cols(L(0), L(5)), kLeft, true},
-    {Rows(L(0), L(5)), kTop, true},
-    {kAnywhere, kMove, false},
+    {{L(0), L(5), L(0), L(10)}, kTopLeft},
+    {{R(-10), R(0), L(0), L(10)}, kTopRight},
+    {Cols(R(-10), R(0)), kRight},
+    {Cols(L(0), L(5)), kLeft},
+    {Rows(L(0), L(5)), kTop},
+    {kAnywhere, kMove},
 };
 constexpr CursorZone kTopCursors[] = {
     {{L(0), L(5), L(0), L(5)}, crSizeNWSE},
@@ -68,11 +32,11 @@ constexpr CursorZone kTopCursors[] = {
 
 // The footer; Y counts from its top edge, so 15 to 25 is its lower part.
 constexpr CommandZone kFooterCommands[] = {
-    {{R(-10), R(0), L(15), L(25)}, kBottomRight, true},
-    {Cols(R(-10), R(0)), kRight, true},
-    {{L(0), L(10), L(15), L(25)}, kBottomLeft, true},
-    {Cols(L(0), L(10)), kLeft, true},
-    {Rows(L(15), L(25)), kBottom, true},
+    {{R(-10), R(0), L(15), L(25)}, kBottomRight},
+    {Cols(R(-10), R(0)), kRight},
+    {{L(0), L(10), L(15), L(25)}, kBottomLeft},
+    {Cols(L(0), L(10)), kLeft},
+    {Rows(L(15), L(25)), kBottom},
 };
 constexpr CursorZone kFooterCursors[] = {
     {{R(-10), R(0), L(15), L(25)}, crSizeNWSE},
@@ -81,22 +45,6 @@ constexpr CursorZone kFooterCursors[] = {
     {Cols(L(0), L(10)), crSizeWE},
     {Rows(L(15), L(25)), crSizeNS},
 };
-
-// The first row whose zone holds (X, Y), or null.
-template <class Row, size_t N>
-const Row* FirstMatch(const Row (&table)[N], int X, int Y, int W)
-{
-    for (const Row& row : table)
-        if (row.zone.Contains(X, Y, W)) return &row;
-    return nullptr;
-}
-
-// Without the left button the cursor goes back to the default before the
-// zone's own is set.
-void ResetCursor(TControl* control)
-{
-    if (control->Cursor() != crDefault) control->SetCursor(crDefault);
-}
 
 }  // namespace
 
@@ -142,14 +90,15 @@ void TMainForm::TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y
 {
     const int W = Width();
     if (Shift & ssLeft) {
-        const CommandZone* row = FirstMatch(kTopCommands, X, Y, W);
-        StartFrameCommand(row->command, row->sizing, X, Y);
+        const CommandZone* row = FirstMatch(kTopCommands, X, Y, W, Height());
+        // A resize, unlike a move, marks the frame sizing.
+        StartFrameCommand(row->command, row->command != kMove, X, Y);
     } else {
         PointerOverFrame();
         ResetCursor(area);
     }
     // After a command the loop has ended: the cursor follows where it began.
-    if (const CursorZone* row = FirstMatch(kTopCursors, X, Y, W)) area->SetCursor(row->cursor);
+    if (const CursorZone* row = FirstMatch(kTopCursors, X, Y, W, Height())) area->SetCursor(row->cursor);
 }
 
 void TMainForm::ToolBarMouseMove(TObject*, TShiftState Shift, int X, int Y)
@@ -185,7 +134,7 @@ void TMainForm::Image7MouseMove(TObject*, TShiftState Shift, int X, int Y)
     const int W = Width();
     if (Shift & ssLeft) {
         // The footer's upper middle part starts nothing.
-        if (const CommandZone* row = FirstMatch(kFooterCommands, X, Y, W))
+        if (const CommandZone* row = FirstMatch(kFooterCommands, X, Y, W, Height()))
             StartFrameCommand(row->command, true, X, Y);
         else
             ReleaseCapture();
@@ -193,7 +142,7 @@ void TMainForm::Image7MouseMove(TObject*, TShiftState Shift, int X, int Y)
     }
     PointerOverFrame();
     ResetCursor(Image7);
-    if (const CursorZone* row = FirstMatch(kFooterCursors, X, Y, W)) Image7->SetCursor(row->cursor);
+    if (const CursorZone* row = FirstMatch(kFooterCursors, X, Y, W, Height())) Image7->SetCursor(row->cursor);
 }
 
 void TMainForm::Label3MouseMove(TObject*, TShiftState Shift, int X, int Y)

@@ -2,14 +2,13 @@
 // opening a page from the tree, adding the current page, organising, showing
 // and hiding the panel and the favorites window, and the Internet options.
 #include "app/MAIN.h"
+#include "favorites/BookMark.h"
 #include "browsing/CHILDWIN.h"
 #include "platform/Application.h"
 #include "platform/InternetOptions.h"
 #include "platform/ShellUIHelper.h"
 
 namespace {
-constexpr unsigned short kEnterKey = 13;
-constexpr unsigned short kDeleteKey = 46;
 constexpr int kPageImage = 2;
 constexpr const char* kOrganizeHint = "削除などは \"お気に入りの整理\" からお願いします。。";
 
@@ -36,26 +35,31 @@ void TMainForm::BindFavoritesHandlers()
     N3->OnClick = [this](TObject* s) { N3Click(s); };
 }
 
-void TMainForm::OpenSelectedFavorite()
+bool TMainForm::OpenSelectedFavorite(const TTreeView* tree)
 {
-    const TTreeNode* node = TreeView1->Selected();
-    if (!node || node->ImageIndex() != kPageImage) return;
+    const TTreeNode* node = tree->Selected();
+    if (!node || node->ImageIndex() != kPageImage) return false;
     const std::string url = node->Data() ? *node->Data() : std::string();
-    if (url.empty()) return;
+    if (url.empty()) return false;
     Addressbar->SetText(url);
     CreateMDIChild(url);
+    return true;
 }
 
-void TMainForm::TreeView1DblClick(TObject*) { OpenSelectedFavorite(); }
+void TMainForm::HintOrganizeOnDelete(const TTreeView* tree)
+{
+    // The trees are only views: deleting is done in the organise dialog.
+    if (tree->Selected()) Application().MessageBox(kOrganizeHint, Application().Title);
+}
+
+void TMainForm::TreeView1DblClick(TObject*) { OpenSelectedFavorite(TreeView1); }
 
 void TMainForm::TreeView1KeyDown(TObject*, unsigned short& Key, TShiftState)
 {
-    if (Key == kEnterKey) {
-        OpenSelectedFavorite();
-    } else if (Key == kDeleteKey && TreeView1->Selected()) {
-        // The tree is only a view: deleting is done in the organise dialog.
-        Application().MessageBox(kOrganizeHint, Application().Title);
-    }
+    if (Key == VK_RETURN)
+        OpenSelectedFavorite(TreeView1);
+    else if (Key == VK_DELETE)
+        HintOrganizeOnDelete(TreeView1);
 }
 
 void TMainForm::AddToFavorites(TIEWindow* view)
@@ -118,8 +122,15 @@ void TMainForm::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
 
 void TMainForm::D1Click(TObject*)
 {
-    // The favorites window itself is not there yet: only the mark changes.
-    D1->SetChecked(!D1->Checked());
+    const bool show = !D1->Checked();
+    D1->SetChecked(show);
+    // A main window on its own, without the program's other windows, only
+    // changes the mark.
+    if (!BookmarkDlg) return;
+    if (show)
+        BookmarkDlg->Show();
+    else
+        BookmarkDlg->Close();
 }
 
 void TMainForm::N3Click(TObject*) { ShowInternetOptions(); }

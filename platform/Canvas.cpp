@@ -137,6 +137,14 @@ int TCanvas::TextWidth(const std::string& text) const
     return w;
 }
 
+int TCanvas::TextHeight(const std::string& text) const
+{
+    auto cr = Cairo::Context::create(surface_);
+    int w = 0, h = 0;
+    TextLayout(cr, Font, text)->get_pixel_size(w, h);
+    return h;
+}
+
 TColor TCanvas::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;

@@ -40,8 +40,9 @@ public:
     // (titles and other outside text). With `endEllipsis` a text too wide
     // ends in "…".
     void DrawText(const std::string& text, const TRect& rect, bool endEllipsis, bool prefix = true);
-    // Pixel width of `text` in the current font.
+    // Pixel width and height of `text` in the current font.
     int TextWidth(const std::string& text) const;
+    int TextHeight(const std::string& text) const;
 
     TColor Pixel(int x, int y) const;
     // Adds to `region` every pixel of exactly `key`, offset by (dx, dy).

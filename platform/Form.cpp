@@ -1,6 +1,8 @@
 #include "platform/Form.h"
 
 #include <gdk/gdkx.h>
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <glibmm/main.h>
 
 #include "platform/Application.h"
@@ -162,6 +164,18 @@ void TForm::SetBounds(int left, int top, int width, int height)
     // corrects it if it decides otherwise.
     TWinControl::SetBounds(left, top, width, height);
     MarkWindowShapesDirty();
+}
+
+void TForm::PlaceCentred()
+{
+    auto display = Gdk::Display::get_default();
+    auto monitor = display->get_primary_monitor();
+    if (!monitor) monitor = display->get_monitor(0);
+    if (!monitor) return;
+    Gdk::Rectangle screen;
+    monitor->get_geometry(screen);
+    SetBounds(screen.get_x() + (screen.get_width() - Width()) / 2,
+              screen.get_y() + (screen.get_height() - Height()) / 2, Width(), Height());
 }
 
 void TForm::OnConfigure(GdkEventConfigure* e)
@@ -347,9 +361,21 @@ cairo_region_t* TForm::KeyedShape()
     return shape;
 }
 
+void TForm::SetWindowRgn(TRegion region)
+{
+    windowRgn_ = std::move(region);
+    UpdateShape();
+}
+
 void TForm::UpdateShape()
 {
     cairo_region_t* shape = KeyedShape();
+    if (windowRgn_) {
+        if (shape)
+            cairo_region_intersect(shape, windowRgn_.get());
+        else
+            shape = cairo_region_copy(windowRgn_.get());
+    }
     const bool same = (!shape && !appliedShape_) || (shape && appliedShape_ && cairo_region_equal(shape, appliedShape_));
     if (same) {
         if (shape) cairo_region_destroy(shape);

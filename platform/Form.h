@@ -3,6 +3,7 @@
 // transparent colour key in its skin are cut out of the window's shape.
 #include <gtkmm/window.h>
 
+#include "platform/Region.h"
 #include "platform/WinControl.h"
 
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
@@ -73,6 +74,8 @@ public:
     // The bounds asked for; the window manager may refuse or change them,
     // and whatever it reports later becomes the form's bounds.
     void SetBounds(int left, int top, int width, int height) override;
+    // Asks for the form's size in the middle of the primary monitor.
+    void PlaceCentred();
     void Show();
     void Hide();
     // Shows the form and returns once it is hidden again (or the program
@@ -86,6 +89,10 @@ public:
 
     // The window's shape as the colour key makes it (null: the whole window).
     cairo_region_t* KeyedShape();
+    // The window region: only what lies inside it shows and takes input,
+    // together with the colour key. The form keeps it, whatever size it
+    // takes later; null gives the whole window back.
+    void SetWindowRgn(TRegion region);
     void UpdateShape();
 
     std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
@@ -109,6 +116,7 @@ private:
     int alpha_ = 255;
     TWindowState state_ = TWindowState::wsNormal;
     cairo_region_t* appliedShape_ = nullptr;
+    TRegion windowRgn_;
     bool inDragLoop_ = false;  // the window manager runs a move or resize
     bool active_ = false;
 };

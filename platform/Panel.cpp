@@ -16,6 +16,10 @@ void TPanel::SetColor(TColor color)
 void TPanel::Paint()
 {
     Canvas().FillRect(ClientRect(), color_);
+    if (Caption.empty()) return;
+    Canvas().Font = Font;
+    const int w = Canvas().TextWidth(Caption), h = Canvas().TextHeight(Caption);
+    Canvas().DrawText(Caption, TRect{(Width() - w) / 2, (Height() - h) / 2, Width(), Height()}, false);
 }
 
 void TPanel::Repaint()

@@ -11,7 +11,9 @@ public:
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
+    // Drawn in the middle of the panel, in its font.
     std::string Caption;
+    TFont Font;
     bool DoubleBuffered = false;
 
     TCanvas& Canvas() { return canvas_; }
@@ -22,7 +24,7 @@ public:
     void Flush() { host_.queue_draw(); }
 
 protected:
-    // Fills the panel with its colour.
+    // Fills the panel with its colour and draws its caption.
     virtual void Paint();
     void BoundsChanged() override;
 

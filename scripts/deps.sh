@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake pkg-config
   libgtest-dev libgmock-dev
   libx11-dev libxtst-dev
   xvfb xauth x11-utils imagemagick openbox
-  fonts-ipafont-gothic fonts-ipafont-mincho dbus-x11
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core dbus-x11
   dbus-daemon at-spi2-core python3-pyatspi desktop-file-utils xdg-utils dpkg-dev
   clang libclang-rt-14-dev"
 missing=""

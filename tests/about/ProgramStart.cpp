@@ -5,6 +5,7 @@
 
 #include "app/MakerSite.h"
 #include "app/Program.h"
+#include "favorites/BookMark.h"
 #include "platform/Application.h"
 #include "support/WaitUntil.h"
 
@@ -24,6 +25,7 @@ void ProgramStart::SetUp()
 
 void ProgramStart::TearDown()
 {
+    if (BookmarkDlg) Application().DestroyComponent(BookmarkDlg);
     if (AboutBox) Application().DestroyComponent(AboutBox);
     BrowsingTest::TearDown();
 }

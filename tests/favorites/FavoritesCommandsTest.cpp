@@ -482,7 +482,7 @@ TEST_F(FavoritesCommands, OnlyItemsThatCanBeCheckedShowACheckBox)
     };
     visit(f.PopupMenu2->Items());
 
-    // The favorites window comes later: D1 only changes its mark.
+    // A main window without the favorites window: D1 only changes its mark.
     EXPECT_FALSE(f.D1->Checked());
     f.D1->Widget().activate();
     EXPECT_TRUE(f.D1->Checked());

@@ -106,6 +106,16 @@ WindowManager::~WindowManager()
     WaitUntil([] { return false; }, 50);
 }
 
+void SetDesktopColor(unsigned long color)
+{
+    Display* dpy = XDisplay();
+    const unsigned long r = color & 255, g = (color >> 8) & 255, b = (color >> 16) & 255;
+    // A true-colour screen, as the tests' display is: the pixel is 0xRRGGBB.
+    XSetWindowBackground(dpy, DefaultRootWindow(dpy), r << 16 | g << 8 | b);
+    XClearWindow(dpy, DefaultRootWindow(dpy));
+    XSync(dpy, False);
+}
+
 ScreenGeometry GeometryOf(Gtk::Window& window)
 {
     auto gdkWindow = window.get_window();

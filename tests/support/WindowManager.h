@@ -30,6 +30,10 @@ struct ScreenGeometry {
 };
 ScreenGeometry GeometryOf(Gtk::Window& window);
 
+// Paints the desktop (the root window, where no window covers it) in one
+// colour, 0x00BBGGRR like TColor.
+void SetDesktopColor(unsigned long color);
+
 // The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
 unsigned long ActiveWindow();
 

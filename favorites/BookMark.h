@@ -1,0 +1,57 @@
+#pragma once
+// The favorites window: a small black, semi-transparent, borderless window
+// with rounded corners that shows its own copy of the favorites tree apart
+// from the main window. Created hidden at start-up; shown and hidden from
+// the main window's menu, it fades in, re-reads its tree once after a
+// favorite was added, moves when dragged almost anywhere, resizes through
+// its own edge zones, opens a page in a new tab on double-click or Enter
+// (and stays open), and hides with its "×".
+#include "platform/FadeIn.h"
+#include "platform/Form.h"
+#include "platform/Label.h"
+#include "platform/Panel.h"
+#include "platform/Timer.h"
+#include "platform/TreeView.h"
+
+class TBookmarkDlg : public TForm {
+public:
+    // Builds the window, hidden, then runs FormCreate.
+    explicit TBookmarkDlg(TComponent* owner);
+    ~TBookmarkDlg() override;
+
+    TPanel* Panel1;
+    TLabel* Label1;
+    TTreeView* TreeView1;
+    TPanel* Panel2;
+    TTimer* Timer1;
+    // Steps the fade-in once Timer1 has started it: 0, 10, ..., 200.
+    TFadeIn* FadeTimer;
+
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Panel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Panel2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Label1Click(TObject* Sender);
+    void Label1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Timer1Timer(TObject* Sender);
+    void TreeView1DblClick(TObject* Sender);
+    void TreeView1KeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
+    void TreeView1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+
+    // Fills the window's tree with the Favorites folder under its own root.
+    void ReadFavorites();
+
+    // The opacity when fully shown.
+    static constexpr int kShownAlpha = 200;
+
+private:
+    void BuildLayout();
+    // The rounded window region for the window's present size.
+    void SetRoundRegion();
+    // Opens the tree's selected page; the window stays, D1 is unchecked.
+    void OpenSelected();
+};
+
+extern TBookmarkDlg* BookmarkDlg;

@@ -1,0 +1,573 @@
+// The floating favorites window: its move and size zones, showing and
+// hiding from the menu with its tree kept or read again after an add, the
+// fade-in, opening pages by double-click and Enter, the Delete hint, and by
+// real input under a window manager: moving, resizing with the corners kept
+// round, and closing with "×".
+#include <gtest/gtest.h>
+
+#include <gtkmm/dialog.h>
+#include <gtkmm/entry.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "favorites/BookMark.h"
+#include "platform/Application.h"
+#include "platform/Registry.h"
+#include "platform/ShellUIHelper.h"
+#include "support/BrowsingFixture.h"
+#include "support/HttpServer.h"
+#include "support/RealInput.h"
+#include "support/WaitUntil.h"
+#include "support/Widgets.h"
+#include "support/WindowManager.h"
+
+using namespace test;
+
+namespace {
+
+constexpr unsigned kLeft = 61441, kRight = 61442, kTop = 61443, kTopLeft = 61444, kTopRight = 61445,
+                   kBottom = 61446, kBottomLeft = 61447, kBottomRight = 61448, kMove = 61458;
+constexpr int W = 271, H = 317;  // the window's size at start
+constexpr const char* kHint = "削除などは \"お気に入りの整理\" からお願いします。。";
+
+fs::path Fav() { return DefaultFavoritesDir(); }
+
+std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
+
+void DumpNode(const TTreeNode& node, int depth, std::string& out)
+{
+    out += std::string(2 * depth, ' ') + node.Text();
+    if (node.Expanded()) out += " (expanded)";
+    out += "\n";
+    for (const auto& child : node.Children()) DumpNode(*child, depth + 1, out);
+}
+
+std::string Dump(TTreeView& tree)
+{
+    std::string out;
+    for (int i = 0; i < tree.Items().TopCount(); ++i) DumpNode(*tree.Items().Top(i), 0, out);
+    return out;
+}
+
+TTreeNode* Find(TTreeView& tree, const std::string& text)
+{
+    std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* node) -> TTreeNode* {
+        if (node->Text() == text) return node;
+        for (const auto& child : node->Children())
+            if (TTreeNode* found = find(child.get())) return found;
+        return nullptr;
+    };
+    TTreeNode* found = tree.Items().TopCount() ? find(tree.Items().Top(0)) : nullptr;
+    EXPECT_TRUE(found) << text;
+    return found;
+}
+
+// The Favorites folder: a page, a folder with a page, a page with an empty
+// URL.
+class BookmarkWindow : public BrowsingTest {
+protected:
+    void SetUp() override
+    {
+        BrowsingTest::SetUp();
+        if (IsSkipped()) return;
+        WriteFile(Fav() / "a.url", Shortcut(server.Url("/a")));
+        WriteFile(Fav() / "Links" / "inner.url", Shortcut(server.Url("/inner")));
+        WriteFile(Fav() / "empty.url", "[InternetShortcut]\r\nURL=\r\n");
+    }
+    void TearDown() override
+    {
+        TShellUIHelper::DialogHook = nullptr;
+        if (BookmarkDlg) Application().DestroyComponent(BookmarkDlg);
+        BrowsingTest::TearDown();
+    }
+
+    // The main window, then the favorites window, hidden, as the start
+    // makes them.
+    TBookmarkDlg& OpenWindows(bool mainShown = false)
+    {
+        OpenForm(mainShown);
+        dlg = TComponent::Create<TBookmarkDlg>(&Application());
+        return *dlg;
+    }
+    // The system commands the window sends, recorded instead of carried out.
+    void Record()
+    {
+        dlg->OnSysCommand = [this](unsigned code, bool& handled) {
+            sent.push_back(code);
+            handled = true;
+        };
+    }
+    // Shows the window from the menu and waits until it is fully faded in.
+    void ShowFromMenu()
+    {
+        form->D1->Widget().activate();
+        EXPECT_TRUE(WaitUntil([&] { return dlg->AlphaBlendValue() == TBookmarkDlg::kShownAlpha; }, kPageTimeout));
+    }
+    TTreeNode* Node(const std::string& text) { return Find(*dlg->TreeView1, text); }
+
+    // Where (x, y) of the node's row lies in the window's tree control.
+    TPoint RowPoint(const TTreeNode* node)
+    {
+        Gtk::TreeView& view = dlg->TreeView1->View();
+        Gtk::TreeModel::iterator row;
+        view.get_model()->foreach_iter([&](const Gtk::TreeModel::iterator& it) {
+            TTreeNode* n = nullptr;
+            it->get_value(1, n);
+            if (n != node) return false;
+            row = it;
+            return true;
+        });
+        EXPECT_TRUE(row) << node->Text();
+        Gdk::Rectangle area;
+        view.get_cell_area(view.get_model()->get_path(row), *view.get_column(0), area);
+        int x = 0, y = 0;
+        view.convert_bin_window_to_widget_coords(area.get_x() + area.get_width() / 2,
+                                                 area.get_y() + area.get_height() / 2, x, y);
+        int cx = 0, cy = 0;
+        view.translate_coordinates(dlg->TreeView1->Widget(), x, y, cx, cy);
+        return {cx, cy};
+    }
+
+    HttpServer server{{{"/a", HttpResponse::Html("<title>Page A</title>A")},
+                       {"/inner", HttpResponse::Html("<title>Inner</title>I")}}};
+    TBookmarkDlg* dlg = nullptr;
+    std::vector<unsigned> sent;
+};
+
+// Shown from the menu under a window manager, over a desktop of one colour.
+class BookmarkOnDesktop : public BookmarkWindow {
+protected:
+    void SetUp() override
+    {
+        BookmarkWindow::SetUp();
+        if (IsSkipped()) return;
+        REQUIRE_WINDOW_MANAGER(wm);
+        SetDesktopColor(kDesktop);
+    }
+    // The main window, unless `mainShown` is false, and the favorites
+    // window from the menu above it.
+    TBookmarkDlg& ShowOnDesktop(bool mainShown = true)
+    {
+        OpenWindows(mainShown);
+        ShowFromMenu();
+        EXPECT_TRUE(WaitUntil([&] { return GeometryOf(dlg->Window()).width == dlg->Width(); }, kPageTimeout));
+        Pump(100);
+        return *dlg;
+    }
+    static constexpr TColor kDesktop = 0x30C040;
+    WindowManager wm;
+};
+
+// ---- The zones, through the bound handlers ----------------------------------
+
+struct ZoneCase {
+    const char* part;
+    int x, y;
+    std::optional<unsigned> command;  // with the left button held
+    std::optional<TCursor> cursor;    // the cursor table's rule, none where no rule holds
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.part << " (" << c.x << ", " << c.y << ")"; }
+
+// W = 271 and H = 317 are the window's; "×" is 20 wide, the bottom strip 22
+// high. Each part keeps its own zones: the corner cursors reach less far
+// down (or up) than the corner drags, the right-hand diagonal cursors start
+// 20 pixels from the edge, the tree's right-edge cursor is wider than its
+// drag, and "×" sends nothing in its middle.
+const ZoneCase kZoneCases[] = {
+    {"Form", 0, 0, kTopLeft, crSizeNWSE},
+    {"Form", 3, 8, kTopLeft, crSizeWE},
+    {"Form", 6, 5, kTop, crSizeNS},
+    {"Form", W - 10, 0, kTopRight, crSizeNESW},
+    {"Form", W - 15, 2, kTop, crSizeNESW},
+    {"Form", W - 10, 8, kTopRight, crSizeWE},
+    {"Form", W, 100, kRight, crSizeWE},
+    {"Form", W - 11, 100, kMove, {}},
+    {"Form", 0, 100, kLeft, crSizeWE},
+    {"Form", 100, H - 5, kBottom, crSizeNS},
+    {"Form", 100, H - 6, kMove, {}},
+    {"Panel1", 5, 10, kTopLeft, crSizeNWSE},
+    {"Panel1", 5, 11, kLeft, crSizeWE},
+    {"Panel1", W - 15, 10, kTop, crSizeNESW},
+    {"Panel1", 100, 10, kTop, crSizeNS},
+    {"Panel1", 100, 11, kMove, {}},
+    {"Panel1", W - 10, 11, kRight, crSizeWE},
+    {"Label1", 15, 0, kTopRight, crSizeNESW},
+    {"Label1", 20, 5, kTopRight, crSizeNESW},
+    {"Label1", 17, 12, kRight, crSizeWE},
+    {"Label1", 10, 3, kTop, crSizeNS},
+    {"Label1", 14, 6, {}, crDefault},
+    {"Label1", 0, 23, {}, crDefault},
+    {"TreeView1", 0, 50, kLeft, crSizeWE},
+    {"TreeView1", 5, 50, kLeft, crSizeWE},
+    {"TreeView1", 6, 50, kMove, crDefault},
+    {"TreeView1", 135, 100, kMove, crDefault},
+    {"TreeView1", W - 6, 50, kMove, crSizeWE},
+    {"TreeView1", W - 10, 50, kMove, crSizeWE},
+    {"TreeView1", W - 11, 50, kMove, crDefault},
+    {"TreeView1", W - 5, 50, kRight, crSizeWE},
+    {"Panel2", 5, 12, kBottomLeft, crSizeNESW},
+    {"Panel2", 0, 22, kBottomLeft, crSizeNESW},
+    {"Panel2", 5, 11, kLeft, crSizeWE},
+    {"Panel2", W - 10, 12, kBottomRight, crSizeNWSE},
+    {"Panel2", W - 15, 15, kBottom, crSizeNWSE},
+    {"Panel2", 100, 17, kBottom, crSizeNS},
+    {"Panel2", 100, 16, kBottom, {}},
+    {"Panel2", 100, 11, kMove, {}},
+    {"Panel2", W - 5, 5, kRight, crSizeWE},
+};
+
+class Zones : public BookmarkWindow, public testing::WithParamInterface<ZoneCase> {
+protected:
+    TControl* Part(const std::string& name)
+    {
+        if (name == "Form") return dlg;
+        return dynamic_cast<TControl*>(dlg->FindComponent(name));
+    }
+};
+
+TEST_P(Zones, DragAndCursorFollowTheFirstMatchingRuleOfThePart)
+{
+    const ZoneCase& c = GetParam();
+    OpenWindows();
+    Record();
+    ASSERT_EQ(dlg->Width(), W);
+    ASSERT_EQ(dlg->Height(), H);
+    ASSERT_EQ(dlg->Label1->Width(), 20);
+    ASSERT_EQ(dlg->Panel2->Height(), 22);
+    TControl* part = Part(c.part);
+    ASSERT_TRUE(part);
+    ASSERT_TRUE(part->OnMouseMove);
+
+    // With the button held: the drag's command, and the cursor set by its
+    // rule or left as it was.
+    part->SetCursor(crHandPoint);
+    part->OnMouseMove(part, ssLeft, c.x, c.y);
+    EXPECT_EQ(sent, c.command ? std::vector<unsigned>{*c.command} : std::vector<unsigned>{});
+    EXPECT_EQ(part->Cursor(), c.cursor.value_or(crHandPoint));
+
+    // Without it: no command, and the default where no rule holds.
+    sent.clear();
+    part->SetCursor(crHandPoint);
+    part->OnMouseMove(part, 0, c.x, c.y);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(part->Cursor(), c.cursor.value_or(crDefault));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Zones, testing::ValuesIn(kZoneCases),
+                         [](const testing::TestParamInfo<ZoneCase>& info) {
+                             return std::string(info.param.part) + "_" + std::to_string(info.index);
+                         });
+
+TEST_F(BookmarkWindow, TitleStripHasAVerticalCursorBandAtTheWindowsLastTenRows)
+{
+    OpenWindows();
+    Record();
+    // Only a window low enough brings the band into the strip.
+    dlg->SetBounds(dlg->Left(), dlg->Top(), W, 30);
+    ASSERT_EQ(dlg->Height(), 30);
+    for (const auto& [y, cursor] : {std::pair{19, crDefault}, std::pair{20, crSizeNS}, std::pair{23, crSizeNS}}) {
+        sent.clear();
+        dlg->Panel1->OnMouseMove(dlg->Panel1, 0, 100, y);
+        EXPECT_EQ(dlg->Panel1->Cursor(), cursor) << y;
+        dlg->Panel1->OnMouseMove(dlg->Panel1, ssLeft, 100, y);
+        EXPECT_EQ(sent, std::vector<unsigned>{kMove}) << y;
+    }
+}
+
+TEST_F(BookmarkWindow, CloseLabelPutsTheTitleStripsCursorBack)
+{
+    OpenWindows();
+    dlg->Panel1->OnMouseMove(dlg->Panel1, 0, 2, 12);
+    ASSERT_EQ(dlg->Panel1->Cursor(), crSizeWE);
+    dlg->Label1->OnMouseMove(dlg->Label1, 0, 10, 12);
+    EXPECT_EQ(dlg->Panel1->Cursor(), crDefault);
+}
+
+// ---- Showing, hiding and the tree -------------------------------------------
+
+TEST_F(BookmarkWindow, CreatedHiddenWithItsOwnTreeAndItsLayout)
+{
+    OpenWindows();
+    EXPECT_FALSE(dlg->Window().get_visible());
+    EXPECT_FALSE(form->D1->Checked());
+    EXPECT_EQ(Dump(*dlg->TreeView1), "お気に入り\n  a\n  empty\n  Links\n    inner\n");
+    EXPECT_EQ(Node("a")->Data().value_or(""), server.Url("/a"));
+    EXPECT_EQ(Node("a")->ImageIndex(), 2);
+    EXPECT_EQ(dlg->TreeView1->Images(), nullptr);
+    // Its own nodes, not the side panel's.
+    EXPECT_NE(Node("a"), Find(*form->TreeView1, "a"));
+    struct Bounds {
+        TControl* control;
+        int left, top, width, height;
+    };
+    for (const Bounds& b : {Bounds{dlg->Panel1, 0, 0, W, 24}, Bounds{dlg->Label1, W - 20, 0, 20, 24},
+                            Bounds{dlg->TreeView1, 0, 24, W, H - 46}, Bounds{dlg->Panel2, 0, H - 22, W, 22}}) {
+        EXPECT_EQ(b.control->Left(), b.left) << b.control->Name();
+        EXPECT_EQ(b.control->Top(), b.top) << b.control->Name();
+        EXPECT_EQ(b.control->Width(), b.width) << b.control->Name();
+        EXPECT_EQ(b.control->Height(), b.height) << b.control->Name();
+    }
+    EXPECT_EQ(dlg->Panel1->Caption, "お気に入り");
+    // The caption is drawn white in the middle of the black strip.
+    dlg->Panel1->Repaint();
+    const TCanvas& title = dlg->Panel1->Canvas();
+    int white = 0, strayOutside = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < W; ++x) {
+            const TColor c = title.Pixel(x, y);
+            const bool middle = x > W / 2 - 40 && x < W / 2 + 40 && y > 2 && y < 22;
+            if (!middle && c != clBlack) ++strayOutside;
+            if (c == clWhite) ++white;
+        }
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(strayOutside, 0);
+    EXPECT_EQ(dlg->Label1->Caption(), "×");
+    EXPECT_EQ(dlg->Label1->Widget().get_tooltip_text(), "閉じる");
+}
+
+TEST_F(BookmarkWindow, ShowAfterAnAddReadsTheTreeOnceAndOtherwiseKeepsIt)
+{
+    OpenWindows(true);
+    ShowFromMenu();
+    EXPECT_TRUE(form->D1->Checked());
+    EXPECT_TRUE(dlg->Window().get_visible());
+    Node("お気に入り")->Expand();
+    Node("Links")->Expand();
+    dlg->TreeView1->SetSelected(Node("inner"));
+    const std::string kept = Dump(*dlg->TreeView1);
+
+    // Hidden and shown again, with a new file in the folder but no add: the
+    // tree is as it was, its folders open and its selection kept.
+    form->D1->Widget().activate();
+    EXPECT_FALSE(form->D1->Checked());
+    EXPECT_FALSE(dlg->Window().get_visible());
+    WriteFile(Fav() / "b.url", Shortcut(server.Url("/b")));
+    ShowFromMenu();
+    EXPECT_EQ(Dump(*dlg->TreeView1), kept);
+    EXPECT_EQ(dlg->TreeView1->Selected(), Node("inner"));
+
+    // A real add: the next show reads the folder again, once.
+    TIEWindow* view = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/a"), "Page A"));
+    TShellUIHelper::DialogHook = [](Gtk::Dialog& dialog) {
+        Named<Gtk::Entry>(dialog, "name")->set_text("Added");
+        dialog.response(Gtk::RESPONSE_OK);
+    };
+    form->N26->Widget().activate();
+    ASSERT_TRUE(form->FavoritesChanged);
+    EXPECT_EQ(Dump(*dlg->TreeView1), kept) << "the shown window waits for its next show";
+    form->D1->Widget().activate();
+    ShowFromMenu();
+    EXPECT_FALSE(form->FavoritesChanged);
+    const std::string reread = "お気に入り\n  a\n  Added\n  b\n  empty\n  Links\n    inner\n";
+    EXPECT_EQ(Dump(*dlg->TreeView1), reread);
+    EXPECT_EQ(dlg->TreeView1->Selected(), nullptr);
+
+    form->D1->Widget().activate();
+    WriteFile(Fav() / "c.url", Shortcut(server.Url("/c")));
+    ShowFromMenu();
+    EXPECT_EQ(Dump(*dlg->TreeView1), reread);
+}
+
+TEST_F(BookmarkWindow, EachShowStartsTransparentAndFadesInToTwoHundred)
+{
+    OpenWindows(true);
+    for (int show = 0; show < 2; ++show) {
+        SCOPED_TRACE(show);
+        std::vector<int> alphas;
+        form->D1->Widget().activate();
+        alphas.push_back(dlg->AlphaBlendValue());
+        EXPECT_EQ(dlg->Window().get_opacity(), 0.0);
+        WaitUntil(
+            [&] {
+                if (dlg->AlphaBlendValue() != alphas.back()) alphas.push_back(dlg->AlphaBlendValue());
+                return alphas.back() == 200;
+            },
+            kPageTimeout);
+        EXPECT_EQ(alphas.front(), 0);
+        EXPECT_EQ(alphas.back(), 200);
+        for (size_t i = 1; i < alphas.size(); ++i) {
+            EXPECT_GT(alphas[i], alphas[i - 1]);
+            EXPECT_EQ(alphas[i] % 10, 0) << alphas[i];
+        }
+        EXPECT_NEAR(dlg->Window().get_opacity(), 200 / 255.0, 0.01);
+        // It stays there.
+        Pump(100);
+        EXPECT_EQ(dlg->AlphaBlendValue(), 200);
+        form->D1->Widget().activate();
+    }
+}
+
+// ---- Opening pages -----------------------------------------------------------
+
+struct OpenCase {
+    const char* node;  // nullptr selects nothing
+    const char* path;  // the page that opens, or nullptr
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << (c.node ? c.node : "no selection"); }
+
+class OpenFromWindow : public BookmarkWindow, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenFromWindow, DoubleClickAndEnterOpenPagesUncheckD1AndKeepTheWindowDeleteOnlyTells)
+{
+    const OpenCase& c = GetParam();
+    OpenWindows(true);
+    ShowFromMenu();
+    if (c.node) dlg->TreeView1->SetSelected(Node(c.node));
+    const std::string before = Dump(*dlg->TreeView1);
+    const std::vector<std::function<void()>> ways = {
+        [&] { dlg->TreeView1->OnDblClick(dlg->TreeView1); },
+        [&] {
+            unsigned short key = VK_RETURN;
+            dlg->TreeView1->OnKeyDown(dlg->TreeView1, key, 0);
+        },
+    };
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        form->D1->SetChecked(true);
+        form->Addressbar->SetText("before");
+        ways[i]();
+        const int opened = c.path ? static_cast<int>(i) + 1 : 0;
+        ASSERT_EQ(form->TabCount, opened) << "way " << i;
+        EXPECT_EQ(form->D1->Checked(), !c.path) << "way " << i;
+        EXPECT_EQ(form->Addressbar->Text(), c.path ? server.Url(c.path) : "before") << "way " << i;
+        EXPECT_TRUE(dlg->Window().get_visible());
+    }
+
+    unsigned short del = VK_DELETE;
+    dlg->TreeView1->OnKeyDown(dlg->TreeView1, del, 0);
+    EXPECT_EQ(boxes, (c.node ? std::vector<Box>{{"Vornix", kHint}} : std::vector<Box>{}));
+    EXPECT_EQ(Dump(*dlg->TreeView1), before);
+    EXPECT_TRUE(fs::exists(Fav() / "a.url"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, OpenFromWindow,
+                         testing::Values(OpenCase{nullptr, nullptr}, OpenCase{"お気に入り", nullptr},
+                                         OpenCase{"Links", nullptr}, OpenCase{"empty", nullptr},
+                                         OpenCase{"a", "/a"}, OpenCase{"inner", "/inner"}),
+                         [](const testing::TestParamInfo<OpenCase>& info) {
+                             return std::string("Case") + std::to_string(info.index);
+                         });
+
+// ---- By real input on a desktop ---------------------------------------------
+
+TEST_F(BookmarkOnDesktop, RealDoubleClickAndEnterOpenOneTabEachAndTheWindowStays)
+{
+    ShowOnDesktop();
+    Node("お気に入り")->Expand();
+    Node("Links")->Expand();
+    Pump(100);
+
+    const TPoint a = RowPoint(Node("a"));
+    DoubleClickAt(*dlg->TreeView1, a.X, a.Y);
+    ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 1; }, kPageTimeout));
+    EXPECT_TRUE(WaitPage(form->ViewList[0], server.Url("/a"), "Page A"));
+    EXPECT_FALSE(form->D1->Checked());
+    Pump(200);
+    EXPECT_EQ(form->TabCount, 1);
+    EXPECT_TRUE(dlg->Window().get_visible());
+
+    const TPoint inner = RowPoint(Node("inner"));
+    ClickAt(*dlg->TreeView1, inner.X, inner.Y);
+    ASSERT_TRUE(WaitUntil([&] { return dlg->TreeView1->Selected() == Node("inner"); }, 2000));
+    form->D1->SetChecked(true);
+    PressKeys("Return");
+    ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 2; }, kPageTimeout));
+    EXPECT_TRUE(WaitPage(form->ViewList[1], server.Url("/inner"), "Inner"));
+    EXPECT_FALSE(form->D1->Checked());
+    EXPECT_TRUE(dlg->Window().get_visible());
+
+    ClickAt(*dlg->TreeView1, inner.X, inner.Y);
+    PressKeys("Delete");
+    EXPECT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 2000));
+    EXPECT_EQ(boxes, (std::vector<Box>{{"Vornix", kHint}}));
+    EXPECT_TRUE(fs::exists(Fav() / "Links" / "inner.url"));
+}
+
+TEST_F(BookmarkOnDesktop, ADragInTheTreesMiddleMovesTheWindow)
+{
+    ShowOnDesktop();
+    const ScreenGeometry before = GeometryOf(dlg->Window());
+    DragFrom(*dlg->TreeView1, 135, 200, 60, 40);
+    // The window manager's loop starts at the first step of the drag.
+    const ScreenGeometry expected{before.x + 59, before.y + 39, before.width, before.height};
+    EXPECT_TRUE(WaitUntil([&] { return GeometryOf(dlg->Window()) == expected && dlg->Left() == expected.x &&
+                                       dlg->Top() == expected.y; },
+                          5000))
+        << GeometryOf(dlg->Window()).x << ", " << GeometryOf(dlg->Window()).y;
+}
+
+TEST_F(BookmarkOnDesktop, AfterARealResizeTheCornersAreStillRounded)
+{
+    // Nothing but the desktop lies under the window.
+    ShowOnDesktop(false);
+    struct Resize {
+        const char* what;
+        TControl* part;
+        int x, y, dx, dy;
+        int width, height;  // the change per pixel of the drag
+    };
+    const Resize resizes[] = {
+        {"bottom strip", dlg->Panel2, 135, 18, 0, 60, 0, 1},
+        {"tree's right edge", dlg->TreeView1, W - 2, 100, 50, 0, 1, 0},
+    };
+    for (const Resize& r : resizes) {
+        SCOPED_TRACE(r.what);
+        const ScreenGeometry before = GeometryOf(dlg->Window());
+        DragFrom(*r.part, r.x, r.y, r.dx, r.dy);
+        const int sx = r.dx - DragFirstStep(r.dx), sy = r.dy - DragFirstStep(r.dy);
+        const int width = before.width + r.width * sx, height = before.height + r.height * sy;
+        ASSERT_TRUE(WaitUntil([&] { return dlg->Width() == width && dlg->Height() == height; }, 5000))
+            << dlg->Width() << " x " << dlg->Height();
+        const ScreenGeometry g = GeometryOf(dlg->Window());
+        ASSERT_EQ(g.width, width);
+        ASSERT_EQ(g.height, height);
+        // Out of the corners the desktop shows; the edges' middles and just
+        // inside the corners are the window's black.
+        const int right = g.x + g.width - 1, bottom = g.y + g.height - 1;
+        const TPoint outside[] = {{g.x, g.y}, {right, g.y}, {g.x, bottom}, {right, bottom},
+                                  {g.x + 1, g.y + 1}, {right - 1, bottom - 1}};
+        const TPoint inside[] = {{g.x + g.width / 2, g.y}, {g.x, g.y + g.height / 2}, {right, g.y + g.height / 2},
+                                 {g.x + g.width / 2, bottom}, {g.x + 7, g.y + 7}, {right - 7, bottom - 7},
+                                 {g.x + 7, g.y}, {right - 7, bottom}};
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                Pump(10);
+                for (const TPoint& p : outside)
+                    if (ScreenPixel(p.X, p.Y) != kDesktop) return false;
+                for (const TPoint& p : inside)
+                    if (ScreenPixel(p.X, p.Y) != clBlack) return false;
+                return true;
+            },
+            5000));
+        for (const TPoint& p : outside) EXPECT_EQ(ScreenPixel(p.X, p.Y), kDesktop) << p.X - g.x << ", " << p.Y - g.y;
+        for (const TPoint& p : inside) EXPECT_EQ(ScreenPixel(p.X, p.Y), clBlack) << p.X - g.x << ", " << p.Y - g.y;
+    }
+}
+
+TEST_F(BookmarkOnDesktop, CloseLabelClosesOnAClickAndResizesByItsRightEdge)
+{
+    ShowOnDesktop();
+    // Pressed at its right 5 pixels and moved: the right edge follows.
+    const int width = dlg->Width();
+    DragFrom(*dlg->Label1, 18, 12, 40, 0);
+    EXPECT_TRUE(WaitUntil([&] { return dlg->Width() == width + 39; }, 5000)) << dlg->Width();
+    EXPECT_TRUE(dlg->Window().get_visible());
+    EXPECT_TRUE(form->D1->Checked());
+
+    // A click in its middle hides the window and unchecks D1.
+    ClickAt(*dlg->Label1, 10, 12);
+    EXPECT_TRUE(WaitUntil([&] { return !dlg->Window().get_visible(); }, 2000));
+    EXPECT_FALSE(form->D1->Checked());
+
+    // Shown again, it keeps its place and size.
+    const int keptWidth = dlg->Width();
+    ShowFromMenu();
+    EXPECT_TRUE(WaitUntil([&] { return GeometryOf(dlg->Window()).width == keptWidth; }, 2000));
+}
+
+}  // namespace
