@@ -12,6 +12,7 @@
 #include "platform/Bitmap.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/WaitUntil.h"
 
 using namespace test;
@@ -24,18 +25,6 @@ protected:
     void OpenTabs(int count)
     {
         while (static_cast<int>(v.size()) < count) v.push_back(NewBlankTab());
-    }
-    // The colour the screen shows at (x, y) of `control`.
-    static TColor ScreenPixel(TControl& control, int x, int y)
-    {
-        const TPoint at = ScreenPos(control, x, y);
-        GdkWindow* root = gdk_get_default_root_window();
-        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, at.X, at.Y, 1, 1);
-        if (!pixbuf) return 0;
-        const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
-        const TColor c = RGBColor(p[0], p[1], p[2]);
-        g_object_unref(pixbuf);
-        return c;
     }
     // Whether the screen shows the whole of tab `i` with the selected or
     // unselected look: its fill at both ends, above the title.
