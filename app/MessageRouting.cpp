@@ -18,6 +18,13 @@ GtkWidget* KeyTarget(GdkEvent* event)
     GtkWidget* top = gtk_widget_get_toplevel(widget);
     return GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
 }
+
+// Whether the focus of `window` lies in `area`.
+bool FocusIn(Gtk::Window& window, TControl& area)
+{
+    GtkWidget* focus = gtk_window_get_focus(window.gobj());
+    return focus && gtk_widget_is_ancestor(focus, area.Widget().gobj());
+}
 }  // namespace
 
 void TMainForm::BindApplicationHooks()
@@ -29,9 +36,8 @@ void TMainForm::BindApplicationHooks()
     // editing leave, which then rise from the page to the view area.
     Window().signal_key_press_event().connect(
         [this](GdkEventKey* e) {
-            GtkWidget* focus = gtk_window_get_focus(Window().gobj());
-            if (focus && gtk_widget_is_ancestor(focus, ClientArea->Widget().gobj())) return false;
-            return RunKeyCommand(e, focus);
+            if (FocusIn(Window(), *ClientArea)) return false;
+            return RunKeyCommand(e, gtk_window_get_focus(Window().gobj()));
         },
         false);
     ClientArea->Widget().signal_key_press_event().connect(
@@ -83,8 +89,7 @@ void TMainForm::PreviousTab() { SwitchTab(-1); }
 
 void TMainForm::SwitchTab(int step)
 {
-    GtkWidget* focus = gtk_window_get_focus(Window().gobj());
-    const bool inPage = focus && gtk_widget_is_ancestor(focus, ClientArea->Widget().gobj());
+    const bool inPage = FocusIn(Window(), *ClientArea);
     TIEWindow* view = Tabs.ActivateNeighbour(step);
     // The user goes on in the page they now see.
     if (view && inPage) view->WebBrowser1.Widget().child_focus(Gtk::DIR_TAB_FORWARD);
