@@ -27,7 +27,12 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
         false);
     entry_.signal_button_press_event().connect(
         [this](GdkEventButton* e) {
-            if (e->type == GDK_BUTTON_PRESS && e->button == 1) focusingClick_ = !entry_.has_focus();
+            if (e->type == GDK_BUTTON_PRESS && e->button == 1) {
+                focusingClick_ = !entry_.has_focus();
+                // A selection left from an earlier focus would make the
+                // press the start of dragging it away.
+                if (focusingClick_ && SelectOnFocus) entry_.select_region(0, 0);
+            }
             return false;
         },
         false);

@@ -179,6 +179,7 @@ TEST_F(Keys, TheAddressBoxSelectsItsTextWhenItGetsTheFocus)
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
         box.SetText(server.Url("/page"));
+        box.SelectAll();  // left from an earlier focus
         FocusPage();
         way.focus();
         EXPECT_TRUE(WaitUntil([&] { return AddressSelected(); }, kPageTimeout)) << box.Text();
