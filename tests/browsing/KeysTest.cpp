@@ -89,10 +89,11 @@ TEST_F(Keys, WindowKeysWorkFromThePageAndFromTheAddressBox)
             else
                 FocusBox(*form->Addressbar);
             PressKeys(step.keys);
-            // A closed view's memory may hold the next one opened.
-            for (TIEWindow*& view : opened)
-                if (std::find(Views().begin(), Views().end(), view) == Views().end()) view = nullptr;
             EXPECT_TRUE(WaitUntil([&] { return State() == step.state; }, kPageTimeout)) << State();
+            // A closed view's memory may hold the next one opened.
+            const std::vector<TIEWindow*> views = Views();
+            for (TIEWindow*& view : opened)
+                if (std::find(views.begin(), views.end(), view) == views.end()) view = nullptr;
             if (step.addressFocused)
                 EXPECT_TRUE(WaitUntil([&] { return AddressSelected(); }, kPageTimeout)) << form->Addressbar->Text();
         }
