@@ -1,6 +1,7 @@
 #include "app/MAIN.h"
 
 #include "app/Settings.h"
+#include "app/ThemeColors.h"
 #include "app/ThemeFiles.h"
 #include "platform/Accessible.h"
 #include "platform/ViewContainer.h"
@@ -165,6 +166,7 @@ void TMainForm::BuildLayout()
     Addressbar->SetFont(editFont);
     Addressbar->SetBounds(248, 33, Width() - 425, 14);
     Addressbar->SetParent(this);
+    Addressbar->SelectOnFocus = true;
 
     SearchBar = Create<TEdit>(this);
     SearchBar->SetName("SearchBar");
@@ -404,8 +406,9 @@ void TMainForm::MatchEditColors()
     for (auto [edit, back] : {std::pair{Addressbar, AddressBack}, std::pair{SearchBar, SearchBack}}) {
         Report([&] { back->Repaint(); });
         const TColor c = back->Canvas().Pixel(back->Width() / 2, back->Height() / 2);
-        const int luma = (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
-        edit->SetColors(c, luma >= 128 ? clBlack : clWhite);
+        const TEditColors colors = EditColorsOn(c);
+        edit->SetColors(c, colors.text);
+        edit->SetSelectionColors(colors.selection, colors.selectionText);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/ImageList.h"
+#include "platform/Keyboard.h"
 #include "platform/Label.h"
 #include "platform/Menus.h"
 #include "platform/Splitter.h"
@@ -166,6 +167,23 @@ public:
     void SetForeWnd(Gtk::Window& target);
     void SetForeWnd(TWindowHandle target);
 
+    // The window's keys, wherever its focus is; a page has the first say
+    // over the keys pressed in it.
+    struct KeyCommand {
+        TShortcut key;
+        void (TMainForm::*run)();
+    };
+    static const std::vector<KeyCommand>& KeyCommands();
+    // Runs the command of `event`'s key, unless the input method of the
+    // focus (which may be null) takes the key; false when no command has it.
+    bool RunKeyCommand(GdkEventKey* event, GtkWidget* focus);
+    void NewTabByKey();
+    void CloseActiveTab();
+    void NextTab();
+    void PreviousTab();
+    // The address box with its text selected, ready to be typed over.
+    void FocusAddressbar();
+
     // Navigation controls.
     void BackButtonMouseEnter(TObject* Sender);
     void BackButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -233,6 +251,8 @@ private:
     // The pointer crossed the frame without the left button.
     void PointerOverFrame();
     void BindApplicationHooks();
+    // Activates the tab `step` places from the active one, round the ends.
+    void SwitchTab(int step);
 
     // Theme switching.
     struct ThemeState;

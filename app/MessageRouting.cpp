@@ -1,9 +1,13 @@
 // The glue between the toolkit's event loop, the pages and the desktop: key
-// presses meant for the active page go to its browser first, and activating
-// the program brings a minimised main window back.
+// presses meant for the active page go to its browser first, the window's
+// keys run its commands, and activating the program brings a minimised main
+// window back.
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/Tab.h"
 #include "platform/Application.h"
+#include "platform/Keyboard.h"
+#include "platform/ViewContainer.h"
 
 namespace {
 // The widget that a key event is going to: the focus of its window.
@@ -14,12 +18,87 @@ GtkWidget* KeyTarget(GdkEvent* event)
     GtkWidget* top = gtk_widget_get_toplevel(widget);
     return GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
 }
+
+// Whether the focus of `window` lies in `area`.
+bool FocusIn(Gtk::Window& window, TControl& area)
+{
+    GtkWidget* focus = gtk_window_get_focus(window.gobj());
+    return focus && gtk_widget_is_ancestor(focus, area.Widget().gobj());
+}
 }  // namespace
 
 void TMainForm::BindApplicationHooks()
 {
     Application().OnMessage = [this](GdkEvent* m, bool& h) { AppMessages(m, h); };
     Application().OnActivate = [this](TObject* s) { AppActiveMessages(s); };
+    // The window sees a key before the widget with the focus. A page has the
+    // first say over its keys: the engine hands back those the page and its
+    // editing leave, which then rise from the page to the view area.
+    Window().signal_key_press_event().connect(
+        [this](GdkEventKey* e) {
+            if (FocusIn(Window(), *ClientArea)) return false;
+            return RunKeyCommand(e, gtk_window_get_focus(Window().gobj()));
+        },
+        false);
+    ClientArea->Widget().signal_key_press_event().connect(
+        [this](GdkEventKey* e) { return RunKeyCommand(e, gtk_window_get_focus(Window().gobj())); }, false);
+}
+
+const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
+{
+    static const std::vector<KeyCommand> commands = {
+        {{GDK_KEY_t, GDK_CONTROL_MASK}, &TMainForm::NewTabByKey},
+        {{GDK_KEY_w, GDK_CONTROL_MASK}, &TMainForm::CloseActiveTab},
+        {{GDK_KEY_Tab, GDK_CONTROL_MASK}, &TMainForm::NextTab},
+        {{GDK_KEY_Page_Down, GDK_CONTROL_MASK}, &TMainForm::NextTab},
+        {{GDK_KEY_Tab, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::PreviousTab},
+        {{GDK_KEY_Page_Up, GDK_CONTROL_MASK}, &TMainForm::PreviousTab},
+        {{GDK_KEY_l, GDK_CONTROL_MASK}, &TMainForm::FocusAddressbar},
+        {{GDK_KEY_F6, 0}, &TMainForm::FocusAddressbar},
+    };
+    return commands;
+}
+
+bool TMainForm::RunKeyCommand(GdkEventKey* event, GtkWidget* focus)
+{
+    const TShortcut key = ShortcutOf(*event);
+    for (const KeyCommand& command : KeyCommands()) {
+        if (!(command.key == key)) continue;
+        // A key the input method takes is its own, never a command.
+        if (InputMethodTakes(focus, event)) return true;
+        (this->*command.run)();
+        return true;
+    }
+    return false;
+}
+
+void TMainForm::NewTabByKey()
+{
+    N20Click(this);
+    FocusAddressbar();
+}
+
+void TMainForm::CloseActiveTab()
+{
+    if (TIEWindow* view = ActiveView()) Tabs.CloseTab(*TabList[view->TabIndex]);
+}
+
+void TMainForm::NextTab() { SwitchTab(+1); }
+
+void TMainForm::PreviousTab() { SwitchTab(-1); }
+
+void TMainForm::SwitchTab(int step)
+{
+    const bool inPage = FocusIn(Window(), *ClientArea);
+    TIEWindow* view = Tabs.ActivateNeighbour(step);
+    // The user goes on in the page they now see.
+    if (view && inPage) view->WebBrowser1.Widget().child_focus(Gtk::DIR_TAB_FORWARD);
+}
+
+void TMainForm::FocusAddressbar()
+{
+    Addressbar->SetFocus();
+    Addressbar->SelectAll();
 }
 
 void TMainForm::AppMessages(GdkEvent* Msg, bool& Handled)
@@ -34,6 +113,11 @@ void TMainForm::AppMessages(GdkEvent* Msg, bool& Handled)
     }
     if (Msg->type == GDK_FOCUS_CHANGE && Msg->focus_change.in && WindowState() == TWindowState::wsMinimized)
         Restore();
+    // The engine draws nothing into the part of its view that the window
+    // system uncovers when a menu, a tooltip or another window over it goes
+    // (it paints only whole views): the page is drawn whole in the same frame.
+    if (Msg->type == GDK_EXPOSE && view && Window().get_window() && Msg->expose.window == Window().get_window()->gobj())
+        view->Widget().queue_draw();
 }
 
 void TMainForm::AppActiveMessages(TObject*)

@@ -4,6 +4,9 @@
 #include "app/ThemeFiles.h"
 #include "platform/IniFile.h"
 
+#include <cstdlib>
+#include <utility>
+
 std::vector<TMainForm::ThemeColorTarget> TMainForm::ThemeColorTargets()
 {
     return {
@@ -26,4 +29,23 @@ void TMainForm::LoadThemeColors(const std::string& dir)
         ColorText = TIniFile(dir + ThemeFile::Colors).ReadString(ThemeColorKey::Section, target.key, ThemeColorKey::Default);
         target.set(ThemeColorValue(ColorText));
     }
+}
+
+TEditColors EditColorsOn(TColor field)
+{
+    const int luma = (GetRValue(field) * 299 + GetGValue(field) * 587 + GetBValue(field) * 114) / 1000;
+    // Two highlights, each with text readable on it: the one further from
+    // the field is taken, so that a field of either colour still shows its
+    // selection.
+    static constexpr std::pair<TColor, TColor> kHighlights[] = {
+        {RGBColor(0, 120, 215), clWhite},
+        {RGBColor(153, 201, 255), clBlack},
+    };
+    const auto distance = [field](TColor c) {
+        return std::abs(GetRValue(c) - GetRValue(field)) + std::abs(GetGValue(c) - GetGValue(field)) +
+               std::abs(GetBValue(c) - GetBValue(field));
+    };
+    const auto& [selection, selectionText] =
+        distance(kHighlights[0].first) >= distance(kHighlights[1].first) ? kHighlights[0] : kHighlights[1];
+    return {luma >= 128 ? clBlack : clWhite, selection, selectionText};
 }

@@ -20,3 +20,10 @@ inline TColor ThemeColorValue(const std::string& text)
     const int red = pair(1), green = pair(3), blue = pair(5);
     return RGBColor(red, green, blue);
 }
+
+// The colours of an edit box lying on a drawn field of colour `field`: text
+// that stays readable on it, and selected text that stands out from it.
+struct TEditColors {
+    TColor text, selection, selectionText;
+};
+TEditColors EditColorsOn(TColor field);

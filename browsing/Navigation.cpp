@@ -1,6 +1,7 @@
 // The navigation controls of the main window: back, forward, refresh and
 // home act on the active view at the press of the left button; the address
-// box, the search box and the new-tab command always open a new tab.
+// box, the search box and the new-tab command always open a new tab, and Esc
+// in the address box puts the page's address back.
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
@@ -82,6 +83,14 @@ void TMainForm::HomeButtonMouseLeave(TObject*) { HomeButton->ShowNormal(); }
 
 void TMainForm::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
 {
+    if (Key == VK_ESCAPE) {
+        // What was typed goes; the page's address is back, selected, ready
+        // to be typed over again.
+        TIEWindow* view = ActiveView();
+        Addressbar->SetText(view ? view->WebBrowser1.LocationURL() : std::string());
+        Addressbar->SelectAll();
+        return;
+    }
     if (Key != VK_RETURN) return;
     if (Addressbar->Text().empty()) Addressbar->SetText("about:blank");
     CreateMDIChild(Addressbar->Text());

@@ -172,6 +172,11 @@ void TTab::TabClick(TObject*)
         CloseTab();
         return;
     }
+    Select();
+}
+
+void TTab::Select()
+{
     // The page changes in one step, and draws again whatever its
     // activation runs into.
     LockWindowUpdate(View->Widget());

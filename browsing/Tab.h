@@ -41,6 +41,9 @@ public:
     void TabMouseLeave(TObject* Sender);
     void TabMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void TabClick(TObject* Sender);
+    // Brings the tab's view to the front and paints every tab as selected
+    // or not.
+    void Select();
     void TabMenuClick(TObject* Sender);
     void TabMenuPopup(TObject* Sender);
 

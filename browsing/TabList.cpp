@@ -40,6 +40,15 @@ void TTabList::Activated(TIEWindow& view)
     Reveal(view.TabIndex);
 }
 
+TIEWindow* TTabList::ActivateNeighbour(int step)
+{
+    TIEWindow* view = ActiveView();
+    if (!view || TabCount == 0) return view;
+    const int index = ((view->TabIndex + step) % TabCount + TabCount) % TabCount;
+    TabList[index]->Select();
+    return ActiveView();
+}
+
 void TTabList::Reveal(int index)
 {
     if (strip_) strip_->ShowRange(index * kTabWidth, (index + 1) * kTabWidth);

@@ -49,6 +49,10 @@ public:
     // afterwards. The tab and the view go after the running event.
     void CloseTab(TTab& tab);
     void CloseOtherTabs(int KeepIndex);
+    // Brings the view of the tab `step` places right of the active one to
+    // the front, going round from one end to the other; the active view, or
+    // null when none is open.
+    TIEWindow* ActivateNeighbour(int step);
 
 private:
     // Every way of opening a tab ends here. `load` gives the registered

@@ -3,6 +3,8 @@
 #include "platform/Keyboard.h"
 #include "platform/Text.h"
 
+#include <utility>
+
 TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create())
 {
     box_.set_visible_window(true);
@@ -23,6 +25,33 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
             return false;  // the edit box still handles the key itself
         },
         false);
+    entry_.signal_button_press_event().connect(
+        [this](GdkEventButton* e) {
+            if (e->type == GDK_BUTTON_PRESS && e->button == 1) {
+                focusingClick_ = !entry_.has_focus();
+                // A selection left from an earlier focus would make the
+                // press the start of dragging it away.
+                if (focusingClick_ && SelectOnFocus) entry_.select_region(0, 0);
+            }
+            return false;
+        },
+        false);
+    entry_.signal_button_release_event().connect(
+        [this](GdkEventButton* e) {
+            int start = 0, end = 0;
+            if (e->button == 1 && std::exchange(focusingClick_, false) && SelectOnFocus &&
+                !entry_.get_selection_bounds(start, end))
+                SelectAll();
+            return false;
+        },
+        false);
+    entry_.signal_focus_in_event().connect(
+        [this](GdkEventFocus*) {
+            // By the keyboard or by the program; a click selects on release.
+            if (SelectOnFocus && !focusingClick_) SelectAll();
+            return false;
+        },
+        false);
     ConnectMouse(box_, false);
 }
 
@@ -37,6 +66,13 @@ void TEdit::SetColors(TColor background, TColor text)
     ApplyStyle();
 }
 
+void TEdit::SetSelectionColors(TColor background, TColor text)
+{
+    selection_ = background;
+    selectionText_ = text;
+    ApplyStyle();
+}
+
 void TEdit::SetFont(const TFont& font)
 {
     font_ = font;
@@ -45,6 +81,8 @@ void TEdit::SetFont(const TFont& font)
 
 void TEdit::SetFocus() { entry_.grab_focus(); }
 
+void TEdit::SelectAll() { entry_.select_region(0, -1); }
+
 void TEdit::ApplyStyle()
 {
     const std::string css = "* { border: none; border-radius: 0; box-shadow: none; outline: none;"
@@ -52,6 +90,8 @@ void TEdit::ApplyStyle()
                             " background-color: " +
                             CssColor(background_) + "; color: " + CssColor(foreground_) + "; font-family: \"" + font_.Name +
                             "\"; font-size: " + std::to_string(std::abs(font_.Height)) + "px;" +
-                            (font_.Bold ? " font-weight: bold;" : "") + " }";
+                            (font_.Bold ? " font-weight: bold;" : "") + " caret-color: " + CssColor(foreground_) +
+                            "; } selection { background-color: " + CssColor(selection_) +
+                            "; color: " + CssColor(selectionText_) + "; }";
     css_->load_from_data(css);
 }

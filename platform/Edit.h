@@ -15,9 +15,17 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
     void SetColors(TColor background, TColor text);
+    // The colours of selected text; the caret takes the text's colour.
+    void SetSelectionColors(TColor background, TColor text);
     void SetFont(const TFont& font);
     TColor Color() const { return background_; }
     void SetFocus();
+    void SelectAll();
+    // When set, the text is selected whenever the box gets the focus, by a
+    // click too (unless the click drags a selection of its own), so that
+    // typing replaces it; a click in the box once it has the focus places
+    // the caret.
+    bool SelectOnFocus = false;
 
     TKeyEvent OnKeyDown;
 
@@ -33,5 +41,10 @@ private:
     Glib::RefPtr<Gtk::CssProvider> css_;
     TColor background_ = clWindow;
     TColor foreground_ = clWindowText;
+    // The system's highlight colours.
+    TColor selection_ = 0xD77800;
+    TColor selectionText_ = clWhite;
+    // The press that is giving the box the focus.
+    bool focusingClick_ = false;
     TFont font_;
 };

@@ -21,3 +21,24 @@ unsigned short VirtualKeyOf(guint keyval)
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return static_cast<unsigned short>(112 + keyval - GDK_KEY_F1);
     return 0;
 }
+
+TShortcut ShortcutOf(const GdkEventKey& event)
+{
+    guint keyval = gdk_keyval_to_lower(event.keyval);
+    if (keyval == GDK_KEY_ISO_Left_Tab) keyval = GDK_KEY_Tab;
+    // Lock keys and the input method's own marks are no part of a shortcut.
+    const guint modifiers = event.state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK);
+    return {keyval, modifiers};
+}
+
+bool operator==(const TShortcut& a, const TShortcut& b)
+{
+    return a.keyval == b.keyval && a.modifiers == b.modifiers;
+}
+
+bool InputMethodTakes(GtkWidget* widget, GdkEventKey* event)
+{
+    if (GTK_IS_ENTRY(widget)) return gtk_entry_im_context_filter_keypress(GTK_ENTRY(widget), event);
+    if (GTK_IS_TEXT_VIEW(widget)) return gtk_text_view_im_context_filter_keypress(GTK_TEXT_VIEW(widget), event);
+    return false;
+}

@@ -1,5 +1,22 @@
 #pragma once
-// Virtual key codes of GDK key values, as the program's key handlers see them.
-#include <glib.h>
+// Virtual key codes of GDK key values, as the program's key handlers see them,
+// and key combinations as the program's key tables name them.
+#include <gtk/gtk.h>
 
 unsigned short VirtualKeyOf(guint keyval);
+inline constexpr unsigned short VK_ESCAPE = 27;
+
+// A key with the modifiers held for it: the key in lower case, Tab for the
+// Tab that Shift turns into ISO_Left_Tab, and any of Ctrl, Shift and Alt.
+struct TShortcut {
+    guint keyval;
+    guint modifiers;
+};
+
+// The shortcut a key press gives.
+TShortcut ShortcutOf(const GdkEventKey& event);
+bool operator==(const TShortcut& a, const TShortcut& b);
+
+// Offers a key press to the input method of `widget`, if it is a text field
+// (null is none); true when the method takes the key: it has acted on it.
+bool InputMethodTakes(GtkWidget* widget, GdkEventKey* event);

@@ -2,6 +2,8 @@
 // window applies a theme's colours.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/ThemeColors.h"
 #include "platform/Error.h"
 #include "support/MainWindow.h"
@@ -23,6 +25,29 @@ TEST(ThemeColorValue, ReadsRedGreenBlueFromPositionsTwoToSeven)
         {"#848484", 8684676},
     };
     for (const Case& c : cases) EXPECT_EQ(ThemeColorValue(c.text), c.color) << c.text;
+}
+
+// Whatever colour a theme gives the field under an edit box, its text reads
+// on it and its selected text stands out from it.
+TEST(EditColorsOn, TextReadsAndTheSelectionStandsOutOnEveryField)
+{
+    const auto distance = [](TColor a, TColor b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    const TColor fields[] = {
+        clWhite, clBlack, RGBColor(128, 128, 128), RGBColor(255, 192, 203),
+        RGBColor(0, 120, 215),    // a field of one highlight's colour
+        RGBColor(153, 201, 255),  // and of the other's
+        RGBColor(76, 160, 235),   // half way between them
+    };
+    for (TColor field : fields) {
+        SCOPED_TRACE(field);
+        const TEditColors colors = EditColorsOn(field);
+        EXPECT_GE(distance(colors.text, field), 250);
+        EXPECT_GE(distance(colors.selection, field), 130);
+        EXPECT_GE(distance(colors.selectionText, colors.selection), 250);
+    }
 }
 
 TEST(ThemeColorValue, BadValueNamesTheTextThatFailed)

@@ -12,6 +12,7 @@
 #include "platform/Bitmap.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/WaitUntil.h"
 
 using namespace test;
