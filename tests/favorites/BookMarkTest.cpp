@@ -20,6 +20,7 @@
 #include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/WaitUntil.h"
 #include "support/Widgets.h"
 #include "support/WindowManager.h"

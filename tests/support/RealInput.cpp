@@ -93,23 +93,6 @@ TPoint ScreenPos(Gtk::Widget& widget, int x, int y)
     return {ox + wx, oy + wy};
 }
 
-TColor ScreenPixel(int screenX, int screenY)
-{
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, screenX, screenY, 1, 1);
-    if (!pixbuf) return 0;
-    const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
-    const TColor c = RGBColor(p[0], p[1], p[2]);
-    g_object_unref(pixbuf);
-    return c;
-}
-
-TColor ScreenPixel(TControl& control, int x, int y)
-{
-    const TPoint at = ScreenPos(control, x, y);
-    return ScreenPixel(at.X, at.Y);
-}
-
 void MovePointer(int screenX, int screenY)
 {
     XTestFakeMotionEvent(XDisplay(), -1, screenX, screenY, CurrentTime);

@@ -17,10 +17,6 @@ TPoint ScreenPos(TControl& control, int x, int y);
 // the screen.
 TPoint ScreenPos(Gtk::Widget& widget, int x, int y);
 
-// The colour the screen shows at a place, or at (x, y) of `control`.
-TColor ScreenPixel(int screenX, int screenY);
-TColor ScreenPixel(TControl& control, int x, int y);
-
 // Moves the pointer to a place on the screen, or of a control, and waits
 // until the toolkit has seen the move.
 void MovePointer(int screenX, int screenY);
