@@ -138,11 +138,13 @@ TEST_F(Loading, ABusyPageSaysItDoesNotRespondAndRefreshAsksBeforeEndingIt)
     OpenForm(true);
     TIEWindow* view = NewTab(server.Url("/busy"));
     ASSERT_TRUE(WaitPage(view, server.Url("/busy"), "busy"));
-    const int pid = WaitForBusyWebProcess(kPageTimeout);
+    const int pid = WaitForBusyWebProcess();
     ASSERT_NE(pid, 0);
     // The engine notices a process that does not answer when it has input
-    // for it.
+    // for it: a key to the page the click gave the focus to (its mouse
+    // events wait behind the pointer's move, which got no answer).
     ClickAt(*view, 300, 200);
+    PressKeys("a");
     ASSERT_TRUE(WaitStatus(kNotResponding, 30000)) << Status();
 
     AnswerQuestions(false);
@@ -170,7 +172,7 @@ TEST_F(Loading, ClosingABusyTabByItsCloseMarkEndsItsWebProcessAtOnce)
     ASSERT_TRUE(WaitPage(calm, server.Url("/calm"), "calm"));
     TIEWindow* busy = NewTab(server.Url("/busy"));
     ASSERT_TRUE(WaitPage(busy, server.Url("/busy"), "busy"));
-    const int pid = WaitForBusyWebProcess(kPageTimeout);
+    const int pid = WaitForBusyWebProcess();
     ASSERT_NE(pid, 0);
 
     ClickAt(*TabOf(busy), 90, 10);

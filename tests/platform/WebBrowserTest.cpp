@@ -871,7 +871,7 @@ TEST_F(WebBrowserTest, AClosedBrowsersWebProcessEndsAtOnceWhileOtherPagesGoOn)
     Load(server.Url("/calm"));
     auto busy = std::make_unique<TWebBrowser>();
     busy->Navigate(server.Url("/busy"));
-    const int pid = test::WaitForBusyWebProcess(kTimeout);
+    const int pid = test::WaitForBusyWebProcess();
     ASSERT_NE(pid, 0);
     busy.reset();
     EXPECT_TRUE(WaitUntil([&] { return !test::ProcessAlive(pid); }, 3000));

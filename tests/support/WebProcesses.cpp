@@ -75,7 +75,7 @@ bool ProcessAlive(int pid)
     return ReadStat(pid, stat) && stat.state != 'Z';
 }
 
-int WaitForBusyWebProcess(int ms)
+int WaitForBusyWebProcess()
 {
     const long long second = sysconf(_SC_CLK_TCK);
     int busy = 0;
@@ -85,7 +85,7 @@ int WaitForBusyWebProcess(int ms)
                 if (p.cpuTicks >= second) busy = p.pid;
             return busy != 0;
         },
-        ms);
+        30000);
     return busy;
 }
 

@@ -15,7 +15,8 @@ std::vector<WebProcess> WebProcesses();
 // Whether `pid` is still a living process.
 bool ProcessAlive(int pid);
 // Waits for a web process that has used a second of processor time: the
-// one a page busy without end runs in. 0 when none has within `ms`.
-int WaitForBusyWebProcess(int ms);
+// one a page busy without end runs in. 0 when none has within half a
+// minute, long enough for a busy machine to give it that second.
+int WaitForBusyWebProcess();
 
 }  // namespace test
