@@ -7,26 +7,10 @@
 #include "app/MakerSite.h"
 #include "browsing/SearchQuery.h"
 #include "platform/Canvas.h"
+#include "platform/WebBrowserPages.h"
 #include "platform/WebContext.h"
 
 namespace {
-
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // Only these open from the page; anything else (javascript:, data:, ...)
 // would run or show something in the start page's own context.
@@ -44,16 +28,16 @@ void AppendFavorites(std::string& html, const std::vector<StartPageFavorite>& en
 {
     html += "<ul>";
     for (const StartPageFavorite& entry : entries) {
-        const std::string name = Escaped(entry.name);
+        const std::string name = HtmlEscaped(entry.name);
         if (!entry.url) {
             html += "<li class=\"folder\"><span>" + name + "</span>";
             if (!entry.children.empty()) AppendFavorites(html, entry.children);
             html += "</li>";
         } else if (Linkable(*entry.url)) {
-            html += "<li class=\"page\"><a href=\"" + Escaped(*entry.url) + "\" title=\"" + Escaped(*entry.url) +
+            html += "<li class=\"page\"><a href=\"" + HtmlEscaped(*entry.url) + "\" title=\"" + HtmlEscaped(*entry.url) +
                     "\">" + name + "</a></li>";
         } else {
-            html += "<li class=\"page\"><span title=\"" + Escaped(*entry.url) + "\">" + name + "</span></li>";
+            html += "<li class=\"page\"><span title=\"" + HtmlEscaped(*entry.url) + "\">" + name + "</span></li>";
         }
     }
     html += "</ul>";
@@ -95,7 +79,7 @@ std::string QueryValue(const std::string& uri, const std::string& key)
 // Hands the search on without leaving itself in the history.
 std::string SearchRedirectHtml(const std::string& text)
 {
-    const std::string target = Escaped(SearchURL(text));
+    const std::string target = HtmlEscaped(SearchURL(text));
     return "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">"
            "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\"><title>検索</title></head>"
            "<body><a id=\"go\" href=\"" + target + "\">検索結果へ</a>"

@@ -14,6 +14,7 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     page_->SetParent(this);
     WebBrowser1.SetSilent(true);
     WebBrowser1.OnTitleChange = [this](const std::string& t) { WebBrowser1TitleChange(t); };
+    WebBrowser1.OnUntitledDocument = [this](const std::string& u) { WebBrowser1UntitledDocument(u); };
     WebBrowser1.OnStatusTextChange = [this](const std::string& t) { WebBrowser1StatusTextChange(t); };
     WebBrowser1.OnNavigateComplete2 = [this](const std::string& u) { WebBrowser1NavigateComplete2(u); };
     WebBrowser1.OnCommandStateChange = [this](int c, bool e) { WebBrowser1CommandStateChange(c, e); };
@@ -58,6 +59,7 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     // Out of the tab list now, its TabIndex names another view's tab: what
     // its page still reports until it is destroyed goes nowhere.
     WebBrowser1.OnTitleChange = nullptr;
+    WebBrowser1.OnUntitledDocument = nullptr;
     WebBrowser1.OnStatusTextChange = nullptr;
     WebBrowser1.OnNavigateComplete2 = nullptr;
     WebBrowser1.OnCommandStateChange = nullptr;
@@ -75,6 +77,15 @@ void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
     TTab* tab = tabs_.Tabs()[TabIndex];
     tab->Invalidate();
     tab->SetTitle(Text);
+}
+
+void TIEWindow::WebBrowser1UntitledDocument(const std::string& URL)
+{
+    // The tab is known by the page's address until its title comes; the
+    // window's title waits for the title.
+    TTab* tab = tabs_.Tabs()[TabIndex];
+    tab->Invalidate();
+    tab->SetTitle(URL);
 }
 
 void TIEWindow::WebBrowser1StatusTextChange(const std::string& Text)

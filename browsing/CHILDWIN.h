@@ -30,6 +30,7 @@ public:
     void FormDeactivate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void WebBrowser1TitleChange(const std::string& Text);
+    void WebBrowser1UntitledDocument(const std::string& URL);
     void WebBrowser1StatusTextChange(const std::string& Text);
     void WebBrowser1NavigateComplete2(const std::string& URL);
     void WebBrowser1CommandStateChange(int Command, bool Enable);

@@ -1,10 +1,18 @@
 // The navigation controls of the main window: back, forward, refresh and
-// home act on the active view at the press of the left button; the address
+// home act on the active view at the press of the left button (refresh
+// stops a page that is loading, and offers to end one that hangs); the address
 // box, the search box and the new-tab command always open a new tab, and Esc
 // in the address box puts the page's address back.
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
+#include "platform/Application.h"
+
+namespace {
+
+constexpr const char* kEndPageQuestion = "このページは応答していません。\nページを終了しますか?";
+
+}  // namespace
 
 void TMainForm::BindNavigationHandlers()
 {
@@ -58,8 +66,17 @@ void TMainForm::RenewButtonMouseEnter(TObject*) { RenewButton->ShowHighlight(); 
 void TMainForm::RenewButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 {
     RenewButton->ShowHighlight();
-    if (Shift & ssLeft)
-        if (TIEWindow* view = ActiveView()) view->WebBrowser1.Refresh();
+    TIEWindow* view = ActiveView();
+    if (!(Shift & ssLeft) || !view) return;
+    TWebBrowser& page = view->WebBrowser1;
+    // A page that hangs would not reload: the user may end it instead.
+    if (!page.Responding()) {
+        if (Application().Confirm(kEndPageQuestion, Application().Title)) page.EndWebProcess();
+    } else if (page.Busy()) {
+        page.Stop();
+    } else {
+        page.Refresh();
+    }
 }
 
 void TMainForm::RenewButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { RenewButton->ShowNormal(); }

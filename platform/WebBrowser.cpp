@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/SignalConnection.h"
 #include "platform/WebBrowserDownload.h"
+#include "platform/WebBrowserPages.h"
 #include "platform/WebContext.h"
 
 namespace {
@@ -101,21 +102,29 @@ void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
     TWebBrowserDownload::Follow(download, status ? *status : nullptr);
 }
 
-constexpr const char* kCrashPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>ページを表示できません</title></head>"
-    "<body><h1>ページを表示できません</h1>"
-    "<p>このページを表示していたプロセスが終了しました。再読み込みするか、別のページを開いてください。</p>"
-    "</body></html>";
+// The status line while a page loads, as the Windows control told it.
+std::string Opening(const std::string& url) { return "サイト " + url + " を開いています..."; }
+std::string Waiting(const std::string& url) { return "サイト " + url + " からの応答を待っています..."; }
+std::string Reading(const std::string& url) { return "ページ " + url + " を読み込んでいます..."; }
+constexpr const char* kDone = "ページが表示されました";
+constexpr const char* kStopped = "読み込みを中止しました";
+constexpr const char* kCannotShow = "ページを表示できません";
+constexpr const char* kNotResponding = "このページは応答していません (更新ボタンで終了できます)";
 
 }  // namespace
 
 // The engine view and the handlers of its signals.
 struct TWebBrowser::Engine {
-    Engine(TWebBrowser& owner, WebKitWebView* relatedTo);
+    Engine(TWebBrowser& owner, const Engine* relatedTo);
     ~Engine()
     {
         CancelTitleQuery();
+        connections.clear();
         g_object_set_data(G_OBJECT(view.get()), kBrowserKey, nullptr);
+        // A closed page's process ends with it: left alone, one running a
+        // script without end went on for many seconds. Not while a page it
+        // opened, or its opener, is still shown by the same process.
+        if (processUsers.use_count() == 1) webkit_web_view_terminate_web_process(view.get());
     }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -132,12 +141,19 @@ struct TWebBrowser::Engine {
     void CheckHistoryArrival();
 
     GObjectRef<WebKitWebView> view;           // our own reference; the box holds another
+    // Shared by the engines whose views share a web process: a page and the
+    // windows it opened.
+    std::shared_ptr<int> processUsers;
     GObjectRef<GCancellable> titleQuery;      // the question in flight, if any
     // Where the history steps asked for lead, until the view is there.
     GObjectRef<WebKitBackForwardListItem> historyTarget;
     bool provisional = false;  // a new document is on its way, not yet committed
     bool composing = false;    // the page's input method is composing text
     std::string completed;     // the URL last raised as completed
+    bool loadFailed = false;   // the load in progress failed; its end says nothing more
+    // One of our own pages is on its way, and the status once it is there.
+    bool ownPageAsked = false, ownPageLoading = false;
+    std::string ownPageStatus;
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
@@ -147,6 +163,9 @@ struct TWebBrowser::Engine {
     static void PreeditFinished(WebKitInputMethodContext*, gpointer self);
     static void TitleAnswered(GObject* view, GAsyncResult* result, gpointer self);
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer self);
+    static void ResourceLoadStarted(WebKitWebView* view, WebKitWebResource*, WebKitURIRequest* request, gpointer self);
+    static void ResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static void HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
     static void MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
     static GtkWidget* Create(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
@@ -157,9 +176,10 @@ struct TWebBrowser::Engine {
                                  gpointer self);
 };
 
-TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
+TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
+    : processUsers(relatedTo ? relatedTo->processUsers : std::make_shared<int>())
 {
-    GtkWidget* widget = relatedTo ? webkit_web_view_new_with_related_view(relatedTo)
+    GtkWidget* widget = relatedTo ? webkit_web_view_new_with_related_view(relatedTo->view.get())
                                   : webkit_web_view_new_with_context(SharedWebContext());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
     g_object_set_data(G_OBJECT(view.get()), kBrowserKey, &owner.downloadStatus_);
@@ -175,6 +195,9 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, WebKitWebView* relatedTo)
         {"notify::uri", G_CALLBACK(UriChanged)},
         {"scroll-event", G_CALLBACK(Scroll)},
         {"load-changed", G_CALLBACK(LoadChanged)},
+        {"load-failed", G_CALLBACK(LoadFailed)},
+        {"resource-load-started", G_CALLBACK(ResourceLoadStarted)},
+        {"notify::is-web-process-responsive", G_CALLBACK(ResponsivenessChanged)},
         {"mouse-target-changed", G_CALLBACK(MouseTargetChanged)},
         {"create", G_CALLBACK(Create)},
         {"script-dialog", G_CALLBACK(ScriptDialog)},
@@ -291,6 +314,14 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
     Engine& engine = *self->engine_;
     if (event == WEBKIT_LOAD_STARTED) {
         engine.provisional = true;
+        engine.loadFailed = false;
+        engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
+        if (engine.ownPageLoading) return;
+        Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
+        // A browser's first page has nothing else to be known by.
+        if (engine.completed.empty()) Raise(self->OnUntitledDocument, self->LocationURL());
+    } else if (event == WEBKIT_LOAD_REDIRECTED) {
+        Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         engine.provisional = false;
         engine.CheckHistoryArrival();
@@ -299,15 +330,58 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         self->UpdateCommandState();
         engine.completed = self->LocationURL();
         Raise(self->OnNavigateComplete2, engine.completed);
+        Raise(self->OnUntitledDocument, engine.completed);
+        if (!engine.ownPageLoading) Raise(self->OnStatusTextChange, Reading(engine.completed));
     } else if (event == WEBKIT_LOAD_FINISHED) {
         // A load that failed before it committed leaves the last document.
         engine.provisional = false;
+        if (std::exchange(engine.loadFailed, false)) return;
+        Raise(self->OnStatusTextChange,
+              std::exchange(engine.ownPageLoading, false) ? std::exchange(engine.ownPageStatus, "") : kDone);
         // The engine reports a document's title only after its load has
         // finished, so whether it has one is asked of the page; the answer
         // comes after the title.
         const char* title = webkit_web_view_get_title(view);
         if (!title || !*title) self->engine_->QueryTitle(*self);
     }
+}
+
+gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                         gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    Engine& engine = *self->engine_;
+    engine.loadFailed = true;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        Raise(self->OnStatusTextChange, std::string(kStopped));
+        return TRUE;
+    }
+    // A download took the load over, and reports itself; one of our own
+    // pages that fails is not replaced by another.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
+        return TRUE;
+    const std::string url = uri ? uri : "";
+    Raise(self->OnStatusTextChange, std::string(kCannotShow));
+    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, kCannotShow);
+    return TRUE;
+}
+
+void TWebBrowser::Engine::ResourceLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request,
+                                              gpointer data)
+{
+    // The request for the document on its way has gone to the server.
+    auto* self = static_cast<TWebBrowser*>(data);
+    const Engine& engine = *self->engine_;
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (engine.provisional && !engine.ownPageLoading && uri && uri == self->LocationURL())
+        Raise(self->OnStatusTextChange, Waiting(uri));
+}
+
+void TWebBrowser::Engine::ResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data)
+{
+    const bool responsive = webkit_web_view_get_is_web_process_responsive(view);
+    Raise(static_cast<TWebBrowser*>(data)->OnStatusTextChange, std::string(responsive ? "" : kNotResponding));
 }
 
 void TWebBrowser::Engine::HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self)
@@ -364,7 +438,15 @@ void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebPro
     if (self->recovery_ != Recovery::None) return;
     self->recovery_ = Recovery::Loading;
     const std::string url = self->LocationURL();
-    webkit_web_view_load_alternate_html(view, kCrashPage, url.empty() ? "about:blank" : url.c_str(), nullptr);
+    Raise(self->OnStatusTextChange, std::string(kCannotShow));
+    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? "about:blank" : url, kCannotShow);
+}
+
+void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
+{
+    engine_->ownPageAsked = true;
+    engine_->ownPageStatus = status;
+    webkit_web_view_load_alternate_html(View(), html.c_str(), url.c_str(), nullptr);
 }
 
 std::string CompleteAddress(const std::string& typed)
@@ -397,7 +479,7 @@ TWebBrowser::~TWebBrowser() = default;
 WebKitWebView* TWebBrowser::Application()
 {
     if (!engine_) {
-        WebKitWebView* related = g_requester && g_requester != this ? g_requester->View() : nullptr;
+        const Engine* related = g_requester && g_requester != this ? g_requester->engine_.get() : nullptr;
         engine_ = std::make_unique<Engine>(*this, related);
     }
     return engine_->view.get();
@@ -488,7 +570,7 @@ bool TWebBrowser::TranslateAccelerator(GdkEventKey* event)
         // page's own.
         {GDK_KEY_Escape, 0,
          [](TWebBrowser& b) {
-             if (b.findBar_.HasFocus() || !webkit_web_view_is_loading(b.View())) return false;
+             if (b.findBar_.HasFocus() || !b.Busy()) return false;
              return b.Stop(), true;
          }},
     };
@@ -535,6 +617,21 @@ void TWebBrowser::Print()
 void TWebBrowser::Stop()
 {
     if (View()) webkit_web_view_stop_loading(View());
+}
+
+bool TWebBrowser::Busy() const
+{
+    return View() && webkit_web_view_is_loading(View());
+}
+
+bool TWebBrowser::Responding() const
+{
+    return !View() || webkit_web_view_get_is_web_process_responsive(View());
+}
+
+void TWebBrowser::EndWebProcess()
+{
+    if (View()) webkit_web_view_terminate_web_process(View());
 }
 
 bool TWebBrowser::ContainsWindow(GtkWidget* widget) const

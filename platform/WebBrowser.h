@@ -16,7 +16,7 @@ typedef struct _WebKitWebView WebKitWebView;
 // A typed address as a full one, as the Windows control completed it: an
 // address with a scheme stays as typed, an absolute file path becomes a file
 // URL, a host name (with a port and path, if any) gets "http://". Anything
-// else is left as it is, for the engine's error page.
+// else is left as it is, for the error page.
 std::string CompleteAddress(const std::string& typed);
 
 // Where the user's home page is kept, as the Internet options edit it.
@@ -91,6 +91,14 @@ public:
     void Print();
     // Stops the load in progress, if any.
     void Stop();
+    // Whether a page is loading.
+    bool Busy() const;
+    // False while the page's web process does not answer (a script that
+    // never ends); it may answer again later.
+    bool Responding() const;
+    // Ends the page's web process, as when it crashes: the browser shows
+    // that the page has ended, and Refresh loads it again.
+    void EndWebProcess();
     TWebBrowserFindBar& FindBar() { return findBar_; }
 
     // Whether `widget` lies inside Widget(); Widget() itself does not count.
@@ -98,8 +106,15 @@ public:
 
     // Events, raised as the engine reports them. A handler's exception goes
     // to the application's exception handler, never into the engine.
+    // The page's title, or its address when its load has ended without one.
     std::function<void(const std::string& text)> OnTitleChange;
-    // The address of the link under the pointer; "" when it leaves the link.
+    // A document at `url` has no title yet: a browser's first page from the
+    // start of its load, every new document when it has been committed.
+    std::function<void(const std::string& url)> OnUntitledDocument;
+    // The status line: how the load goes ("サイト ... を開いています...",
+    // "... を待っています...", "... を読み込んでいます...", "ページが表示されました",
+    // ...), that the page does not respond, a download's progress, and the
+    // address of the link under the pointer ("" when it leaves the link).
     std::function<void(const std::string& text)> OnStatusTextChange;
     // A load of the top document was committed, or the top document moved
     // within itself (an anchor, history.pushState, back or forward between
@@ -119,6 +134,9 @@ private:
     enum class Recovery { None, Loading, Shown };
 
     WebKitWebView* View() const;
+    // Shows one of our own pages for `url` in place of the page, under that
+    // address; the status line says `status` once it is there.
+    void ShowOwnPage(const std::string& html, const std::string& url, const std::string& status);
     // A program's or user's own navigation ends any crash recovery.
     WebKitWebView* ViewForUserAction();
     void UpdateCommandState();

@@ -411,6 +411,7 @@ TEST_F(TabList, AClosedViewThatStillHearsFromItsPageChangesNothing)
     // The page of the closed view reports on until the view is destroyed.
     TWebBrowser& b = closed->WebBrowser1;
     if (b.OnTitleChange) b.OnTitleChange("late title");
+    if (b.OnUntitledDocument) b.OnUntitledDocument("http://late.example/");
     if (b.OnStatusTextChange) b.OnStatusTextChange("http://late.example/");
     if (b.OnNavigateComplete2) b.OnNavigateComplete2("http://late.example/");
     if (b.OnCommandStateChange) b.OnCommandStateChange(TWebBrowser::CSC_NAVIGATEBACK, true);

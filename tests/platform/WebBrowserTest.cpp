@@ -24,6 +24,7 @@
 #include "support/HttpServer.h"
 #include "support/RunScript.h"
 #include "support/WaitUntil.h"
+#include "support/WebProcesses.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ struct Events {
 };
 
 
+constexpr const char* kCannotShow = "ページを表示できません";
+
 bool Loading(TWebBrowser& b)
 {
     return webkit_web_view_is_loading(b.Application());
@@ -86,6 +89,16 @@ protected:
         browser->Navigate(url);
         ASSERT_TRUE(WaitUntil([&] { return events.completed.size() > before && !Loading(*browser); }, kTimeout))
             << url;
+    }
+
+    // The text the page shows.
+    std::string BodyText() { return RunScript(browser->Application(), "document.body.innerText"); }
+
+    // Lets the engine's events of the moment arrive.
+    static void Pump()
+    {
+        const gint64 until = g_get_monotonic_time() + 200 * 1000;
+        WaitUntil([&] { return g_get_monotonic_time() > until; }, 1000);
     }
 
     Events events;  // outlives the browser that reports to it
@@ -119,6 +132,23 @@ TEST_F(WebBrowserTest, TitleIsThePageTitleOrTheUrlWhenThePageHasNone)
         EXPECT_EQ(browser->LocationName(), c.title);
         EXPECT_EQ(browser->LocationURL(), server.Url(c.path));
     }
+}
+
+TEST_F(WebBrowserTest, AnUntitledDocumentIsReportedAtTheFirstLoadsStartAndAtEveryNewDocument)
+{
+    test::HttpServer server({
+        {"/first", HttpResponse::Html("<title>first</title><a id='anchor' href='#part'>part</a>")},
+        {"/second", HttpResponse::Html("<title>second</title>")},
+    });
+    std::vector<std::string> untitled;
+    browser->OnUntitledDocument = [&](const std::string& url) { untitled.push_back(url); };
+    Load(server.Url("/first"));
+    EXPECT_EQ(untitled, std::vector<std::string>(2, server.Url("/first")));
+    // Moving within the document keeps its title.
+    RunScript(browser->Application(), "document.getElementById('anchor').click(); 0");
+    ASSERT_TRUE(WaitUntil([&] { return events.completed.back() == server.Url("/first#part"); }, kTimeout));
+    Load(server.Url("/second"));
+    EXPECT_EQ(untitled, (std::vector<std::string>{server.Url("/first"), server.Url("/first"), server.Url("/second")}));
 }
 
 TEST_F(WebBrowserTest, TitleSetByScriptIsRaised)
@@ -641,16 +671,15 @@ private:
     std::string url_;
 };
 
-TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithTheEnginesErrorPage)
+TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithOurErrorPageAndNeverAsks)
 {
     UntrustedServer server;
     browser->SetSilent(true);
     DialogLog dialogs;
     Load(server.Url());
-    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty(); }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
     EXPECT_EQ(server.requests, 0);
-    // The engine's error page has no title of its own.
-    EXPECT_EQ(events.titles, std::vector<std::string>{server.Url()});
+    EXPECT_NE(BodyText().find("証明書が信頼できない"), std::string::npos);
     EXPECT_EQ(browser->LocationURL(), server.Url());
     EXPECT_TRUE(dialogs.types.empty());
 }
@@ -730,3 +759,143 @@ TEST_F(WebBrowserTest, ADownloadIsSavedWholeWhereTheUserChoosesAndNeverOverAFile
 }
 
 }  // namespace
+
+// The status texts in order, without the empty ones of a pointer that
+// leaves a link.
+std::vector<std::string> StatusTexts(const Events& events)
+{
+    std::vector<std::string> texts;
+    for (const std::string& t : events.status)
+        if (!t.empty()) texts.push_back(t);
+    return texts;
+}
+
+TEST_F(WebBrowserTest, TheStatusLineFollowsALoadFromOpeningToDone)
+{
+    test::HttpServer server({{"/slow", HttpResponse::Html("<title>遅いページ</title>")}});
+    const std::string url = server.Url("/slow");
+    server.Hold("/slow");
+    browser->Navigate(url);
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/slow") == 1 && events.status.size() >= 2; }, kTimeout));
+    Pump();
+    // The server keeps the browser waiting.
+    EXPECT_EQ(StatusTexts(events), (std::vector<std::string>{"サイト " + url + " を開いています...",
+                                                              "サイト " + url + " からの応答を待っています..."}));
+    server.Release("/slow");
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser) && !events.status.empty() &&
+                                       events.status.back() == "ページが表示されました"; },
+                          kTimeout));
+    const std::vector<std::string> texts = StatusTexts(events);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2], "ページ " + url + " を読み込んでいます...");
+}
+
+TEST_F(WebBrowserTest, AStoppedLoadLeavesThePageShownAndSaysSo)
+{
+    test::HttpServer server({
+        {"/page", HttpResponse::Html("<title>page</title>")},
+        {"/slow", HttpResponse::Html("<title>slow</title>")},
+    });
+    Load(server.Url("/page"));
+    server.Hold("/slow");
+    browser->Navigate(server.Url("/slow"));
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/slow") == 1; }, kTimeout));
+    EXPECT_TRUE(browser->Busy());
+    browser->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !browser->Busy(); }, kTimeout));
+    server.Release("/slow");
+    Pump();
+    EXPECT_EQ(events.status.back(), "読み込みを中止しました");
+    EXPECT_EQ(browser->LocationURL(), server.Url("/page"));
+    EXPECT_EQ(browser->LocationName(), "page");
+    EXPECT_EQ(events.titles.back(), "page");
+}
+
+// An address on 127.0.0.1 where nothing listens: a server's port, free
+// again once it is gone.
+int FreePort()
+{
+    test::HttpServer gone({});
+    return gone.Port();
+}
+
+TEST_F(WebBrowserTest, AFailedLoadShowsOurPageWhoseRetryLoadsTheAddressOnceTheServerIsThere)
+{
+    const int port = FreePort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page";
+    Load(url);
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+    const std::string text = BodyText();
+    EXPECT_NE(text.find(url), std::string::npos) << text;
+    EXPECT_NE(text.find("サーバーが接続を拒否しました"), std::string::npos) << text;
+    // The address stays the one that failed, as the address box shows it.
+    EXPECT_EQ(browser->LocationURL(), url);
+    EXPECT_EQ(events.completed.back(), url);
+    EXPECT_EQ(events.status.back(), kCannotShow);
+
+    test::HttpServer server({{"/page", HttpResponse::Html("<title>back again</title>")}}, port);
+    RunScript(browser->Application(), "document.getElementById('retry').click(); 0");
+    ASSERT_TRUE(WaitUntil([&] { return events.titles.back() == "back again"; }, kTimeout));
+    EXPECT_EQ(server.Hits("/page"), 1);
+    EXPECT_EQ(browser->LocationURL(), url);
+}
+
+TEST_F(WebBrowserTest, AnAddressShownOnOurErrorPageIsTextNeverMarkup)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(FreePort()) +
+                            "/<script>document.title='injected'</script>?a=&lt;b&gt;x&amp;'\"";
+    Load(url);
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+    // The engine's form of the address, with whatever it left as it was.
+    const std::string shown = browser->LocationURL();
+    EXPECT_NE(shown.find("&lt;b&gt;"), std::string::npos) << shown;
+    EXPECT_EQ(RunScript(browser->Application(), "document.scripts.length + document.querySelectorAll('b').length"),
+              "0");
+    EXPECT_EQ(RunScript(browser->Application(), "document.querySelector('.address').textContent"), shown);
+    EXPECT_EQ(RunScript(browser->Application(), "document.getElementById('retry').getAttribute('href')"), shown);
+    EXPECT_EQ(RunScript(browser->Application(), "document.title"), kCannotShow);
+}
+
+// A page whose script never ends once it has loaded.
+const std::map<std::string, HttpResponse> kBusyPages = {
+    {"/busy", HttpResponse::Html("<title>busy</title><script>onload = () => setTimeout(() => { for (;;) {} }, 0)</script>")},
+    {"/calm", HttpResponse::Html("<title>calm</title>")},
+    {"/opener", HttpResponse::Html("<title>opener</title>")},
+};
+
+TEST_F(WebBrowserTest, AClosedBrowsersWebProcessEndsAtOnceWhileOtherPagesGoOn)
+{
+    test::HttpServer server(kBusyPages);
+    Load(server.Url("/calm"));
+    auto busy = std::make_unique<TWebBrowser>();
+    busy->Navigate(server.Url("/busy"));
+    const int pid = test::WaitForBusyWebProcess();
+    ASSERT_NE(pid, 0);
+    busy.reset();
+    EXPECT_TRUE(WaitUntil([&] { return !test::ProcessAlive(pid); }, 3000));
+    EXPECT_EQ(RunScript(browser->Application(), "document.title"), "calm");
+}
+
+TEST_F(WebBrowserTest, AClosedWindowLeavesTheProcessItSharesWithItsOpener)
+{
+    test::HttpServer server(kBusyPages);
+    Load(server.Url("/opener"));
+    std::unique_ptr<TWebBrowser> popup;
+    Events popupEvents;
+    browser->OnNewWindow2 = [&](WebKitWebView*& ppDisp, bool&) {
+        popup = std::make_unique<TWebBrowser>();
+        popupEvents.Bind(*popup);
+        ppDisp = popup->Application();
+    };
+    RunScript(browser->Application(), "window.open('/calm'); 0");
+    ASSERT_TRUE(WaitUntil([&] { return popup && !popupEvents.titles.empty() && popupEvents.titles.back() == "calm"; },
+                          kTimeout));
+    events.titles.clear();
+    popup.reset();
+    EXPECT_EQ(RunScript(browser->Application(), "document.title"), "opener");
+    Pump();
+    EXPECT_TRUE(events.titles.empty()) << events.titles.front();
+    EXPECT_EQ(browser->LocationName(), "opener");
+}

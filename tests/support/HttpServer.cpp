@@ -63,15 +63,19 @@ struct HttpServer::Client {
     int fd;
     std::string head;
     std::chrono::steady_clock::time_point deadline;
+    std::string waitingFor;  // the held path whose answer it waits for
 };
 
-HttpServer::HttpServer(std::map<std::string, HttpResponse> pages) : pages_(std::move(pages))
+HttpServer::HttpServer(std::map<std::string, HttpResponse> pages, int port) : pages_(std::move(pages))
 {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A port a server before it had may still hold closed connections.
+    const int reuse = 1;
+    if (listener_ >= 0) setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t len = sizeof addr;
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
@@ -105,19 +109,40 @@ int HttpServer::Hits(const std::string& path) const
     return it == hits_.end() ? 0 : it->second;
 }
 
-std::string HttpServer::Respond(const std::string& head)
+void HttpServer::Hold(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    held_.insert(path);
+}
+
+void HttpServer::Release(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    held_.erase(path);
+}
+
+bool HttpServer::Held(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    return held_.count(path) > 0;
+}
+
+std::string HttpServer::Arrived(const std::string& head)
 {
     // "GET /path?query HTTP/1.1"
     const size_t start = head.find(' ');
     const size_t end = head.find(' ', start + 1);
-    if (start == std::string::npos || end == std::string::npos)
-        return Serialize(HttpResponse{"text/plain", "bad request", 400, {}});
+    if (start == std::string::npos || end == std::string::npos) return "";
     std::string path = head.substr(start + 1, end - start - 1);
     path = path.substr(0, path.find('?'));
-    {
-        std::lock_guard lock(mutex_);
-        ++hits_[path];
-    }
+    std::lock_guard lock(mutex_);
+    ++hits_[path];
+    return path;
+}
+
+std::string HttpServer::Respond(const std::string& path) const
+{
+    if (path.empty()) return Serialize(HttpResponse{"text/plain", "bad request", 400, {}});
     const auto it = pages_.find(path);
     return Serialize(it != pages_.end() ? it->second : HttpResponse{"text/plain", "not found", 404, {}});
 }
@@ -127,7 +152,8 @@ void HttpServer::Run()
     std::vector<Client> clients;
     for (;;) {
         std::vector<pollfd> fds = {{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-        for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+        // A client kept waiting is not read: it has asked all it will.
+        for (const Client& c : clients) fds.push_back({c.waitingFor.empty() ? c.fd : -1, POLLIN, 0});
         if (poll(fds.data(), fds.size(), 100) < 0) continue;
         if (fds[0].revents) break;
 
@@ -135,8 +161,13 @@ void HttpServer::Run()
         std::vector<Client> open;
         for (size_t i = 0; i < clients.size(); ++i) {
             Client& c = clients[i];
-            bool done = now > c.deadline;
-            if (!done && fds[i + 2].revents) {
+            bool done = c.waitingFor.empty() && now > c.deadline;
+            if (!c.waitingFor.empty()) {
+                if (!Held(c.waitingFor)) {
+                    SendAll(c.fd, Respond(c.waitingFor));
+                    done = true;
+                }
+            } else if (!done && fds[i + 2].revents) {
                 char buffer[4096];
                 const ssize_t n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (n <= 0) {
@@ -144,8 +175,13 @@ void HttpServer::Run()
                 } else {
                     c.head.append(buffer, static_cast<size_t>(n));
                     if (c.head.find("\r\n\r\n") != std::string::npos) {
-                        SendAll(c.fd, Respond(c.head));
-                        done = true;
+                        const std::string path = Arrived(c.head);
+                        if (!path.empty() && Held(path)) {
+                            c.waitingFor = path;  // answered once released
+                        } else {
+                            SendAll(c.fd, Respond(path));
+                            done = true;
+                        }
                     } else if (c.head.size() > kMaxHead) {
                         SendAll(c.fd, Serialize(HttpResponse{"text/plain", "", 431, {}}));
                         done = true;
@@ -166,7 +202,7 @@ void HttpServer::Run()
             } else if (fd >= 0) {
                 const timeval sendTimeout{2, 0};
                 setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-                clients.push_back({fd, {}, now + kClientTimeout});
+                clients.push_back({fd, {}, now + kClientTimeout, {}});
             }
         }
     }

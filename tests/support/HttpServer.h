@@ -5,6 +5,7 @@
 // a page reaches the server.
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,26 +26,36 @@ struct HttpResponse {
 
 class HttpServer {
 public:
-    // Pages by path, without the query; any other path gets a 404.
-    explicit HttpServer(std::map<std::string, HttpResponse> pages);
+    // Pages by path, without the query; any other path gets a 404. On
+    // `port`, or one the system picks.
+    explicit HttpServer(std::map<std::string, HttpResponse> pages, int port = 0);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
     // "http://127.0.0.1:<port>" followed by `path`.
     std::string Url(const std::string& path) const;
+    int Port() const { return port_; }
     // How many requests for `path` arrived so far.
     int Hits(const std::string& path) const;
+    // Requests for `path` get no answer until it is released: a server that
+    // keeps a browser waiting. Released, they get the page.
+    void Hold(const std::string& path);
+    void Release(const std::string& path);
 
 private:
     struct Client;
     void Run();
-    // The whole response to one request head.
-    std::string Respond(const std::string& head);
+    // The path of one request head, counted as a hit; "" for a bad request.
+    std::string Arrived(const std::string& head);
+    // The whole response for `path`.
+    std::string Respond(const std::string& path) const;
+    bool Held(const std::string& path) const;
 
     std::map<std::string, HttpResponse> pages_;
     std::map<std::string, int> hits_;
-    mutable std::mutex mutex_;  // guards hits_
+    std::set<std::string> held_;
+    mutable std::mutex mutex_;  // guards hits_ and held_
     int listener_ = -1;
     int wake_[2] = {-1, -1};  // a pipe that ends Run()
     int port_ = 0;

@@ -1,0 +1,22 @@
+#pragma once
+// The web engine's processes that this test process started, as /proc
+// shows them: to find the one a page runs in and see when it ends.
+#include <vector>
+
+namespace test {
+
+struct WebProcess {
+    int pid;
+    long long cpuTicks;  // user and system time so far, in clock ticks
+};
+
+// Every living web process below this process (a zombie counts as ended).
+std::vector<WebProcess> WebProcesses();
+// Whether `pid` is still a living process.
+bool ProcessAlive(int pid);
+// Waits for a web process that has used a second of processor time: the
+// one a page busy without end runs in. 0 when none has within half a
+// minute, long enough for a busy machine to give it that second.
+int WaitForBusyWebProcess();
+
+}  // namespace test
