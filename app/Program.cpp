@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"
+#include "platform/WebContext.h"
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
@@ -37,6 +38,9 @@ TMainForm* OpenProgramWindows()
 {
     TApplication& app = Application();
     RegisterStartPage();
+    // The first tab's web process starts now and comes up while the
+    // windows are built.
+    PrepareSpareWebView();
     TWebBrowser::DefaultHomePage = kMakerSiteURL;
     auto* mainForm = TComponent::Create<TMainForm>(&app);
     app.MainForm = mainForm;

@@ -19,6 +19,7 @@ namespace bench {
 // page shared by n processes as 1/n in each, so that shares add up.
 struct Process {
     int ppid = 0;
+    bool ended = false;  // a zombie, not yet reaped
     std::string name;
     long rssKb = 0, pssKb = 0;
 };
@@ -42,7 +43,9 @@ inline std::string ProgramName(const std::string& pid)
     return std::filesystem::path(argv0).filename().string();
 }
 
-inline std::map<int, Process> Processes()
+// With `memory` false, the memory figures are left 0 (reading them is the
+// slow part).
+inline std::map<int, Process> Processes(bool memory = true)
 {
     std::map<int, Process> all;
     DIR* proc = opendir("/proc");
@@ -58,9 +61,12 @@ inline std::map<int, Process> Processes()
         std::istringstream rest(stat.substr(close + 2));
         std::string state;
         rest >> state >> p.ppid;
+        p.ended = state == "Z";
         p.name = ProgramName(pid);
-        p.rssKb = KbField("/proc/" + pid + "/status", "VmRSS:");
-        p.pssKb = KbField("/proc/" + pid + "/smaps_rollup", "Pss:");
+        if (memory) {
+            p.rssKb = KbField("/proc/" + pid + "/status", "VmRSS:");
+            p.pssKb = KbField("/proc/" + pid + "/smaps_rollup", "Pss:");
+        }
         all[std::stoi(pid)] = p;
     }
     closedir(proc);
