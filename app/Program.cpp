@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"
+#include "platform/WebContext.h"
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
@@ -75,6 +76,9 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
 {
     TApplication& app = Application();
     RegisterStartPage();
+    // The first tab's web process starts now and comes up while the
+    // windows are built.
+    PrepareSpareWebView();
     TWebBrowser::DefaultHomePage = kMakerSiteURL;
     auto* mainForm = TComponent::Create<TMainForm>(&app);
     app.MainForm = mainForm;

@@ -1,11 +1,28 @@
-// Start-up: the time from starting the process to the start page's load
-// finished, for the program (its whole start: main window, about box, first
-// tab) and for a bare WebKitGTK window loading the same page through the
-// same scheme (bare_start_page, given the page the program makes with no
-// favorites), started the same way, alternately, in the
-// same run. Prints the medians and their ratio. Run on a display, e.g.
-//   xvfb-run -a build/bench/bench_startup [runs]
+// Start-up, new tabs and memory of the program against bare programs on
+// the same libraries, each started as a process of its own in a fresh home,
+// alternately, in the same run:
+//   first paint   process start to the main window's first draw, against
+//                 bare_paint (an empty gtkmm window linked with the same
+//                 libraries);
+//   first load    process start to the start page's load event, against
+//                 bare_webkit_window (one WebKitGTK view loading the same page
+//                 through the same scheme);
+//   new tab       tabs 2 to 10, each opened half a second after the one
+//                 before had loaded, from CreateMDIChild (what Enter in the
+//                 address box runs) to its page's load event, a page on
+//                 127.0.0.1;
+//   memory        the proportional share (Pss) of the process and all it
+//                 started, a second after the first load, with one tab
+//                 (against bare_webkit_window) and with ten; then after 50
+//                 tabs opened, loaded and closed one by one, against where
+//                 those cycles began.
+// The program runs as its own entry runs it (RunProgram), in a child mode
+// of this benchmark, which watches it through signal emission hooks.
+// Prints the medians and ratios. Run on a display, e.g.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup [runs] [cycles]
 // (as root in a container, with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1).
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +32,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -23,8 +43,10 @@
 #include "app/Program.h"
 #include "app/StartPage.h"
 #include "bench/BenchHome.h"
+#include "bench/ProcessTree.h"
 #include "browsing/CHILDWIN.h"
-#include "platform/Application.h"
+#include "browsing/Tab.h"
+#include "support/HttpServer.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -32,30 +54,159 @@ namespace fs = std::filesystem;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The program's start as main() runs it, reporting the first tab's load.
-int RunProgramChild(int argc, char** argv)
+constexpr int kTabs = 10;
+// A user's pause between a page's load and the next new tab.
+constexpr int kPauseMs = 500;
+// Time for the processes to settle before their memory is read.
+constexpr int kSettleMs = 1000;
+
+// ---- The child: the program, watched -------------------------------------
+
+void Say(const std::string& line)
 {
-    TApplication& app = Application();
-    app.Initialize(argc, argv);
-    app.Title = kAppTitle;
-    TMainForm* main = OpenProgramWindows();
-    g_signal_connect(main->ViewList[0]->WebBrowser1.Application(), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                         if (event != WEBKIT_LOAD_FINISHED) return;
-                         std::printf("loaded\n");
-                         std::fflush(stdout);
-                         _exit(0);
-                     }),
-                     nullptr);
-    app.Run();
-    return 1;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
 }
 
-// Starts `argv` and waits for its "loaded": milliseconds, or -1.
-double TimeToLoaded(std::vector<std::string> args)
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+void After(int ms, std::function<void()> then)
 {
+    g_timeout_add(ms, [](gpointer data) -> gboolean {
+        std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(data));
+        (*f)();
+        return G_SOURCE_REMOVE;
+    }, new std::function<void()>(std::move(then)));
+}
+
+// What the watched program is to do after its first load.
+struct Script {
+    std::string pageBase;  // the loopback page, without its query
+    int cycles = 0;
+    bool firstLoadOnly = false;
+    // The address whose load event is awaited, and what then.
+    std::string awaited;
+    std::function<void()> onLoaded;
+    bool painted = false;
+    int opened = 0;  // pages opened for a unique address each
+};
+Script g_script;
+
+// The first window mapped is the main window: its first draw is the
+// first paint. (GTK emits "draw" only to windows that have handlers.)
+gboolean MapHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
+{
+    auto* window = static_cast<GObject*>(g_value_get_object(&params[0]));
+    if (!GTK_IS_WINDOW(window)) return TRUE;
+    g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer) -> gboolean {
+        if (!g_script.painted) Say("painted");
+        g_script.painted = true;
+        return FALSE;
+    }), nullptr);
+    return FALSE;  // once
+}
+
+gboolean LoadHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
+{
+    auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
+    if (g_value_get_enum(&params[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!g_script.onLoaded || !uri || std::string(uri).rfind(g_script.awaited, 0) != 0) return TRUE;
+    auto then = std::move(g_script.onLoaded);
+    g_script.onLoaded = nullptr;
+    then();
+    return TRUE;
+}
+
+// Opens a tab on a page of its own and calls `loaded` with the time from
+// the command to the page's load event.
+void OpenTab(std::function<void(double ms)> loaded)
+{
+    const std::string url = g_script.pageBase + "?" + std::to_string(++g_script.opened);
+    const auto t0 = Clock::now();
+    g_script.awaited = url;
+    g_script.onLoaded = [t0, loaded] { loaded(MsSince(t0)); };
+    MainForm->CreateMDIChild(url);
+}
+
+void Cycle(int left, long beganKb)
+{
+    if (left == 0) {
+        After(kSettleMs * 2, [beganKb] {
+            Say("cycles " + std::to_string(beganKb) + " " + std::to_string(bench::TreePssKb(getpid())));
+            _exit(0);
+        });
+        return;
+    }
+    OpenTab([left, beganKb](double) {
+        After(kPauseMs / 5, [left, beganKb] {
+            MainForm->TabList[MainForm->TabCount - 1]->CloseTab();
+            After(kPauseMs / 5, [left, beganKb] { Cycle(left - 1, beganKb); });
+        });
+    });
+}
+
+void NextTab(int tab)
+{
+    if (tab > kTabs) {
+        After(kSettleMs, [] {
+            const long kb = bench::TreePssKb(getpid());
+            Say("pss10 " + std::to_string(kb));
+            Cycle(g_script.cycles, kb);
+        });
+        return;
+    }
+    OpenTab([tab](double ms) {
+        Say("tab " + std::to_string(tab) + " " + std::to_string(ms));
+        After(kPauseMs, [tab] { NextTab(tab + 1); });
+    });
+}
+
+// bench_startup --program <page base> <cycles> [address]
+int RunProgramChild(int argc, char** argv)
+{
+    g_script.pageBase = argv[2];
+    g_script.cycles = std::atoi(argv[3]);
+    g_script.firstLoadOnly = argc > 4;
+    g_script.awaited = argc > 4 ? argv[4] : std::string(kStartPageScheme) + "://";
+    g_script.onLoaded = [] {
+        Say("loaded");
+        if (g_script.firstLoadOnly) _exit(0);
+        After(kSettleMs, [] {
+            Say("pss1 " + std::to_string(bench::TreePssKb(getpid())));
+            NextTab(2);
+        });
+    };
+    // Signals exist once their classes do.
+    g_type_class_ref(GTK_TYPE_WINDOW);
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, MapHook, nullptr, nullptr);
+    g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
+    g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, LoadHook, nullptr, nullptr);
+    // The program sees its own command line: its name and the address, if any.
+    std::vector<char*> args = {argv[0]};
+    if (argc > 4) args.push_back(argv[4]);
+    args.push_back(nullptr);
+    return RunProgram(static_cast<int>(args.size()) - 1, args.data());
+}
+
+// ---- The parent: starts, times and reads the children ---------------------
+
+// What one start reported: the time each event line arrived, in ms from
+// the process's start, and the values of the lines that carry some.
+struct Start {
+    std::map<std::string, double> at;
+    std::map<std::string, std::vector<double>> values;
+    bool Has(const std::string& event) const { return at.count(event) > 0; }
+};
+
+// Starts `args` and reads its lines until `last` or its end (or ten
+// minutes: a busy machine). A fresh home for each start.
+Start Run(std::vector<std::string> args, const std::string& last)
+{
+    BenchHome home;
+    Start start;
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return start;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -68,61 +219,129 @@ double TimeToLoaded(std::vector<std::string> args)
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    double ms = -1;
     if (!failed) {
         std::string text;
-        char buffer[64];
-        ssize_t n;
-        while (text.find("loaded\n") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
+        const auto deadline = t0 + std::chrono::minutes(10);
+        while (!start.Has(last) && Clock::now() < deadline) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            const double ms = MsSince(t0);
             text.append(buffer, n);
-        if (text.find("loaded\n") != std::string::npos)
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            for (size_t end; (end = text.find('\n')) != std::string::npos; text.erase(0, end + 1)) {
+                std::istringstream line(text.substr(0, end));
+                std::string event;
+                line >> event;
+                start.at.emplace(event, ms);
+                for (double v; line >> v;) start.values[event].push_back(v);
+            }
+        }
+        kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
     }
     close(out[0]);
-    return ms;
+    return start;
 }
 
 double Median(std::vector<double> v)
 {
+    if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
+    return v[v.size() / 2];
+}
+
+double MiB(double kb) { return kb / 1024; }
+
+void Row(const char* what, double program, double baseline, const char* unit, const char* goal)
+{
+    std::printf("  %-34s %9.1f %-3s vs %9.1f %-3s  ratio %5.2f  (goal: %s)\n", what, program, unit, baseline, unit,
+                program / baseline, goal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--program") == 0) return RunProgramChild(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    BenchHome home;
+    if (argc >= 4 && std::strcmp(argv[1], "--program") == 0) return RunProgramChild(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string cycles = argc > 2 ? argv[2] : "50";
+
+    std::string page = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>A small page</title></head><body>";
+    for (int i = 0; i < 20; ++i) page += "<p>Paragraph " + std::to_string(i) + " of a small page, <a href='/'>a link</a>.</p>";
+    page += "</body></html>";
+    test::HttpServer server({{"/page", test::HttpResponse::Html(page)}});
+
     // The program reads its themes and icons from the working folder.
     fs::current_path(VORNIX_SOURCE_DIR);
     const std::string self = fs::canonical("/proc/self/exe").string();
-    const std::string bare = (fs::path(self).parent_path() / "bare_start_page").string();
-    const std::string page = (home.Path() / "start.html").string();
+    const fs::path dir = fs::path(self).parent_path();
+    const std::string bareLoad = (dir / "bare_webkit_window").string(), barePaint = (dir / "bare_paint").string();
+    // The start page as the program makes it with no favorites, for the
+    // bare window.
+    const std::string startPage = (fs::temp_directory_path() / ("vornix-bench-start-" + std::to_string(getpid()) + ".html")).string();
     {
-        std::FILE* file = std::fopen(page.c_str(), "wb");
+        std::FILE* file = std::fopen(startPage.c_str(), "wb");
         const std::string html = StartPageHtml(StartPageContent{});
         if (!file || std::fwrite(html.data(), 1, html.size(), file) != html.size() || std::fclose(file) != 0) return 1;
     }
-    std::vector<double> program, baseline;
-    // Warm both up once (the file cache), then alternate.
-    TimeToLoaded({self, "--program"});
-    TimeToLoaded({bare, page});
+    const std::string base = server.Url("/page");
+    auto program = [&] { return Run({self, "--program", base, cycles}, "cycles"); };
+    auto bare = [&] { return Run({bareLoad, startPage}, "pss"); };
+    auto paint = [&] { return Run({barePaint}, "painted"); };
+
+    // Warm the file cache, then alternate.
+    Run({self, "--program", base, "0"}, "cycles");
+    bare();
+    paint();
+    std::vector<double> paintP, paintB, loadP, loadB, tabs, pss1P, pss1B, pss10, cyclesRatio;
+    bool complete = true;
     for (int i = 0; i < runs; ++i) {
-        program.push_back(TimeToLoaded({self, "--program"}));
-        baseline.push_back(TimeToLoaded({bare, page}));
+        const Start p = program(), b = bare(), g = paint();
+        // Each start's own figures, also when a later one fails.
+        for (const auto& [name, s] : {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g}}) {
+            std::fprintf(stderr, "run %d, %s:", i + 1, name);
+            for (const auto& [event, ms] : s->at) {
+                std::fprintf(stderr, " %s at %.0f ms", event.c_str(), ms);
+                if (s->values.count(event)) {
+                    const std::vector<double>& v = s->values.at(event);
+                    std::fprintf(stderr, " [");
+                    for (size_t k = 0; k < v.size(); ++k) std::fprintf(stderr, k ? " %.0f" : "%.0f", v[k]);
+                    std::fprintf(stderr, "]");
+                }
+            }
+            std::fprintf(stderr, "\n");
+        }
+        complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted");
+        if (!complete) break;
+        paintP.push_back(p.at.at("painted"));
+        paintB.push_back(g.at.at("painted"));
+        loadP.push_back(p.at.at("loaded"));
+        loadB.push_back(b.at.at("loaded"));
+        // Each tab line carries its number and its time.
+        const std::vector<double>& tabLines = p.values.at("tab");
+        for (size_t t = 1; t < tabLines.size(); t += 2) tabs.push_back(tabLines[t]);
+        pss1P.push_back(p.values.at("pss1")[0]);
+        pss1B.push_back(b.values.at("pss")[0]);
+        pss10.push_back(p.values.at("pss10")[0]);
+        cyclesRatio.push_back(p.values.at("cycles")[1] / p.values.at("cycles")[0]);
     }
-    if (std::count(program.begin(), program.end(), -1.0) || std::count(baseline.begin(), baseline.end(), -1.0)) {
-        std::fprintf(stderr, "bench_startup: a start did not load its page\n");
+    std::remove(startPage.c_str());
+    if (!complete) {
+        std::fprintf(stderr, "bench_startup: a start did not report all it should\n");
         return 1;
     }
-    const double p = Median(program), b = Median(baseline);
-    std::printf("process start to start page loaded (median of %d)\n", runs);
-    std::printf("  vornix                 %8.1f ms\n", p);
-    std::printf("  bare WebKitGTK window  %8.1f ms\n", b);
-    std::printf("  ratio                  %8.2f x (goal: at most 1.1 x)\n", p / b);
+    std::printf("vornix against bare programs, medians of %d alternating runs, fresh home each\n", runs);
+    Row("first paint (process start)", Median(paintP), Median(paintB), "ms", "at most 1.30 x bare gtkmm window");
+    Row("first load, start page", Median(loadP), Median(loadB), "ms", "at most 1.05 x bare WebKitGTK window");
+    std::printf("  %-34s %9.1f ms (max %.1f ms; goal: at most 150 ms)\n", "new tab 2-10 to load event",
+                Median(tabs), *std::max_element(tabs.begin(), tabs.end()));
+    std::printf("  %-34s %9.1f MiB vs %9.1f MiB  +%.1f MiB (goal: at most +15 MiB)\n", "memory, one tab (Pss)",
+                MiB(Median(pss1P)), MiB(Median(pss1B)), MiB(Median(pss1P) - Median(pss1B)));
+    std::printf("  %-34s %9.1f MiB (goal: at most 884 MiB)\n", "memory, ten tabs (Pss)", MiB(Median(pss10)));
+    std::printf("  %-34s %9.3f x where they began (goal: at most 1.05 x)\n",
+                ("memory after " + cycles + " open/close cycles").c_str(), Median(cyclesRatio));
     return 0;
 }

@@ -4,7 +4,6 @@
 // engine processes with one and with ten such tabs. Run on a display, e.g.
 //   xvfb-run -a build/bench/bench_tabs
 // (as root in a container, with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1).
-#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "browsing/CHILDWIN.h"
 #include "platform/Application.h"
 #include "bench/BenchHome.h"
+#include "bench/ProcessTree.h"
 #include "platform/Registry.h"
 #include "support/HttpServer.h"
 
@@ -103,66 +103,14 @@ LoadTimes OpenTab(TMainForm& form, const std::string& url)
     return times;
 }
 
-// A process: its parent, its program's name, and its resident memory in
-// kB: all of it (VmRSS), and its proportional share (Pss), which counts a
-// page shared by n processes as 1/n in each, so that shares add up.
-struct Process {
-    int ppid = 0;
-    std::string name;
-    long rssKb = 0, pssKb = 0;
-};
-
-// The value of the line that starts with `key` in a /proc file, in kB.
-long KbField(const std::string& file, const std::string& key)
-{
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return 0;
-}
-
-// The file name of the program the process runs (the kernel's own name for
-// it is cut at 15 characters).
-std::string ProgramName(const std::string& pid)
-{
-    std::ifstream in("/proc/" + pid + "/cmdline");
-    std::string argv0;
-    std::getline(in, argv0, '\0');
-    return fs::path(argv0).filename().string();
-}
-
-std::map<int, Process> Processes()
-{
-    std::map<int, Process> all;
-    DIR* proc = opendir("/proc");
-    while (const dirent* entry = readdir(proc)) {
-        const std::string pid = entry->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream statFile("/proc/" + pid + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-        const auto open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        Process p;
-        std::istringstream rest(stat.substr(close + 2));
-        std::string state;
-        rest >> state >> p.ppid;
-        p.name = ProgramName(pid);
-        p.rssKb = KbField("/proc/" + pid + "/status", "VmRSS:");
-        p.pssKb = KbField("/proc/" + pid + "/smaps_rollup", "Pss:");
-        all[std::stoi(pid)] = p;
-    }
-    closedir(proc);
-    return all;
-}
-
 // Resident memory of this process, and of the processes below it by name.
 void PrintMemory(int tabs)
 {
-    const std::map<int, Process> all = Processes();
+    const std::map<int, bench::Process> all = bench::Processes();
     struct Sum {
         int count = 0;
         long rssKb = 0, pssKb = 0;
-        void Add(const Process& p)
+        void Add(const bench::Process& p)
         {
             ++count;
             rssKb += p.rssKb;
@@ -170,16 +118,7 @@ void PrintMemory(int tabs)
         }
     };
     std::map<std::string, Sum> below;
-    std::vector<int> parents = {getpid()};
-    while (!parents.empty()) {
-        const int parent = parents.back();
-        parents.pop_back();
-        for (const auto& [pid, p] : all) {
-            if (p.ppid != parent) continue;
-            parents.push_back(pid);
-            below[p.name].Add(p);
-        }
-    }
+    for (int pid : bench::Descendants(all, getpid())) below[all.at(pid).name].Add(all.at(pid));
     Sum self, total;
     self.Add(all.at(getpid()));
     total.Add(all.at(getpid()));

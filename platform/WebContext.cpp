@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 #include <glib/gstdio.h>
@@ -90,6 +91,88 @@ void ServeLocal(WebKitURISchemeRequest* request, gpointer data)
 }
 
 }  // namespace
+
+namespace {
+
+// The spare ready for the next view, and the spare a view has taken, kept
+// until that view's first load has finished so that its process does not
+// end before the view has a page in it. What is left of them at exit goes
+// with the process.
+WebKitWebView* g_spare = nullptr;
+WebKitWebView* g_taken = nullptr;
+guint g_spareIdle = 0;
+
+void ReleaseView(WebKitWebView*& view)
+{
+    if (!view) return;
+    gtk_widget_destroy(GTK_WIDGET(view));
+    g_object_unref(view);
+    view = nullptr;
+}
+
+// A view's first load has finished (or failed, or the view went first): the
+// spare it took, if it took one, goes, and the next is made when the
+// program is idle.
+void FirstLoadDone(bool tookSpare)
+{
+    if (tookSpare) ReleaseView(g_taken);
+    if (g_spare || g_spareIdle) return;
+    g_spareIdle = g_idle_add_full(G_PRIORITY_LOW, [](gpointer) -> gboolean {
+        g_spareIdle = 0;
+        PrepareSpareWebView();
+        return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
+}
+
+void FollowFirstLoad(WebKitWebView* view, bool tookSpare)
+{
+    struct Watch {
+        WebKitWebView* view;
+        bool tookSpare;
+        gulong handler = 0;
+        static void Done(Watch* watch)
+        {
+            if (watch->handler) g_signal_handler_disconnect(watch->view, watch->handler);
+            g_object_weak_unref(G_OBJECT(watch->view), Gone, watch);
+            const bool tookSpare = watch->tookSpare;
+            delete watch;
+            FirstLoadDone(tookSpare);
+        }
+        static void Gone(gpointer data, GObject*)
+        {
+            const bool tookSpare = static_cast<Watch*>(data)->tookSpare;
+            delete static_cast<Watch*>(data);
+            FirstLoadDone(tookSpare);
+        }
+    };
+    auto* watch = new Watch{view, tookSpare};
+    g_object_weak_ref(G_OBJECT(view), Watch::Gone, watch);
+    watch->handler = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_FINISHED) Watch::Done(static_cast<Watch*>(data));
+    }), watch);
+}
+
+}  // namespace
+
+void PrepareSpareWebView()
+{
+    if (g_spare) return;
+    g_spare = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(SharedWebContext())));
+    // The process starts with the first load.
+    webkit_web_view_load_uri(g_spare, "about:blank");
+}
+
+WebKitWebView* NewWebView()
+{
+    // One spare taken at a time: a second view related to it would share
+    // the first one's process.
+    const bool takeSpare = g_spare && !g_taken;
+    WebKitWebView* view = WEBKIT_WEB_VIEW(takeSpare ? webkit_web_view_new_with_related_view(g_spare)
+                                                    : webkit_web_view_new_with_context(SharedWebContext()));
+    if (takeSpare) std::swap(g_taken, g_spare);
+    FollowFirstLoad(view, takeSpare);
+    return view;
+}
 
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)
 {

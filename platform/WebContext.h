@@ -7,9 +7,23 @@
 #include <string>
 
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
 
 // Made on first use.
 WebKitWebContext* SharedWebContext();
+
+// A new engine view of the shared context, floating like a new widget, for
+// a browser's first page. Starting a web process is most of a new tab's
+// wait, so one is kept ready: a spare view with its process started on an
+// empty page. A new view takes over the spare's process (it is made as
+// related to the spare, with a history and settings of its own); once its
+// first load has finished, the spare goes, and the process is the new
+// view's alone. Then, at idle, the next spare is made. Without a spare the
+// view starts a process of its own.
+WebKitWebView* NewWebView();
+// Makes the spare now, unless there is one: at start, so that the first
+// tab's process starts while the windows are built.
+void PrepareSpareWebView();
 
 // A document the program makes itself.
 struct LocalDocument {

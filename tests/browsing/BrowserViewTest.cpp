@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/BrowsingFixture.h"
+#include "support/WebProcesses.h"
 #include "support/HttpServer.h"
 #include "support/WaitUntil.h"
 
@@ -177,6 +178,34 @@ TEST_F(BrowserView, BackAndForwardAvailabilityReachesTheMainWindow)
         EXPECT_EQ(view->CanGoBack, step.back);
         EXPECT_EQ(view->CanGoForward, step.forward);
     }
+}
+
+// A tab opened once the one before has loaded gets the spare view made
+// ready meanwhile; it is a tab like any other.
+TEST_F(BrowserView, ATabMadeFromTheSpareViewStartsWithItsOwnPageAndReportsItAsAnyTab)
+{
+    OpenForm();
+    HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+    });
+    TIEWindow* first = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(first, server.Url("/a"), "a"));
+    // The first tab's process and the spare's.
+    ASSERT_TRUE(WaitUntil([] { return WebProcessIds().size() == 2; }, kPageTimeout * 2));
+    TIEWindow* second = NewTab(server.Url("/b"));
+    ASSERT_TRUE(WaitPage(second, server.Url("/b"), "b"));
+    EXPECT_FALSE(form->CanGoBack);
+    EXPECT_FALSE(second->CanGoBack);
+    EXPECT_EQ(form->Label3->Caption(), "b");
+    EXPECT_EQ(TabOf(second)->TabTitle, "b");
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/b"));
+    // Back on the first tab, its own page again.
+    first->Show();
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/a"));
+    EXPECT_EQ(form->Label3->Caption(), "a");
+    // The spare's process is the second tab's own: a third for the next spare.
+    EXPECT_TRUE(WaitUntil([] { return WebProcessIds().size() == 3; }, kPageTimeout * 2));
 }
 
 TEST_F(BrowserView, APageThatOpensAWindowGetsANewSelectedTabAtTheRightEnd)

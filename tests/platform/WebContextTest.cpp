@@ -2,17 +2,22 @@
 // alone. The context is made once per process, as each test here runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
+#include <gtkmm/box.h>
 #include <gtkmm/window.h>
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/WebBrowser.h"
 #include "platform/WebContext.h"
+#include "support/WebProcesses.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/RunScript.h"
 #include "support/WaitUntil.h"
 
 using namespace test;
@@ -66,4 +71,73 @@ TEST(WebContext, TheDataFolderAndAllInItAreTheUsersAloneAlsoWhenItWasThereBefore
     EXPECT_EQ(ModeOf(data), 0700u);
     for (const char* name : {"cookies.sqlite", "cookies.sqlite-wal", "cookies.sqlite-journal"})
         if (fs::exists(data / name)) EXPECT_EQ(ModeOf(data / name), 0600u) << name;
+}
+
+// Browsers made one after another, each from the spare made ready after the
+// one before had loaded: each starts with its own page alone in its
+// history, its own settings and a process of its own, which it keeps after
+// the spare it came from is gone.
+TEST(WebContext, EachBrowserMadeFromTheSpareIsABrowserOfItsOwn)
+{
+    REQUIRE_DISPLAY();
+    TempDir home;
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+    HttpServer server({{"/a", HttpResponse::Html("<title>a</title>")}, {"/b", HttpResponse::Html("<title>b</title>")}});
+    const std::string ended = "ページを表示できません";
+    Gtk::Window window;
+    Gtk::Box box;
+    window.add(box);
+    window.show_all();
+    struct Browser {
+        std::unique_ptr<TWebBrowser> browser = std::make_unique<TWebBrowser>();
+        std::vector<std::string> titles;
+        std::vector<std::pair<int, bool>> commands;
+    };
+    std::vector<std::unique_ptr<Browser>> browsers;
+    auto open = [&](const std::string& url, const std::string& title) {
+        auto b = std::make_unique<Browser>();
+        Browser& made = *b;
+        made.browser->OnTitleChange = [&made](const std::string& t) { made.titles.push_back(t); };
+        made.browser->OnCommandStateChange = [&made](int c, bool e) { made.commands.emplace_back(c, e); };
+        box.pack_start(made.browser->Widget());
+        made.browser->Widget().show_all();
+        made.browser->Navigate(url);
+        browsers.push_back(std::move(b));
+        return WaitUntil([&] { return !made.titles.empty() && made.titles.back() == title &&
+                                      !webkit_web_view_is_loading(made.browser->Application()); },
+                         20000);
+    };
+
+    PrepareSpareWebView();
+    ASSERT_TRUE(WaitUntil([] { return WebProcessIds().size() == 1; }, 20000));
+    // The spare's process, for each browser in turn.
+    std::vector<int> spares = {*WebProcessIds().begin()};
+    for (const char* path : {"/a", "/b"}) {
+        ASSERT_TRUE(open(server.Url(path), path + 1)) << path;
+        // The next spare comes once the page has loaded, with a process of
+        // its own beside each browser's.
+        std::set<int> now;
+        ASSERT_TRUE(WaitUntil([&] { return (now = WebProcessIds()).size() == spares.size() + 1; }, 20000)) << path;
+        for (int pid : spares) now.erase(pid);
+        spares.push_back(*now.begin());
+        WebKitWebView* view = browsers.back()->browser->Application();
+        EXPECT_FALSE(webkit_web_view_can_go_back(view)) << path;
+        EXPECT_EQ(webkit_back_forward_list_get_length(webkit_web_view_get_back_forward_list(view)), 1u) << path;
+        EXPECT_TRUE(browsers.back()->commands.empty()) << path;
+        EXPECT_EQ(browsers.back()->browser->LocationURL(), server.Url(path));
+    }
+    WebKitWebView* first = browsers[0]->browser->Application();
+    WebKitWebView* second = browsers[1]->browser->Application();
+    EXPECT_NE(webkit_web_view_get_settings(first), webkit_web_view_get_settings(second));
+
+    // The second browser's process ends: the one its spare started. The
+    // first's page is not in it.
+    webkit_web_view_terminate_web_process(second);
+    ASSERT_TRUE(WaitUntil([&] { return browsers[1]->titles.back() == ended; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return !WebProcessIds().count(spares[1]); }, 20000));
+    EXPECT_TRUE(WebProcessIds().count(spares[0]));
+    EXPECT_EQ(RunScript(first, "document.title"), "a");
+    EXPECT_EQ(std::count(browsers[0]->titles.begin(), browsers[0]->titles.end(), ended), 0);
+    // And the spare still serves the next one.
+    ASSERT_TRUE(open(server.Url("/a?again"), "a"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The web engine's processes that this test process started, as /proc
 // shows them: to find the one a page runs in and see when it ends.
+#include <set>
 #include <vector>
 
 namespace test {
@@ -12,6 +13,8 @@ struct WebProcess {
 
 // Every living web process below this process (a zombie counts as ended).
 std::vector<WebProcess> WebProcesses();
+// The same processes' ids.
+std::set<int> WebProcessIds();
 // Whether `pid` is still a living process.
 bool ProcessAlive(int pid);
 // Waits for a web process that has used a second of processor time: the

@@ -1,18 +1,25 @@
-// The baseline of bench_startup: the smallest WebKitGTK program that shows
-// the start page, one window with one web view loading it through the same
-// local scheme, the page's bytes read from the file given. Prints "loaded"
-// when the load has finished and exits at once. Links WebKitGTK only.
-//   bare_start_page <page file>
+// The first-load baseline of bench_startup: the smallest WebKitGTK program
+// that shows the start page, one window with one web view loading it
+// through the same local scheme, the page's bytes read from the file given;
+// or, given an address too, loading that address. Prints "loaded" when the
+// load has finished, then, a settling second later, "pss <kB>": the
+// proportional memory of itself and its engine processes, and exits.
+// Links WebKitGTK only.
+//   bare_webkit_window <page file> [address]
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "bench/ProcessTree.h"
+
 int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
+    const char* address = argc == 3 ? argv[2] : "vornix://start/";
     static gchar* page = nullptr;
     static gsize length = 0;
     if (!g_file_get_contents(argv[1], &page, &length, nullptr)) return 1;
@@ -37,10 +44,14 @@ int main(int argc, char** argv)
                          if (event != WEBKIT_LOAD_FINISHED) return;
                          std::printf("loaded\n");
                          std::fflush(stdout);
-                         _exit(0);
+                         g_timeout_add(1000, [](gpointer) -> gboolean {
+                             std::printf("pss %ld\n", bench::TreePssKb(getpid()));
+                             std::fflush(stdout);
+                             _exit(0);
+                         }, nullptr);
                      }),
                      nullptr);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "vornix://start/");
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address);
     gtk_widget_show_all(window);
     gtk_main();
     return 1;
