@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Form.h"
 #include "support/WaitUntil.h"
 
 namespace test {
@@ -120,6 +121,16 @@ ScreenGeometry GeometryOf(Gtk::Window& window)
     g.width = attributes.width;
     g.height = attributes.height;
     return g;
+}
+
+bool ShowManaged(TForm& form)
+{
+    form.Show();
+    const bool shown = WaitUntil(
+        [&] { return GeometryOf(form.Window()).width == form.Width() && form.Window().is_active(); }, 5000);
+    // Let the first drawing and the window manager's late reports arrive.
+    WaitUntil([] { return false; }, 100);
+    return shown;
 }
 
 unsigned long ActiveWindow()

@@ -7,6 +7,8 @@
 
 #include <gtkmm/window.h>
 
+class TForm;
+
 namespace test {
 
 class WindowManager {
@@ -29,6 +31,10 @@ struct ScreenGeometry {
     bool operator==(const ScreenGeometry&) const = default;
 };
 ScreenGeometry GeometryOf(Gtk::Window& window);
+
+// Shows `form` and waits until the window manager has mapped it at the size
+// the form holds and made it active; false if it did not in time.
+bool ShowManaged(TForm& form);
 
 // The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
 unsigned long ActiveWindow();
