@@ -103,6 +103,15 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
             return false;
         },
         false);
+    // A window manager may place a new window without reporting it: taken
+    // as a report of the size the form holds.
+    window_.signal_map_event().connect([this](GdkEventAny*) {
+        GdkEventConfigure mapped{};
+        mapped.width = Width();
+        mapped.height = Height();
+        OnConfigure(&mapped);
+        return false;
+    });
     window_.signal_delete_event().connect([this](GdkEventAny*) {
         Close();
         return true;
