@@ -24,8 +24,9 @@ struct TWindowSetting {
     bool Maximized = false;
     int PanelWidth = 145;
 };
-// Section "Window". A value that is missing or is no number gives its
-// default; so do a width or height outside 100 to 10000 pixels and a negative
+// Section "Window". A value that is missing or is no whole number gives its
+// default; so do a width or height outside 100 to 10000 pixels, a place
+// beyond -10000 to 30000, a maximised state other than 0 or 1 and a negative
 // panel width. Whether the place lies on a screen is the caller's to check.
 TWindowSetting ReadWindowSetting();
 // Writes every value of section "Window"; throws as WriteThemeSetting does.
