@@ -39,19 +39,20 @@ protected:
         WindowPlace::SetUp();
         REQUIRE_WINDOW_MANAGER(wm);
     }
-    // Opens the main window, recording every place X gives it from the
-    // first report on, and shows it.
+    // Opens and shows the main window, recording every place X shows it at
+    // (the window manager may take it in elsewhere before it shows it).
     TMainForm& Start()
     {
         TMainForm& f = *Open();
         seen.clear();
-        f.Window().signal_configure_event().connect(
-            [this, &f](GdkEventConfigure*) {
-                seen.push_back(GeometryOf(f.Window()));
-                return false;
-            },
-            false);
+        auto record = [this, &f] {
+            if (Viewable(f.Window())) seen.push_back(GeometryOf(f.Window()));
+            return false;
+        };
+        f.Window().signal_configure_event().connect([record](GdkEventConfigure*) { return record(); }, false);
+        f.Window().signal_map_event().connect([record](GdkEventAny*) { return record(); }, false);
         EXPECT_TRUE(ShowManaged(f));
+        record();
         return f;
     }
     // Closes it by its close button and forgets it.
@@ -107,7 +108,7 @@ TEST_F(WindowPlaceOnDesktop, PlaceSizeAndPanelWidthTheUserGaveSurviveARestart)
     EXPECT_EQ(next.WindowState(), TWindowState::wsNormal);
     EXPECT_EQ(next.Addressbar->Width(), placed.width - 425) << "laid out for its size";
     // It appeared there, and nowhere else first.
-    for (const ScreenGeometry& g : seen) EXPECT_EQ(g, placed) << "at " << g.x << ", " << g.y;
+    for (const ScreenGeometry& g : seen) EXPECT_EQ(g, placed) << Text(g);
     EXPECT_EQ(ThemeSection(), "[Theme]\r\nDir=default\r\n");
 }
 
@@ -146,7 +147,7 @@ TEST_F(WindowPlaceOnDesktop, APlaceOffEveryMonitorComesBackOntoTheScreen)
     TMainForm& f = Start();
     const ScreenGeometry onScreen{Screen().width - 700, 0, 700, 500};
     EXPECT_TRUE(Shows(f, onScreen));
-    for (const ScreenGeometry& g : seen) EXPECT_EQ(g, onScreen) << "at " << g.x << ", " << g.y;
+    for (const ScreenGeometry& g : seen) EXPECT_EQ(g, onScreen) << Text(g);
 }
 
 TEST_F(WindowPlace, MissingOrBadValuesFallBackAndAPlaceOffScreenIsBroughtBack)

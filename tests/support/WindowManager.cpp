@@ -123,6 +123,15 @@ ScreenGeometry GeometryOf(Gtk::Window& window)
     return g;
 }
 
+bool Viewable(Gtk::Window& window)
+{
+    auto gdkWindow = window.get_window();
+    XWindowAttributes attributes{};
+    return gdkWindow &&
+           XGetWindowAttributes(XDisplay(), gdk_x11_window_get_xid(gdkWindow->gobj()), &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
 bool ShowManaged(TForm& form)
 {
     form.Show();

@@ -31,6 +31,9 @@ struct ScreenGeometry {
     bool operator==(const ScreenGeometry&) const = default;
 };
 ScreenGeometry GeometryOf(Gtk::Window& window);
+// Whether X shows the window: it and every window around it (the window
+// manager's frame) are mapped.
+bool Viewable(Gtk::Window& window);
 
 // Shows `form` and waits until the window manager has mapped it at the size
 // the form holds and made it active; false if it did not in time.
