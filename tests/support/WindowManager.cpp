@@ -126,10 +126,15 @@ ScreenGeometry GeometryOf(Gtk::Window& window)
 bool Viewable(Gtk::Window& window)
 {
     auto gdkWindow = window.get_window();
+    if (!gdkWindow) return false;
+    // Asked from the window's own events, also while it goes away: a window
+    // X no longer knows is not shown.
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
     XWindowAttributes attributes{};
-    return gdkWindow &&
-           XGetWindowAttributes(XDisplay(), gdk_x11_window_get_xid(gdkWindow->gobj()), &attributes) &&
-           attributes.map_state == IsViewable;
+    const bool known = XGetWindowAttributes(XDisplay(), gdk_x11_window_get_xid(gdkWindow->gobj()), &attributes);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    return known && !failed && attributes.map_state == IsViewable;
 }
 
 bool ShowManaged(TForm& form)
