@@ -30,7 +30,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     SetColor(clBlack);
     TransparentColor = true;
     TransparentColorValue = clFuchsia;
-    SetBounds(180, 131, 872, 768);
+    const TRect first = TWindowSetting{}.Bounds;
+    SetBounds(first.Left, first.Top, first.Width(), first.Height());
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnClick = [this](TObject* s) { FormClick(s); };
@@ -86,7 +87,7 @@ void TMainForm::BuildLayout()
 
     Panel2 = Create<TPanel>(this);
     Panel2->SetName("Panel2");
-    Panel2->SetWidth(145);
+    Panel2->SetWidth(TWindowSetting{}.PanelWidth);
     Panel2->SetAlign(TAlign::alLeft);
     Panel2->SetParent(this);
 
@@ -321,6 +322,7 @@ void TMainForm::FormCreate(TObject*)
     // on this platform.
 
     Label2->SetLeft(10);
+    RestoreWindowPlace();
     ApplyWidthLayout();
     MatchEditColors();
 
@@ -412,10 +414,33 @@ void TMainForm::MatchEditColors()
     }
 }
 
+void TMainForm::RestoreWindowPlace()
+{
+    const TWindowSetting saved = ReadWindowSetting();
+    const TRect b = OntoScreen(saved.Bounds);
+    SetBounds(b.Left, b.Top, b.Width(), b.Height());
+    // The panel keeps a width the splitter could have given it.
+    const int min = Splitter1->MinSize, max = Width() - Splitter1->MinSize;
+    const bool fits = min <= saved.PanelWidth && saved.PanelWidth <= max;
+    Panel2->SetWidth(fits ? saved.PanelWidth : TWindowSetting{}.PanelWidth);
+    // Shown maximised at once; the bounds above are those it restores to.
+    if (saved.Maximized) Maximize();
+}
+
+void TMainForm::SaveWindowPlace()
+{
+    TWindowSetting place;
+    place.Bounds = RestoredBounds();
+    place.Maximized = ShownMaximized();
+    place.PanelWidth = Panel2->Width();
+    WriteWindowSetting(place);
+}
+
 void TMainForm::FormClose(TObject*, TCloseAction&)
 {
     try {
         WriteThemeSetting(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string());
+        SaveWindowPlace();
     } catch (const Exception& e) {
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());

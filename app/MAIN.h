@@ -93,6 +93,12 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void Timer1Timer(TObject* Sender);
 
+    // The window's place and the favorites panel's width, as the last run
+    // left them in setting.ini: taken before the window first shows, and
+    // written back at close.
+    void RestoreWindowPlace();
+    void SaveWindowPlace();
+
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);
     // Each colour key of "theme.ini", in reading order, with the colour it

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
+#include <optional>
 
 #include "platform/Bitmap.h"
 #include "platform/Error.h"
@@ -10,7 +12,26 @@
 
 namespace {
 constexpr const char* kSettingFile = "./setting.ini";
+constexpr const char* kWindowSection = "Window";
+constexpr int kMinWindowSize = 100, kMaxWindowSize = 10000;
+
+// The whole value as a decimal number, or nothing.
+std::optional<int> ReadNumber(const TIniFile& ini, const char* key)
+{
+    const std::string text = ini.ReadString(kWindowSection, key, "");
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
 }
+
+int ReadInRange(const TIniFile& ini, const char* key, int low, int high, int fallback)
+{
+    const std::optional<int> value = ReadNumber(ini, key);
+    return value && low <= *value && *value <= high ? *value : fallback;
+}
+}  // namespace
 
 std::string ReadThemeSetting()
 {
@@ -20,6 +41,33 @@ std::string ReadThemeSetting()
 void WriteThemeSetting(const std::string& name)
 {
     TIniFile(kSettingFile).WriteString("Theme", "Dir", name);
+}
+
+TWindowSetting ReadWindowSetting()
+{
+    const TIniFile ini(kSettingFile);
+    TWindowSetting s;
+    const TRect defaults = s.Bounds;
+    // A window at the far end of X's coordinates is off every screen anyway.
+    const int left = ReadInRange(ini, "Left", -kMaxWindowSize, 3 * kMaxWindowSize, defaults.Left);
+    const int top = ReadInRange(ini, "Top", -kMaxWindowSize, 3 * kMaxWindowSize, defaults.Top);
+    const int width = ReadInRange(ini, "Width", kMinWindowSize, kMaxWindowSize, defaults.Width());
+    const int height = ReadInRange(ini, "Height", kMinWindowSize, kMaxWindowSize, defaults.Height());
+    s.Bounds = TRect{left, top, left + width, top + height};
+    s.Maximized = ReadInRange(ini, "Maximized", 0, 1, 0) == 1;
+    s.PanelWidth = ReadInRange(ini, "PanelWidth", 0, kMaxWindowSize, s.PanelWidth);
+    return s;
+}
+
+void WriteWindowSetting(const TWindowSetting& s)
+{
+    TIniFile ini(kSettingFile);
+    const std::pair<const char*, int> values[] = {
+        {"Left", s.Bounds.Left},          {"Top", s.Bounds.Top},
+        {"Width", s.Bounds.Width()},      {"Height", s.Bounds.Height()},
+        {"Maximized", s.Maximized ? 1 : 0}, {"PanelWidth", s.PanelWidth},
+    };
+    for (const auto& [key, value] : values) ini.WriteString(kWindowSection, key, std::to_string(value));
 }
 
 std::string ThemeFolder(const std::string& name)

@@ -1,7 +1,10 @@
 #pragma once
-// "./setting.ini": the name of the current theme, read at start and written
-// back at close. The program stores no other setting.
+// "./setting.ini": the name of the current theme (section "Theme") and the
+// main window's place (section "Window"), read at start and written back at
+// close.
 #include <string>
+
+#include "platform/Types.h"
 
 inline constexpr const char* kDefaultTheme = "default";
 
@@ -11,6 +14,23 @@ std::string ReadThemeSetting();
 // Writes the theme's name; throws the platform's error when the file cannot
 // be written, leaving the old file whole.
 void WriteThemeSetting(const std::string& name);
+
+// The main window's place between runs: its bounds when neither maximised
+// nor minimised (a maximised window goes back to them), whether it was
+// maximised, and the favorites panel's width. The defaults are the first
+// start's.
+struct TWindowSetting {
+    TRect Bounds{180, 131, 180 + 872, 131 + 768};
+    bool Maximized = false;
+    int PanelWidth = 145;
+};
+// Section "Window". A value that is missing or is no whole number gives its
+// default; so do a width or height outside 100 to 10000 pixels, a place
+// beyond -10000 to 30000, a maximised state other than 0 or 1 and a negative
+// panel width. Whether the place lies on a screen is the caller's to check.
+TWindowSetting ReadWindowSetting();
+// Writes every value of section "Window"; throws as WriteThemeSetting does.
+void WriteWindowSetting(const TWindowSetting& setting);
 
 // "resources/" followed by the theme's name.
 std::string ThemeFolder(const std::string& name);

@@ -267,6 +267,13 @@ bool TControl::DispatchMotion(GdkEventMotion* event)
 
 bool TControl::DispatchCrossing(GdkEventCrossing* event)
 {
+    // The toolkit holds back the pointer motion that crossed into this
+    // control until another event arrives or a frame flushes it. A pointer
+    // that jumps here and rests (warped, a tablet, a remote desktop) sends
+    // nothing more: ask for the flush, so the control sees the move now.
+    if (event->type == GDK_ENTER_NOTIFY)
+        if (GdkFrameClock* clock = gdk_window_get_frame_clock(event->window))
+            gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
     if (event->mode != GDK_CROSSING_NORMAL) return false;
     if (event->type == GDK_ENTER_NOTIFY) {
         if (OnMouseEnter) OnMouseEnter(this);

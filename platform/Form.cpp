@@ -5,6 +5,8 @@
 #include <gdkmm/monitor.h>
 #include <glibmm/main.h>
 
+#include <algorithm>
+
 #include "platform/Application.h"
 #include "platform/GObjectRef.h"
 #include "platform/Image.h"
@@ -20,6 +22,11 @@ TWindowState StateOf(GdkWindowState s)
            : (s & GDK_WINDOW_STATE_MAXIMIZED) ? TWindowState::wsMaximized
                                               : TWindowState::wsNormal;
 }
+
+// The window manager shows the window at the size it chose, not at the
+// window's own.
+constexpr GdkWindowState kPlacedByWindowManager = static_cast<GdkWindowState>(
+    GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED);
 
 bool LeftButtonHeld(Gtk::Window& window)
 {
@@ -98,6 +105,15 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
             return false;
         },
         false);
+    // A window manager may place a new window without reporting it: taken
+    // as a report of the size the form holds.
+    window_.signal_map_event().connect([this](GdkEventAny*) {
+        GdkEventConfigure mapped{};
+        mapped.width = Width();
+        mapped.height = Height();
+        OnConfigure(&mapped);
+        return false;
+    });
     window_.signal_delete_event().connect([this](GdkEventAny*) {
         Close();
         return true;
@@ -163,6 +179,7 @@ void TForm::SetBounds(int left, int top, int width, int height)
     // Held at once, so the layout follows now; the window manager's answer
     // corrects it if it decides otherwise.
     TWinControl::SetBounds(left, top, width, height);
+    if (state_ == TWindowState::wsNormal) restored_ = TRect{left, top, left + width, top + height};
     MarkWindowShapesDirty();
 }
 
@@ -188,11 +205,18 @@ void TForm::OnConfigure(GdkEventConfigure* e)
     if (auto window = window_.get_window()) window->get_origin(x, y);
     const bool resized = e->width != Width() || e->height != Height();
     if (!resized && x == Left() && y == Top()) return;
+    // A maximise the program asked for records its state before the window
+    // manager's report: bounds that come while either says maximised are
+    // not the ones to go back to.
+    const auto window = window_.get_window();
+    const GdkWindowState shown = window ? gdk_window_get_state(window->gobj()) : GdkWindowState(0);
+    if (state_ == TWindowState::wsNormal && !(shown & kPlacedByWindowManager))
+        restored_ = TRect{x, y, x + e->width, y + e->height};
     if (resized) {
         int width = e->width, height = e->height;
         bool resize = true;
         if (OnCanResize) OnCanResize(this, width, height, resize);
-        if (auto window = window_.get_window()) state_ = StateOf(gdk_window_get_state(window->gobj()));
+        if (window) state_ = StateOf(shown);
     }
     TWinControl::SetBounds(x, y, e->width, e->height);
     if (resized) MarkWindowShapesDirty();
@@ -256,6 +280,12 @@ void TForm::Minimize()
 {
     state_ = TWindowState::wsMinimized;
     window_.iconify();
+}
+
+bool TForm::ShownMaximized() const
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_.gobj()));
+    return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED);
 }
 
 void TForm::SendSysCommand(unsigned code, int, int)
@@ -424,4 +454,33 @@ void ActivateWindow(TWindowHandle handle)
     if (!handle || !GDK_IS_X11_DISPLAY(display)) return;
     GObjectRef<GdkWindow> window(gdk_x11_window_foreign_new_for_display(display, handle));
     if (window) gdk_window_focus(window.get(), gtk_get_current_event_time());
+}
+
+TRect OntoScreen(const TRect& bounds)
+{
+    // Enough of the top edge to take hold of: the window moves by its top.
+    constexpr int kGripWidth = 100, kGripHeight = 40;
+    auto display = Gdk::Display::get_default();
+    if (!display || display->get_n_monitors() == 0) return bounds;
+    const int gripWidth = std::min(kGripWidth, bounds.Width());
+    TRect nearest;
+    long nearestDistance = -1;
+    for (int i = 0; i < display->get_n_monitors(); ++i) {
+        Gdk::Rectangle g;
+        display->get_monitor(i)->get_geometry(g);
+        const TRect m{g.get_x(), g.get_y(), g.get_x() + g.get_width(), g.get_y() + g.get_height()};
+        const int across = std::min(bounds.Right, m.Right) - std::max(bounds.Left, m.Left);
+        if (across >= gripWidth && m.Top <= bounds.Top && bounds.Top <= m.Bottom - kGripHeight) return bounds;
+        // From the window's top left corner to the closest point of the monitor.
+        const long dx = bounds.Left - std::clamp(bounds.Left, m.Left, m.Right - 1);
+        const long dy = bounds.Top - std::clamp(bounds.Top, m.Top, m.Bottom - 1);
+        const long distance = dx * dx + dy * dy;
+        if (nearestDistance < 0 || distance < nearestDistance) {
+            nearest = m;
+            nearestDistance = distance;
+        }
+    }
+    const int left = std::clamp(bounds.Left, nearest.Left, std::max(nearest.Left, nearest.Right - bounds.Width()));
+    const int top = std::clamp(bounds.Top, nearest.Top, std::max(nearest.Top, nearest.Bottom - bounds.Height()));
+    return TRect{left, top, left + bounds.Width(), top + bounds.Height()};
 }

@@ -43,6 +43,12 @@ public:
     void Maximize();
     void Restore();
     void Minimize();
+    // Whether the window manager shows the window maximised now (also while
+    // it is minimised from there), whatever state is recorded.
+    bool ShownMaximized() const;
+    // The bounds the window has when neither maximised nor minimised: while
+    // it is maximised, those it goes back to.
+    TRect RestoredBounds() const { return restored_; }
 
     // System commands, as a borderless window sends them to itself: resize
     // by an edge (SC_SIZE + 1 left, 2 right, 3 top, 4 top left, 5 top right,
@@ -115,6 +121,7 @@ private:
     TColor color_ = 0xF0F0F0;
     int alpha_ = 255;
     TWindowState state_ = TWindowState::wsNormal;
+    TRect restored_;
     cairo_region_t* appliedShape_ = nullptr;
     TRegion windowRgn_;
     bool inDragLoop_ = false;  // the window manager runs a move or resize
@@ -135,3 +142,8 @@ using TWindowHandle = unsigned long;
 TWindowHandle WindowBelow(TForm& form);
 // Asks the window manager to activate a window of any program.
 void ActivateWindow(TWindowHandle window);
+
+// `bounds` as they are when enough of the window's top edge to take hold of
+// it lies on one of the screen's monitors; otherwise moved onto the nearest
+// monitor, wholly when it fits.
+TRect OntoScreen(const TRect& bounds);

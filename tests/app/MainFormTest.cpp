@@ -126,7 +126,7 @@ TEST_F(MainForm, MissingSettingsGiveTheDefaultThemeWrittenBackAtClose)
     EXPECT_FALSE(fs::exists("setting.ini"));
     f.Close();
     EXPECT_TRUE(Application().Terminated());
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=default\r\n");
 }
 
 TEST_F(MainForm, SettingsFileNamesTheTheme)
@@ -165,7 +165,7 @@ TEST_F(MainForm, EmptyThemeNameDoublesTheSlashAndStartUpGoesOn)
     EXPECT_NE(f.CloseButton, nullptr);
     EXPECT_NE(f.TabStrip, nullptr);
     f.Close();
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\nDir=\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\nDir=\n");
 }
 
 TEST_F(MainForm, DamagedThemeFilesAreReportedAndSkipped)

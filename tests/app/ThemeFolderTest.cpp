@@ -40,7 +40,7 @@ TEST_F(ThemeFolder, ANameWithBlanksAtItsEndsNamesTheSameThemeAtTheNextStart)
         f.Close();
         Close();
     }
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=\" my theme \"\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=\" my theme \"\r\n");
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 

@@ -395,7 +395,7 @@ TEST_F(ThemeSwitch, FailedSwitchLeavesTheWindowAsItWasAndTheOldThemeIsSaved)
 
     messages.clear();
     f.Close();
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=default\r\n");
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -407,7 +407,7 @@ TEST_F(ThemeSwitch, SwitchIsSavedAtCloseAndTheNextStartDrawsIt)
     Pump();
     const WindowPixels switched = Draw(f);
     f.Close();
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=Daylight\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=Daylight\r\n");
     Close();
 
     TMainForm& next = OpenShown();

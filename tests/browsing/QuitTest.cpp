@@ -25,7 +25,7 @@ TEST_F(Quit, QuitChosenFromTheCommandMenuWritesTheSettingsAndEndsTheProgram)
     ASSERT_TRUE(WaitUntil([&] { return (form->X1->Widget().get_state_flags() & Gtk::STATE_FLAG_PRELIGHT) != 0; }, 2000));
     PressKeys("Return");
     EXPECT_TRUE(WaitUntil([&] { return Application().Terminated(); }, 2000));
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=default\r\n");
 }
 
 }  // namespace

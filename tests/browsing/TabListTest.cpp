@@ -267,7 +267,7 @@ TEST_F(TabList, ClosingNextToATabThatCannotBeDrawnCompletesAndTheSettingsAreStil
 
     ClickAt(*form->CloseButton, 9, 3);
     EXPECT_TRUE(Application().Terminated());
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=default\r\n");
 }
 
 TEST_F(TabList, ClosingTheActiveTabActivatesTheOneActiveBeforeItOnceIdle)

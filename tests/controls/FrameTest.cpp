@@ -56,10 +56,7 @@ protected:
     TMainForm& ShowOnDesktop()
     {
         TMainForm& f = *Open();
-        f.Show();
-        EXPECT_TRUE(WaitUntil([&] { return GeometryOf(f.Window()).width == f.Width() && f.Window().is_active(); },
-                              5000));
-        Pump(100);
+        EXPECT_TRUE(ShowManaged(f));
         return f;
     }
     // The form holds what X reports, and the layout pass followed it.
@@ -250,10 +247,10 @@ TEST_F(Frame, CanResizeLocksTheActiveBrowserOnlyWhileTheFrameSizes)
 }
 
 // Toolbar places lie below the address box, which covers the toolbar's
-// middle from y 33 to 47 and takes the pointer there.
-// Disabled: the lock is not seen released after the pointer crosses into the
-// frame on the test display; not understood yet.
-TEST_F(Frame, DISABLED_APointerCrossingTheFrameWithoutAButtonReleasesTheLock)
+// middle from y 33 to 47 and takes the pointer there. Each place is reached
+// in one jump, with nothing after it: the move that crosses into the frame
+// must reach the frame on its own.
+TEST_F(Frame, APointerCrossingTheFrameWithoutAButtonReleasesTheLock)
 {
     TMainForm& f = *Open();
     f.Show();
@@ -326,7 +323,7 @@ TEST_F(Frame, MinimiseActsOnTheReleaseAndCloseOnThePress)
     EXPECT_EQ(f.WindowState(), TWindowState::wsNormal);
     f.CloseButton->OnMouseDown(f.CloseButton, TMouseButton::mbLeft, ssLeft, 2, 2);
     EXPECT_TRUE(Application().Terminated());
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=default\r\n");
 }
 
 TEST_F(Frame, AChangeOfSizePlacesTheWidthDependentControls)
@@ -485,7 +482,7 @@ TEST_F(FrameOnDesktop, CloseButtonEndsTheProgramOnThePress)
     PressButton();
     EXPECT_TRUE(Application().Terminated());
     ReleaseButton();
-    EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n");
+    EXPECT_EQ(IniSectionText(ReadFile("setting.ini"), "Theme"), "[Theme]\r\nDir=default\r\n");
 }
 
 TEST_F(FrameOnDesktop, ToolBarDoubleClickRecordsMinimisedSoMaximiseKeepsTheWindowMaximised)
@@ -516,24 +513,25 @@ TEST_F(FrameOnDesktop, ToolBarDoubleClickRecordsMinimisedSoMaximiseKeepsTheWindo
     EXPECT_TRUE(WaitUntil([&] { return GeometryOf(f.Window()) == normal; }, 5000));
 }
 
-// Disabled: openbox grants a size larger than the screen, so the caption
-// buttons lie off the screen and the test cannot reach them; it needs a
-// refusal it can count on.
-TEST_F(FrameOnDesktop, DISABLED_ASizeTheWindowManagerRefusesLeavesTheFormAtTheRealSize)
+// A maximised window keeps the size the window manager gave it whatever the
+// program asks: the form takes the real size back, and the layout pass runs
+// for it.
+TEST_F(FrameOnDesktop, ASizeTheWindowManagerRefusesLeavesTheFormAtTheRealSize)
 {
     TMainForm& f = ShowOnDesktop();
     const int screenW = f.Window().get_screen()->get_width(), screenH = f.Window().get_screen()->get_height();
-    // Larger than the screen: the window manager keeps the window on it.
-    f.SetBounds(0, 0, screenW + 400, screenH + 300);
-    Pump(300);
-    EXPECT_TRUE(WaitUntil([&] { return f.Width() == GeometryOf(f.Window()).width; }, 5000));
-    ExpectFormFollowsTheWindow(f);
-
-    // A maximised window keeps its size whatever the program asks.
     ClickAt(*f.MaximizeButton, 9, 3);
-    ASSERT_TRUE(WaitUntil([&] { return GeometryOf(f.Window()).width == screenW; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return GeometryOf(f.Window()) == ScreenGeometry{0, 0, screenW, screenH} &&
+                                       f.Width() == screenW; },
+                          5000));
+    Pump(200);
     f.SetBounds(f.Left(), f.Top(), 700, 500);
-    EXPECT_TRUE(WaitUntil([&] { return f.Width() == GeometryOf(f.Window()).width && f.Width() != 700; }, 5000))
-        << "form " << f.Width() << ", window " << GeometryOf(f.Window()).width;
+    EXPECT_TRUE(WaitUntil([&] { return f.Width() == screenW && f.Height() == screenH; }, 5000))
+        << "form " << f.Width() << " x " << f.Height() << ", window " << GeometryOf(f.Window()).width << " x "
+        << GeometryOf(f.Window()).height;
+    Pump(300);
+    EXPECT_EQ(GeometryOf(f.Window()), (ScreenGeometry{0, 0, screenW, screenH})) << "refused";
+    // The layout pass placed the controls for the real size.
     ExpectFormFollowsTheWindow(f);
+    EXPECT_EQ(f.WindowState(), TWindowState::wsMaximized);
 }

@@ -118,6 +118,16 @@ std::string ReadFile(const fs::path& path)
     return s.str();
 }
 
+std::string IniSectionText(const std::string& text, const std::string& name)
+{
+    const std::string header = "[" + name + "]";
+    size_t start = text.rfind(header, 0) == 0 ? 0 : text.find("\n" + header);
+    if (start == std::string::npos) return "";
+    if (start != 0) ++start;
+    const size_t next = text.find("\n[", start);
+    return text.substr(start, next == std::string::npos ? std::string::npos : next + 1 - start);
+}
+
 fs::path SourceDir()
 {
     return fs::path(VORNIX_SOURCE_DIR);

@@ -42,6 +42,9 @@ void UseHome(const fs::path& home);
 
 void WriteFile(const fs::path& path, const std::string& content);
 std::string ReadFile(const fs::path& path);
+// The lines of an INI file's section `name`, its header included, byte for
+// byte as `text` holds them; empty when there is none.
+std::string IniSectionText(const std::string& text, const std::string& name);
 
 // Hostile Favorites folders. Folders L00 to L<levels> side by side, each
 // holding a page (`shortcut` as its bytes) and two links to the next one:

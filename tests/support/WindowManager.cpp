@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Form.h"
 #include "support/WaitUntil.h"
 
 namespace test {
@@ -130,6 +131,30 @@ ScreenGeometry GeometryOf(Gtk::Window& window)
     g.width = attributes.width;
     g.height = attributes.height;
     return g;
+}
+
+bool Viewable(Gtk::Window& window)
+{
+    auto gdkWindow = window.get_window();
+    if (!gdkWindow) return false;
+    // Asked from the window's own events, also while it goes away: a window
+    // X no longer knows is not shown.
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(XDisplay(), gdk_x11_window_get_xid(gdkWindow->gobj()), &attributes);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    return known && !failed && attributes.map_state == IsViewable;
+}
+
+bool ShowManaged(TForm& form)
+{
+    form.Show();
+    const bool shown = WaitUntil(
+        [&] { return GeometryOf(form.Window()).width == form.Width() && form.Window().is_active(); }, 5000);
+    // Let the first drawing and the window manager's late reports arrive.
+    WaitUntil([] { return false; }, 100);
+    return shown;
 }
 
 unsigned long ActiveWindow()

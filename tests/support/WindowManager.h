@@ -7,6 +7,8 @@
 
 #include <gtkmm/window.h>
 
+class TForm;
+
 namespace test {
 
 class WindowManager {
@@ -29,6 +31,13 @@ struct ScreenGeometry {
     bool operator==(const ScreenGeometry&) const = default;
 };
 ScreenGeometry GeometryOf(Gtk::Window& window);
+// Whether X shows the window: it and every window around it (the window
+// manager's frame) are mapped.
+bool Viewable(Gtk::Window& window);
+
+// Shows `form` and waits until the window manager has mapped it at the size
+// the form holds and made it active; false if it did not in time.
+bool ShowManaged(TForm& form);
 
 // Paints the desktop (the root window, where no window covers it) in one
 // colour, 0x00BBGGRR like TColor.
