@@ -150,6 +150,7 @@ struct TWebBrowser::Engine {
     bool provisional = false;  // a new document is on its way, not yet committed
     bool composing = false;    // the page's input method is composing text
     std::string completed;     // the URL last raised as completed
+    std::string started;       // the URL the load in progress was started for
     bool loadFailed = false;   // the load in progress failed; its end says nothing more
     // One of our own pages is on its way, and the status once it is there.
     bool ownPageAsked = false, ownPageLoading = false;
@@ -317,6 +318,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         engine.loadFailed = false;
         engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
         if (engine.ownPageLoading) return;
+        engine.started = self->LocationURL();
         Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
         // A browser's first page has nothing else to be known by.
         if (engine.completed.empty()) Raise(self->OnUntitledDocument, self->LocationURL());
@@ -324,6 +326,16 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         engine.provisional = false;
+        // The engine refuses a port it blocks (e.g. 9, 25) without a
+        // failure: it commits an empty page in its place.
+        if (const std::string blocked = std::exchange(engine.started, "");
+            blocked.rfind("http", 0) == 0 && self->LocationURL() == "about:blank") {
+            GError* error = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                                                "restricted port");
+            LoadFailed(view, event, blocked.c_str(), error, data);
+            g_error_free(error);
+            return;
+        }
         engine.CheckHistoryArrival();
         engine.CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;

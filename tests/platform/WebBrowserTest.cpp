@@ -841,6 +841,19 @@ TEST_F(WebBrowserTest, AFailedLoadShowsOurPageWhoseRetryLoadsTheAddressOnceTheSe
     EXPECT_EQ(browser->LocationURL(), url);
 }
 
+// The engine refuses ports it blocks by showing an empty page, not a failure.
+TEST_F(WebBrowserTest, ABlockedPortShowsOurPageNotAnEmptyOne)
+{
+    const std::string url = "http://127.0.0.1:9/page";
+    Load(url);
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+    const std::string text = BodyText();
+    EXPECT_NE(text.find("このポート番号への接続は、安全のため許可されていません。"), std::string::npos) << text;
+    EXPECT_EQ(browser->LocationURL(), url);
+    EXPECT_EQ(events.status.back(), kCannotShow);
+}
+
 TEST_F(WebBrowserTest, AnAddressShownOnOurErrorPageIsTextNeverMarkup)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(FreePort()) +
