@@ -22,6 +22,7 @@
 #include "support/Bmp.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
+#include "support/TreeRows.h"
 #include "support/WaitUntil.h"
 #include "support/Widgets.h"
 #include "support/WindowManager.h"
@@ -125,28 +126,7 @@ protected:
         });
     }
 
-    // Where (x, y) of the node's row lies in the tree control.
-    TPoint RowPoint(const TTreeNode* node)
-    {
-        Gtk::TreeView& view = form->TreeView1->View();
-        Gtk::TreeModel::iterator row;
-        view.get_model()->foreach_iter([&](const Gtk::TreeModel::iterator& it) {
-            TTreeNode* n = nullptr;
-            it->get_value(1, n);
-            if (n != node) return false;
-            row = it;
-            return true;
-        });
-        EXPECT_TRUE(row) << node->Text();
-        Gdk::Rectangle area;
-        view.get_cell_area(view.get_model()->get_path(row), *view.get_column(0), area);
-        int x = 0, y = 0;
-        view.convert_bin_window_to_widget_coords(area.get_x() + area.get_width() / 2,
-                                                 area.get_y() + area.get_height() / 2, x, y);
-        int cx = 0, cy = 0;
-        view.translate_coordinates(form->TreeView1->Widget(), x, y, cx, cy);
-        return {cx, cy};
-    }
+    TPoint RowPoint(const TTreeNode* node) { return test::RowPoint(*form->TreeView1, node); }
 
     HttpServer server{{{"/a", HttpResponse::Html("<title>Page A</title>A")},
                        {"/inner", HttpResponse::Html("<title>Inner</title>I")}}};

@@ -1,0 +1,10 @@
+#pragma once
+// Where a tree control shows its nodes, for real clicks on them.
+#include "platform/TreeView.h"
+
+namespace test {
+
+// Where the middle of `node`'s row lies in `tree`'s control coordinates.
+TPoint RowPoint(TTreeView& tree, const TTreeNode* node);
+
+}  // namespace test
