@@ -113,11 +113,6 @@ void TMainForm::AppMessages(GdkEvent* Msg, bool& Handled)
     }
     if (Msg->type == GDK_FOCUS_CHANGE && Msg->focus_change.in && WindowState() == TWindowState::wsMinimized)
         Restore();
-    // The engine draws nothing into the part of its view that the window
-    // system uncovers when a menu, a tooltip or another window over it goes
-    // (it paints only whole views): the page is drawn whole in the same frame.
-    if (Msg->type == GDK_EXPOSE && view && Window().get_window() && Msg->expose.window == Window().get_window()->gobj())
-        view->Widget().queue_draw();
 }
 
 void TMainForm::AppActiveMessages(TObject*)

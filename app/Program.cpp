@@ -13,7 +13,6 @@
 #include "platform/Error.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"
-#include "platform/WebContext.h"
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
@@ -62,10 +61,26 @@ std::optional<std::filesystem::path> InstalledData()
     return error ? std::nullopt : InstalledDataFolder(self);
 }
 
-// Another start handed over its addresses: each opens in a new tab, and the
-// window comes to the front, restored when it was minimised.
+// What the main window's first frame does not show, until it has run: the
+// engine's context and the start page's scheme, the hidden about box, whose
+// creation opens the first tab, the other tabs of the command line, and the
+// hidden favorites window. Starting the engine takes longer than building
+// the main window, so the window shows first.
+std::function<void()> g_pendingStart;
+
+void FinishStart()
+{
+    const std::function<void()> start = std::move(g_pendingStart);
+    g_pendingStart = nullptr;
+    if (start) start();
+}
+
+// Another start handed over its addresses: each opens in a new tab, after
+// the tabs of this start, and the window comes to the front, restored when
+// it was minimised.
 void OpenHandedURLs(TMainForm& form, const std::vector<std::string>& urls)
 {
+    FinishStart();
     for (const std::string& url : urls) form.CreateMDIChild(url);
     form.AppActiveMessages(&form);
     form.SetForeWnd(form.Window());
@@ -75,18 +90,19 @@ void OpenHandedURLs(TMainForm& form, const std::vector<std::string>& urls)
 TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
 {
     TApplication& app = Application();
-    RegisterStartPage();
-    // The first tab's web process starts now and comes up while the
-    // windows are built.
-    PrepareSpareWebView();
     TWebBrowser::DefaultHomePage = kMakerSiteURL;
     auto* mainForm = TComponent::Create<TMainForm>(&app);
     app.MainForm = mainForm;
     SetWindowIcon(*mainForm);
     mainForm->Show();
-    TComponent::Create<TAboutBox>(&app, urls.empty() ? std::string(kMakerSiteURL) : urls.front());
-    for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
-    TComponent::Create<TBookmarkDlg>(&app);
+    g_pendingStart = [mainForm, urls] {
+        TApplication& app = Application();
+        RegisterStartPage();
+        TComponent::Create<TAboutBox>(&app, urls.empty() ? std::string(kMakerSiteURL) : urls.front());
+        for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
+        TComponent::Create<TBookmarkDlg>(&app);
+    };
+    mainForm->AfterFirstFrame(FinishStart);
     return mainForm;
 }
 
@@ -123,6 +139,7 @@ int RunProgram(int argc, char** argv)
     app.OnOpenURLs = [mainForm](const std::vector<std::string>& handed) { OpenHandedURLs(*mainForm, handed); };
     app.Run();
     app.OnOpenURLs = nullptr;
+    g_pendingStart = nullptr;
     app.DestroyComponent(BookmarkDlg);
     app.DestroyComponent(AboutBox);
     app.DestroyComponent(mainForm);

@@ -9,13 +9,14 @@ int RunProgram(int argc, char** argv);
 #include <string>
 #include <vector>
 
-// The windows of the program, in the order of its start: the start page is
-// served (and is the home page while the user has set none), the main
-// window is created and shown, then the about box, hidden, whose creation
-// opens the first tab on the start page, or on the first of `urls` when
-// there are any; the others follow in tabs of their own; then the favorites
-// window, hidden, with its own favorites tree. Returns the main window, the
-// application's main form.
+// The windows of the program, in the order of its start: the main window
+// is created and shown (the start page is its home page while the user has
+// set none); once its first frame is drawn, the start page is served, the
+// about box is created, hidden, and its creation opens the first tab on the
+// start page, or on the first of `urls` when there are any; the others
+// follow in tabs of their own; then the favorites window, hidden, with its
+// own favorites tree. Returns the main window, the application's main form,
+// before its first frame.
 TMainForm* OpenProgramWindows(const std::vector<std::string>& urls = {});
 
 // The program's name on the user's session bus, once installed.

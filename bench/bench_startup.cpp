@@ -6,7 +6,9 @@
 //                 libraries);
 //   first load    process start to the start page's load event, against
 //                 bare_webkit_window (one WebKitGTK view loading the same page
-//                 through the same scheme);
+//                 through the same scheme); and, started as `vornix URL`, to
+//                 the load event of a page on 127.0.0.1, against the bare
+//                 window loading that address;
 //   new tab       tabs 2 to 10, each opened half a second after the one
 //                 before had loaded, from CreateMDIChild (what Enter in the
 //                 address box runs) to its page's load event, a page on
@@ -291,17 +293,21 @@ int main(int argc, char** argv)
     auto program = [&] { return Run({self, "--program", base, cycles}, "cycles"); };
     auto bare = [&] { return Run({bareLoad, startPage}, "pss"); };
     auto paint = [&] { return Run({barePaint}, "painted"); };
+    const std::string address = base + "?address";
+    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "loaded"); };
+    auto bareURL = [&] { return Run({bareLoad, startPage, address}, "loaded"); };
 
     // Warm the file cache, then alternate.
     Run({self, "--program", base, "0"}, "cycles");
     bare();
     paint();
-    std::vector<double> paintP, paintB, loadP, loadB, tabs, pss1P, pss1B, pss10, cyclesRatio;
+    std::vector<double> paintP, paintB, loadP, loadB, urlP, urlB, tabs, pss1P, pss1B, pss10, cyclesRatio;
     bool complete = true;
     for (int i = 0; i < runs; ++i) {
-        const Start p = program(), b = bare(), g = paint();
+        const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL();
         // Each start's own figures, also when a later one fails.
-        for (const auto& [name, s] : {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g}}) {
+        for (const auto& [name, s] : {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g},
+                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}}) {
             std::fprintf(stderr, "run %d, %s:", i + 1, name);
             for (const auto& [event, ms] : s->at) {
                 std::fprintf(stderr, " %s at %.0f ms", event.c_str(), ms);
@@ -314,12 +320,15 @@ int main(int argc, char** argv)
             }
             std::fprintf(stderr, "\n");
         }
-        complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted");
+        complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
+                   pu.Has("loaded") && bu.Has("loaded");
         if (!complete) break;
         paintP.push_back(p.at.at("painted"));
         paintB.push_back(g.at.at("painted"));
         loadP.push_back(p.at.at("loaded"));
         loadB.push_back(b.at.at("loaded"));
+        urlP.push_back(pu.at.at("loaded"));
+        urlB.push_back(bu.at.at("loaded"));
         // Each tab line carries its number and its time.
         const std::vector<double>& tabLines = p.values.at("tab");
         for (size_t t = 1; t < tabLines.size(); t += 2) tabs.push_back(tabLines[t]);
@@ -336,6 +345,7 @@ int main(int argc, char** argv)
     std::printf("vornix against bare programs, medians of %d alternating runs, fresh home each\n", runs);
     Row("first paint (process start)", Median(paintP), Median(paintB), "ms", "at most 1.30 x bare gtkmm window");
     Row("first load, start page", Median(loadP), Median(loadB), "ms", "at most 1.05 x bare WebKitGTK window");
+    Row("first load, vornix URL (127.0.0.1)", Median(urlP), Median(urlB), "ms", "at most 1.05 x bare WebKitGTK window");
     std::printf("  %-34s %9.1f ms (max %.1f ms; goal: at most 150 ms)\n", "new tab 2-10 to load event",
                 Median(tabs), *std::max_element(tabs.begin(), tabs.end()));
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  +%.1f MiB (goal: at most +15 MiB)\n", "memory, one tab (Pss)",

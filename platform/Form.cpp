@@ -76,6 +76,12 @@ void WaitForDragEnd(Gtk::Window& window)
     gdk_display_sync(window.get_display()->gobj());
     while (gtk_events_pending()) gtk_main_iteration_do(false);
 }
+
+GdkFilterReturn Uncovered(GdkXEvent* xevent, GdkEvent*, gpointer window)
+{
+    if (static_cast<XEvent*>(xevent)->type == Expose) static_cast<Gtk::Window*>(window)->queue_draw();
+    return GDK_FILTER_CONTINUE;
+}
 }  // namespace
 
 void MarkWindowShapesDirty() { g_shapesDirty = true; }
@@ -118,6 +124,15 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
         Close();
         return true;
     });
+    // A web view draws nothing into a part of it that the window system
+    // uncovers when a menu, a tooltip or a window over it goes: the engine
+    // paints only whole views. So an uncovered window is drawn whole. Only
+    // the server's exposures count: those the toolkit makes for its own
+    // frames come back with every frame.
+    // The filter goes with the window system's window.
+    window_.signal_realize().connect([this] {
+        gdk_window_add_filter(window_.get_window()->gobj(), Uncovered, &window_);
+    });
     // Only a change of minimised or maximised is a size notification; focus
     // and the like leave the recorded state alone.
     window_.signal_window_state_event().connect([this](GdkEventWindowState* e) {
@@ -136,6 +151,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 
 TForm::~TForm()
 {
+    for (sigc::connection& wait : firstFrameWaits_) wait.disconnect();
     DestroyComponents();
     if (appliedShape_) cairo_region_destroy(appliedShape_);
     if (Application().MainForm == this) Application().MainForm = nullptr;
@@ -251,6 +267,42 @@ void TForm::ShowModal()
     const auto context = Glib::MainContext::get_default();
     while (window_.get_visible() && !Application().Terminated()) context->iteration(true);
     window_.set_modal(false);
+}
+
+void TForm::AfterFirstFrame(std::function<void()> then)
+{
+    struct Wait {
+        std::function<void()> then;
+        sigc::connection drawn, late;
+        void Run()
+        {
+            drawn.disconnect();
+            late.disconnect();
+            // The frame's drawing goes out before the work holds the loop.
+            Gdk::Display::get_default()->flush();
+            const std::function<void()> work = std::move(then);
+            if (work) work();
+        }
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->then = std::move(then);
+    // The frame is finished at idle after its draw.
+    wait->drawn = window_.signal_draw().connect(
+        [this, wait](const Cairo::RefPtr<Cairo::Context>&) {
+            wait->drawn.disconnect();
+            wait->late.disconnect();
+            firstFrameWaits_.push_back(Glib::signal_idle().connect([wait] {
+                wait->Run();
+                return false;
+            }));
+            return false;
+        },
+        true);
+    wait->late = Glib::signal_timeout().connect([wait] {
+        wait->Run();
+        return false;
+    }, 1000);
+    firstFrameWaits_.push_back(wait->late);
 }
 
 void TForm::Hide()

@@ -3,6 +3,9 @@
 // transparent colour key in its skin are cut out of the window's shape.
 #include <gtkmm/window.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/Region.h"
 #include "platform/WinControl.h"
 
@@ -88,6 +91,10 @@ public:
     // ends). Meanwhile the program's other windows take no input: the form
     // is modal and stays above the main form.
     void ShowModal();
+    // Runs `then` once, after the form's first frame has been drawn and sent
+    // to the display, or after a second when the window manager keeps the
+    // window from being drawn: for work the first frame does not need.
+    void AfterFirstFrame(std::function<void()> then);
     // The form's ordinary close: runs OnClose; the main form's close ends
     // the application.
     void Close();
@@ -126,6 +133,7 @@ private:
     TRegion windowRgn_;
     bool inDragLoop_ = false;  // the window manager runs a move or resize
     bool active_ = false;
+    std::vector<sigc::connection> firstFrameWaits_;  // what AfterFirstFrame left to the main loop
 };
 
 // Something drawn may have changed the window shapes the colour key gives.

@@ -180,8 +180,7 @@ struct TWebBrowser::Engine {
 TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     : processUsers(relatedTo ? relatedTo->processUsers : std::make_shared<int>())
 {
-    GtkWidget* widget = relatedTo ? webkit_web_view_new_with_related_view(relatedTo->view.get())
-                                  : GTK_WIDGET(NewWebView());
+    GtkWidget* widget = GTK_WIDGET(relatedTo ? NewRelatedWebView(relatedTo->view.get()) : NewWebView());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
     g_object_set_data(G_OBJECT(view.get()), kBrowserKey, &owner.downloadStatus_);
     // The one web context lives as long as the process.

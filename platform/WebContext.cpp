@@ -102,6 +102,17 @@ WebKitWebView* g_spare = nullptr;
 WebKitWebView* g_taken = nullptr;
 guint g_spareIdle = 0;
 
+// Without a GPU, the engine's GL is the CPU's emulation of one: it costs
+// each web process some 55 MiB (140 against 84 MiB for a small page) and
+// loads no page faster than the engine's own drawing without GL.
+void SetDrawing(WebKitWebView* view)
+{
+    static const bool gpu = HasGpuRenderNode();
+    if (!gpu)
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 void ReleaseView(WebKitWebView*& view)
 {
     if (!view) return;
@@ -158,6 +169,7 @@ void PrepareSpareWebView()
 {
     if (g_spare) return;
     g_spare = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(SharedWebContext())));
+    SetDrawing(g_spare);
     // The process starts with the first load.
     webkit_web_view_load_uri(g_spare, "about:blank");
 }
@@ -170,8 +182,24 @@ WebKitWebView* NewWebView()
     WebKitWebView* view = WEBKIT_WEB_VIEW(takeSpare ? webkit_web_view_new_with_related_view(g_spare)
                                                     : webkit_web_view_new_with_context(SharedWebContext()));
     if (takeSpare) std::swap(g_taken, g_spare);
+    SetDrawing(view);
     FollowFirstLoad(view, takeSpare);
     return view;
+}
+
+WebKitWebView* NewRelatedWebView(WebKitWebView* related)
+{
+    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
+    SetDrawing(view);
+    return view;
+}
+
+bool HasGpuRenderNode(const std::string& driFolder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(driFolder, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
 }
 
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)

@@ -21,9 +21,14 @@ WebKitWebContext* SharedWebContext();
 // view's alone. Then, at idle, the next spare is made. Without a spare the
 // view starts a process of its own.
 WebKitWebView* NewWebView();
-// Makes the spare now, unless there is one: at start, so that the first
-// tab's process starts while the windows are built.
+// Makes the spare now, unless there is one.
 void PrepareSpareWebView();
+// A new engine view sharing `related`'s process, for a window a page opens.
+WebKitWebView* NewRelatedWebView(WebKitWebView* related);
+
+// Every view draws with the GPU's GL where the machine has a GPU render
+// node in `driFolder`; elsewhere without GL.
+bool HasGpuRenderNode(const std::string& driFolder = "/dev/dri");
 
 // A document the program makes itself.
 struct LocalDocument {

@@ -37,6 +37,8 @@ TMainForm& ProgramStart::Start()
     display->get_default_seat()->get_pointer()->warp(display->get_default_screen(), 0, 0);
     form = OpenProgramWindows();
     EXPECT_TRUE(WaitUntil([&] { return form->Window().get_mapped(); }, kPageTimeout));
+    // The first tab and the hidden windows follow the main window's first frame.
+    EXPECT_TRUE(WaitUntil([&] { return form->TabCount > 0 && BookmarkDlg; }, kPageTimeout));
     if (form->TabCount > 0) {
         EXPECT_TRUE(WaitPage(form->ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
     }

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "ProgramStart.h"
 #include "app/MakerSite.h"
+#include "app/Program.h"
 #include "app/StartPage.h"
 #include "browsing/SearchQuery.h"
+#include "favorites/BookMark.h"
 #include "platform/Registry.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
+#include "support/WebProcesses.h"
 #include "support/WaitUntil.h"
 
 namespace test {
@@ -111,6 +115,35 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
     EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "document.querySelector('h1').textContent + ' ' + "
                                                    "document.querySelector('.version').textContent"),
               "Vornix バージョン 0.0.9");
+}
+
+TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows)
+{
+    // Those of earlier tests in this process.
+    const std::set<int> before = WebProcessIds();
+    TMainForm& main = *OpenProgramWindows();
+    form = &main;
+    struct AtFirstDraw {
+        bool drawn = false;
+        int tabs = -1;
+        std::set<int> webProcesses;
+        bool hiddenWindows = true;
+    } first;
+    main.Window().signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+            if (first.drawn) return false;
+            first = {true, main.TabCount, WebProcessIds(), AboutBox || BookmarkDlg};
+            return false;
+        },
+        false);
+    ASSERT_TRUE(WaitUntil([&] { return first.drawn; }, kPageTimeout));
+    EXPECT_EQ(first.tabs, 0);
+    EXPECT_EQ(first.webProcesses, before);
+    EXPECT_FALSE(first.hiddenWindows);
+    ASSERT_TRUE(WaitUntil([&] { return main.TabCount == 1 && AboutBox && BookmarkDlg; }, kPageTimeout));
+    EXPECT_TRUE(WaitPage(main.ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
+    EXPECT_FALSE(AboutBox->Window().get_visible());
+    EXPECT_FALSE(BookmarkDlg->Window().get_visible());
 }
 
 TEST_F(StartPage, IsDrawnInTheThemeColours)

@@ -77,6 +77,46 @@ TEST(WebContext, TheDataFolderAndAllInItAreTheUsersAloneAlsoWhenItWasThereBefore
 // one before had loaded: each starts with its own page alone in its
 // history, its own settings and a process of its own, which it keeps after
 // the spare it came from is gone.
+TEST(WebContext, ViewsDrawWithGLOnlyWhereTheMachineHasAGpuRenderNode)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        bool gpu;
+    };
+    const Case cases[] = {
+        {"no folder", {}, false},
+        {"only a display card", {"card0"}, false},
+        {"a render node", {"card0", "renderD128"}, true},
+        {"a second GPU's node alone", {"renderD129"}, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dri;
+        for (const char* file : c.files) WriteFile(dri.Path() / file, "");
+        const fs::path folder = c.files.empty() ? dri.Path() / "missing" : dri.Path();
+        EXPECT_EQ(HasGpuRenderNode(folder.string()), c.gpu) << c.what;
+    }
+
+    // This machine's choice, for a browser's view and for a window one of
+    // its pages opens.
+    REQUIRE_DISPLAY();
+    TempDir home;
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+    // With a GPU, the engine's own default.
+    WebKitSettings* defaults = webkit_settings_new();
+    const auto expected = HasGpuRenderNode() ? webkit_settings_get_hardware_acceleration_policy(defaults)
+                                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    g_object_unref(defaults);
+    TWebBrowser browser;
+    WebKitWebView* view = browser.Application();
+    EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)), expected);
+    WebKitWebView* opened = NewRelatedWebView(view);
+    g_object_ref_sink(opened);
+    EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(opened)), expected);
+    gtk_widget_destroy(GTK_WIDGET(opened));
+    g_object_unref(opened);
+}
+
 TEST(WebContext, EachBrowserMadeFromTheSpareIsABrowserOfItsOwn)
 {
     REQUIRE_DISPLAY();

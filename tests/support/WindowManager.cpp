@@ -23,6 +23,17 @@ Display* XDisplay()
     return gdk_x11_display_get_xdisplay(gdk_display_get_default());
 }
 
+// Asks a program to end and waits for it. openbox can hang in its own exit
+// (inside libX11, waiting for a lock it holds itself, when an event arrives
+// while it closes the display): after a while it is killed.
+void EndProcess(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    if (WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5000)) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 // The windows a root window property lists.
 std::vector<Window> RootWindows(const char* property, long max)
 {
@@ -90,8 +101,7 @@ WindowManager::WindowManager()
         // A loaded machine may take a while to start it.
         20000);
     if (!up && pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        EndProcess(pid_);
         pid_ = -1;
     }
     // Let it take the windows that are already there.
@@ -101,8 +111,7 @@ WindowManager::WindowManager()
 WindowManager::~WindowManager()
 {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    EndProcess(pid_);
     XSync(XDisplay(), False);
     WaitUntil([] { return false; }, 50);
 }
@@ -184,8 +193,7 @@ OtherProgramWindow::OtherProgramWindow(int x, int y)
 OtherProgramWindow::~OtherProgramWindow()
 {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    EndProcess(pid_);
     XSync(XDisplay(), False);
 }
 
