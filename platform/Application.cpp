@@ -9,6 +9,7 @@
 
 #include "platform/Error.h"
 #include "platform/Form.h"
+#include "platform/WebContext.h"
 
 TApplication& Application()
 {
@@ -71,6 +72,8 @@ void InstallExceptionHandler()
 
 void TApplication::Initialize(int& argc, char**& argv)
 {
+    // Before any thread starts: it sets the environment.
+    ChooseEngineDrawing();
     gdk_set_allowed_backends("x11");
     gtk_init(&argc, &argv);
     Gtk::Main::init_gtkmm_internals();

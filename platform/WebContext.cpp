@@ -202,6 +202,13 @@ bool HasGpuRenderNode(const std::string& driFolder)
     return false;
 }
 
+void ChooseEngineDrawing()
+{
+    // Without a GPU there are no DMA-BUF buffers to share, and setting up
+    // GL to find that out cost the first web context some 100 ms.
+    if (!HasGpuRenderNode()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)
 {
     WebKitWebContext* context = SharedWebContext();

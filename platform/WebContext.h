@@ -29,6 +29,11 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related);
 // Every view draws with the GPU's GL where the machine has a GPU render
 // node in `driFolder`; elsewhere without GL.
 bool HasGpuRenderNode(const std::string& driFolder = "/dev/dri");
+// Without a GPU render node, the engine hands pages to the program in
+// shared memory rather than DMA-BUF buffers, unless the user's environment
+// says otherwise. Run before the first thread starts: it sets the
+// environment, which the engine and its processes read once.
+void ChooseEngineDrawing();
 
 // A document the program makes itself.
 struct LocalDocument {

@@ -117,6 +117,35 @@ TEST(WebContext, ViewsDrawWithGLOnlyWhereTheMachineHasAGpuRenderNode)
     g_object_unref(opened);
 }
 
+TEST(WebContext, WithoutAGpuPagesComeInSharedMemoryUnlessTheUserSaysOtherwise)
+{
+    const char* kVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
+    const char* before = g_getenv(kVariable);
+    const std::string saved = before ? before : "";
+    const struct {
+        const char* set;  // nullptr: unset
+        const char* expected;
+    } cases[] = {
+        {nullptr, HasGpuRenderNode() ? nullptr : "1"},
+        {"0", "0"},
+        {"1", "1"},
+    };
+    for (const auto& c : cases) {
+        if (c.set)
+            g_setenv(kVariable, c.set, TRUE);
+        else
+            g_unsetenv(kVariable);
+        ChooseEngineDrawing();
+        const char* now = g_getenv(kVariable);
+        EXPECT_EQ(now ? std::string(now) : "(unset)", c.expected ? std::string(c.expected) : "(unset)")
+            << (c.set ? c.set : "(unset)");
+    }
+    if (before)
+        g_setenv(kVariable, saved.c_str(), TRUE);
+    else
+        g_unsetenv(kVariable);
+}
+
 TEST(WebContext, EachBrowserMadeFromTheSpareIsABrowserOfItsOwn)
 {
     REQUIRE_DISPLAY();
