@@ -144,6 +144,14 @@ TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows
     EXPECT_TRUE(WaitPage(main.ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
     EXPECT_FALSE(AboutBox->Window().get_visible());
     EXPECT_FALSE(BookmarkDlg->Window().get_visible());
+    // The address box, which has had the focus from the first frame on,
+    // shows the first tab's address selected, as a focus leaves it.
+    Gtk::Entry& address = main.Addressbar->Entry();
+    EXPECT_TRUE(address.is_focus());
+    int start = 0, end = 0;
+    EXPECT_TRUE(address.get_selection_bounds(start, end));
+    EXPECT_EQ(end - start, static_cast<int>(address.get_text_length()));
+    EXPECT_EQ(main.Addressbar->Text(), kMakerSiteURL);
 }
 
 TEST_F(StartPage, IsDrawnInTheThemeColours)
