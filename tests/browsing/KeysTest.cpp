@@ -192,7 +192,7 @@ TEST_F(Keys, TheAddressBoxSelectsItsTextWhenItGetsTheFocus)
     FocusPage();
     ClickAt(box, 30, box.Height() / 2);
     ASSERT_TRUE(WaitUntil([&] { return AddressSelected(); }, kPageTimeout));
-    Pump(Gtk::Settings::get_default()->property_gtk_double_click_time() + 100);  // not a double click
+    WaitOutDoubleClick();
     ClickAt(box, 30, box.Height() / 2);
     int start = 0, end = 0;
     EXPECT_TRUE(WaitUntil([&] { return !box.Entry().get_selection_bounds(start, end); }, kPageTimeout));

@@ -462,6 +462,8 @@ TEST_F(BookmarkOnDesktop, RealDoubleClickAndEnterOpenOneTabEachAndTheWindowStays
     EXPECT_FALSE(form->D1->Checked());
     EXPECT_TRUE(dlg->Window().get_visible());
 
+    // A page may load within the double-click time of the click before.
+    WaitOutDoubleClick();
     ClickAt(*dlg->TreeView1, inner.X, inner.Y);
     PressKeys("Delete");
     EXPECT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 2000));

@@ -228,6 +228,8 @@ TEST_F(FavoritesCommands, RealDoubleClickEnterAndDeleteOnTheTree)
     EXPECT_TRUE(WaitPage(f.ViewList[1], server.Url("/inner"), "Inner"));
     EXPECT_EQ(f.Addressbar->Text(), server.Url("/inner"));
 
+    // A page may load within the double-click time of the click before.
+    WaitOutDoubleClick();
     ClickAt(*f.TreeView1, inner.X, inner.Y);
     PressKeys("Delete");
     EXPECT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 2000));

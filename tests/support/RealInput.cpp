@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <glibmm/main.h>
@@ -256,6 +257,13 @@ void SettleInput(int ms)
 {
     Flush();
     WaitUntil([] { return false; }, ms);
+}
+
+void WaitOutDoubleClick()
+{
+    gint ms = 400;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
+    SettleInput(ms + 50);
 }
 
 }  // namespace test
