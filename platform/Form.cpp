@@ -128,8 +128,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
     // uncovers when a menu, a tooltip or a window over it goes: the engine
     // paints only whole views. So an uncovered window is drawn whole. Only
     // the server's exposures count: those the toolkit makes for its own
-    // frames come back with every frame.
-    // The filter goes with the window system's window.
+    // frames come back with every frame. The filter goes with the window
+    // system's window.
     window_.signal_realize().connect([this] {
         gdk_window_add_filter(window_.get_window()->gobj(), Uncovered, &window_);
     });
