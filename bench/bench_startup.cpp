@@ -348,7 +348,7 @@ int main(int argc, char** argv)
     Row("first load, vornix URL (127.0.0.1)", Median(urlP), Median(urlB), "ms", "at most 1.05 x bare WebKitGTK window");
     std::printf("  %-34s %9.1f ms (max %.1f ms; goal: at most 150 ms)\n", "new tab 2-10 to load event",
                 Median(tabs), *std::max_element(tabs.begin(), tabs.end()));
-    std::printf("  %-34s %9.1f MiB vs %9.1f MiB  +%.1f MiB (goal: at most +15 MiB)\n", "memory, one tab (Pss)",
+    std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +15 MiB)\n", "memory, one tab (Pss)",
                 MiB(Median(pss1P)), MiB(Median(pss1B)), MiB(Median(pss1P) - Median(pss1B)));
     std::printf("  %-34s %9.1f MiB (goal: at most 884 MiB)\n", "memory, ten tabs (Pss)", MiB(Median(pss10)));
     std::printf("  %-34s %9.3f x where they began (goal: at most 1.05 x)\n",

@@ -669,7 +669,7 @@ void TWebBrowser::UpdateCommandState()
     }
 }
 
-gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer)
 {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -680,12 +680,15 @@ gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView*, WebKitPolicyDecision*
         webkit_policy_decision_download(decision);
         return TRUE;
     }
-    if (!NavigationFilter) return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (NavigationFilter(uri ? uri : "")) return FALSE;
-    webkit_policy_decision_ignore(decision);
+    if (NavigationFilter && !NavigationFilter(uri ? uri : ""))
+        webkit_policy_decision_ignore(decision);
+    else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        UseWhenDrawn(view, decision);
+    else
+        return FALSE;  // a new window: the engine asks for one
     return TRUE;
 }
 

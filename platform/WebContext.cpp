@@ -102,6 +102,16 @@ WebKitWebView* g_spare = nullptr;
 WebKitWebView* g_taken = nullptr;
 guint g_spareIdle = 0;
 
+// Set on a view once it has drawn its first frame.
+constexpr char kDrawnKey[] = "vornix-drawn";
+
+gboolean FirstDrawn(GtkWidget* widget, cairo_t*, gpointer)
+{
+    g_object_set_data(G_OBJECT(widget), kDrawnKey, GINT_TO_POINTER(1));
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(FirstDrawn), nullptr);
+    return FALSE;
+}
+
 // Without a GPU, the engine's GL is the CPU's emulation of one: it costs
 // each web process some 55 MiB (140 against 84 MiB for a small page) and
 // loads no page faster than the engine's own drawing without GL.
@@ -111,6 +121,7 @@ void SetDrawing(WebKitWebView* view)
     if (!gpu)
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    g_signal_connect_after(view, "draw", G_CALLBACK(FirstDrawn), nullptr);
 }
 
 void ReleaseView(WebKitWebView*& view)
@@ -192,6 +203,44 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related)
     WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
     SetDrawing(view);
     return view;
+}
+
+void UseWhenDrawn(WebKitWebView* view, WebKitPolicyDecision* decision)
+{
+    GtkWidget* widget = GTK_WIDGET(view);
+    if (!gtk_widget_get_mapped(widget) || g_object_get_data(G_OBJECT(view), kDrawnKey)) {
+        webkit_policy_decision_use(decision);
+        return;
+    }
+    // Held until the view's first frame has been drawn, or for a second at
+    // most where no frame comes (a window that is not drawn while it is
+    // minimized): the end of the handler, also when the view goes first,
+    // lets the navigation go ahead.
+    struct Held {
+        WebKitWebView* view;
+        GObjectRef<WebKitPolicyDecision> decision;
+        gulong drawn = 0;
+        guint fallback = 0;
+    };
+    auto* held = new Held{view, GObjectRef<WebKitPolicyDecision>(WEBKIT_POLICY_DECISION(g_object_ref(decision)))};
+    held->drawn = g_signal_connect_data(
+        view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer data) -> gboolean {
+            g_signal_handler_disconnect(widget, static_cast<Held*>(data)->drawn);
+            return FALSE;
+        }),
+        held,
+        [](gpointer data, GClosure*) {
+            std::unique_ptr<Held> held(static_cast<Held*>(data));
+            if (held->fallback) g_source_remove(held->fallback);
+            webkit_policy_decision_use(held->decision.get());
+        },
+        G_CONNECT_AFTER);
+    held->fallback = g_timeout_add(1000, [](gpointer data) -> gboolean {
+        auto* held = static_cast<Held*>(data);
+        held->fallback = 0;
+        g_signal_handler_disconnect(held->view, held->drawn);
+        return G_SOURCE_REMOVE;
+    }, held);
 }
 
 bool HasGpuRenderNode(const std::string& driFolder)

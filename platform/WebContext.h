@@ -8,6 +8,7 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 
 // Made on first use.
 WebKitWebContext* SharedWebContext();
@@ -25,6 +26,14 @@ WebKitWebView* NewWebView();
 void PrepareSpareWebView();
 // A new engine view sharing `related`'s process, for a window a page opens.
 WebKitWebView* NewRelatedWebView(WebKitWebView* related);
+
+// Lets the navigation of `view` that `decision` asks about go ahead. When
+// the engine draws a view for the first time while the view's first load
+// is already under way, it stalls the whole program for half a second (it
+// waits for a frame the web process does not send before the load has
+// gone further). A view on screen that has not been drawn yet therefore
+// starts its load after its first frame; any other at once.
+void UseWhenDrawn(WebKitWebView* view, WebKitPolicyDecision* decision);
 
 // Every view draws with the GPU's GL where the machine has a GPU render
 // node in `driFolder`; elsewhere without GL.

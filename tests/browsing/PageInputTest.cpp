@@ -3,9 +3,12 @@
 // input method and the application's message hook.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/HttpServer.h"
 #include "support/PageInputFixture.h"
 #include "support/RealInput.h"
+#include "support/WebProcesses.h"
 
 using namespace test;
 
@@ -123,7 +126,96 @@ TEST_F(PageInput, TheEnterThatCommitsAConversionOpensNothing)
         EXPECT_EQ(f.TabCount, tabs) << "the committing key opened a tab";
         PressKeys("Return");
         ASSERT_EQ(f.TabCount, tabs + 1);
-        if (!c.opened.empty()) EXPECT_EQ(f.Addressbar->Text(), c.opened);
+        if (!c.opened.empty()) {
+            EXPECT_EQ(f.Addressbar->Text(), c.opened);
+        }
     }
     EXPECT_TRUE(WaitPage(f.ViewList[0], server.Url("/%E3%81%82"), "a"));
+}
+
+// New tabs opened from the address box while the main window's drawing is
+// held back, so that a tab's first frame comes when the test lets it.
+class NewTabDrawing : public PageInput {
+protected:
+    void TearDown() override
+    {
+        LetDraw();
+        PageInput::TearDown();
+    }
+    void OpenWithDrawingHeld(const std::string& url)
+    {
+        FocusBox(*form->Addressbar);
+        form->Addressbar->SetText("");
+        TypeText(url);
+        held_ = form->Window().get_window()->gobj();
+        gdk_window_freeze_updates(held_);
+        PressKeys("Return");
+    }
+    void LetDraw()
+    {
+        if (held_) gdk_window_thaw_updates(held_);
+        held_ = nullptr;
+    }
+
+private:
+    GdkWindow* held_ = nullptr;
+};
+
+// The engine stalls the whole program for half a second when a view is
+// drawn for the first time after its first load has gone out. A new tab
+// on screen therefore asks for its page only once its view has been drawn.
+// Here the first frame waits until the page has been asked for (or for
+// half a second), so without that the request comes first.
+TEST_F(NewTabDrawing, ANewTabOnScreenAsksForItsPageOnlyOnceItsViewHasBeenDrawn)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/a", HttpResponse::Html("<title>a</title>")}, {"/b", HttpResponse::Html("<title>b</title>")}});
+    TMainForm& f = OpenForm(true);
+    ASSERT_TRUE(WaitPage(NewTab(server.Url("/a")), server.Url("/a"), "a"));
+    // The next tab takes the spare view, whose process is ready: its
+    // request goes out at once.
+    ASSERT_TRUE(WaitUntil([] { return WebProcessIds().size() == 2; }, kPageTimeout * 2));
+
+    // How often /b had been asked for when each web view began to draw for
+    // the first time.
+    struct FirstDraws {
+        HttpServer* server;
+        std::map<GObject*, int> hits;
+    } draws{&server, {}};
+    const guint drawSignal = g_signal_lookup("draw", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(
+        drawSignal, 0,
+        [](GSignalInvocationHint*, guint, const GValue* params, gpointer data) -> gboolean {
+            auto* draws = static_cast<FirstDraws*>(data);
+            GObject* widget = G_OBJECT(g_value_get_object(&params[0]));
+            if (WEBKIT_IS_WEB_VIEW(widget)) draws->hits.emplace(widget, draws->server->Hits("/b"));
+            return TRUE;
+        },
+        &draws, nullptr);
+
+    OpenWithDrawingHeld(server.Url("/b"));
+    ASSERT_EQ(f.TabCount, 2);
+    WaitUntil([&] { return server.Hits("/b") > 0; }, 500);
+    LetDraw();
+    TIEWindow* opened = f.ViewList[1];
+    GObject* view = G_OBJECT(opened->WebBrowser1.Application());
+    EXPECT_TRUE(WaitPage(opened, server.Url("/b"), "b"));
+    EXPECT_TRUE(WaitUntil([&] { return draws.hits.count(view) > 0; }, kPageTimeout));
+    g_signal_remove_emission_hook(drawSignal, hook);
+
+    ASSERT_TRUE(draws.hits.count(view));
+    EXPECT_EQ(draws.hits.at(view), 0) << "the page was asked for before the tab's first frame";
+    EXPECT_EQ(server.Hits("/b"), 1);
+}
+
+// Where no frame comes (here the window's drawing is held back throughout),
+// the page still loads, a moment later.
+TEST_F(NewTabDrawing, ANewTabWhoseViewIsNeverDrawnStillLoadsItsPage)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/b", HttpResponse::Html("<title>b</title>")}});
+    TMainForm& f = OpenForm(true);
+    OpenWithDrawingHeld(server.Url("/b"));
+    ASSERT_EQ(f.TabCount, 1);
+    EXPECT_TRUE(WaitPage(f.ViewList[0], server.Url("/b"), "b"));
 }

@@ -69,8 +69,11 @@ TEST(WebContext, TheDataFolderAndAllInItAreTheUsersAloneAlsoWhenItWasThereBefore
     // The engine makes its own folders under its umask; the data folder
     // keeps everyone else out of them, and the next start tightens them.
     EXPECT_EQ(ModeOf(data), 0700u);
-    for (const char* name : {"cookies.sqlite", "cookies.sqlite-wal", "cookies.sqlite-journal"})
-        if (fs::exists(data / name)) EXPECT_EQ(ModeOf(data / name), 0600u) << name;
+    for (const char* name : {"cookies.sqlite", "cookies.sqlite-wal", "cookies.sqlite-journal"}) {
+        if (fs::exists(data / name)) {
+            EXPECT_EQ(ModeOf(data / name), 0600u) << name;
+        }
+    }
 }
 
 // Browsers made one after another, each from the spare made ready after the
