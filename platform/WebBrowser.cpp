@@ -686,7 +686,7 @@ gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     if (NavigationFilter && !NavigationFilter(uri ? uri : ""))
         webkit_policy_decision_ignore(decision);
     else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-        UseWhenDrawn(view, decision);
+        UseNavigation(view, decision);
     else
         return FALSE;  // a new window: the engine asks for one
     return TRUE;

@@ -102,16 +102,6 @@ WebKitWebView* g_spare = nullptr;
 WebKitWebView* g_taken = nullptr;
 guint g_spareIdle = 0;
 
-// Set on a view once it has drawn its first frame.
-constexpr char kDrawnKey[] = "vornix-drawn";
-
-gboolean FirstDrawn(GtkWidget* widget, cairo_t*, gpointer)
-{
-    g_object_set_data(G_OBJECT(widget), kDrawnKey, GINT_TO_POINTER(1));
-    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(FirstDrawn), nullptr);
-    return FALSE;
-}
-
 // Without a GPU, the engine's GL is the CPU's emulation of one: it costs
 // each web process some 55 MiB (140 against 84 MiB for a small page) and
 // loads no page faster than the engine's own drawing without GL.
@@ -121,7 +111,6 @@ void SetDrawing(WebKitWebView* view)
     if (!gpu)
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    g_signal_connect_after(view, "draw", G_CALLBACK(FirstDrawn), nullptr);
 }
 
 void ReleaseView(WebKitWebView*& view)
@@ -130,6 +119,52 @@ void ReleaseView(WebKitWebView*& view)
     gtk_widget_destroy(GTK_WIDGET(view));
     g_object_unref(view);
     view = nullptr;
+}
+
+// Where a view stands with its first page.
+constexpr char kFirstPageKey[] = "vornix-first-page";
+enum FirstPage { kNotAsked, kOnItsWay, kCame };
+
+FirstPage FirstPageOf(WebKitWebView* view)
+{
+    return static_cast<FirstPage>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), kFirstPageKey)));
+}
+
+gboolean PaintBeforeFirstPage(GtkWidget* widget, cairo_t* cr, gpointer)
+{
+    GdkRGBA background;
+    webkit_web_view_get_background_color(WEBKIT_WEB_VIEW(widget), &background);
+    gdk_cairo_set_source_rgba(cr, &background);
+    cairo_paint(cr);
+    return TRUE;  // and not the engine
+}
+
+void FirstLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+{
+    if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
+    g_object_set_data(G_OBJECT(view), kFirstPageKey, GINT_TO_POINTER(event == WEBKIT_LOAD_COMMITTED ? kCame : kNotAsked));
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(PaintBeforeFirstPage), nullptr);
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(FirstLoadChanged), nullptr);
+    // With its page, the engine asks for the view to be drawn once it has
+    // a frame of it (a draw asked for now would wait for that frame). A
+    // first load that ends without a page (it failed, or became a
+    // download) leaves the view to the engine, empty as before.
+    if (event == WEBKIT_LOAD_FINISHED) gtk_widget_queue_draw(GTK_WIDGET(view));
+}
+
+// The engine's draw of a view waits for the web process to answer with a
+// frame, for half a second at most, with the whole program standing still.
+// A process that is still starting, or whose view is on its way to its
+// first page, does not answer in time. So until its first page has come,
+// a view is painted here instead, in its background colour, as the engine
+// paints an empty view.
+void PaintUntilFirstPage(WebKitWebView* view)
+{
+    if (FirstPageOf(view) != kNotAsked) return;
+    g_object_set_data(G_OBJECT(view), kFirstPageKey, GINT_TO_POINTER(kOnItsWay));
+    // Before the engine's own draw, which it stops.
+    g_signal_connect(view, "draw", G_CALLBACK(PaintBeforeFirstPage), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(FirstLoadChanged), nullptr);
 }
 
 // A view's first load has finished (or failed, or the view went first): the
@@ -194,6 +229,8 @@ WebKitWebView* NewWebView()
                                                     : webkit_web_view_new_with_context(SharedWebContext()));
     if (takeSpare) std::swap(g_taken, g_spare);
     SetDrawing(view);
+    // Its first page is asked for next.
+    PaintUntilFirstPage(view);
     FollowFirstLoad(view, takeSpare);
     return view;
 }
@@ -205,42 +242,10 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related)
     return view;
 }
 
-void UseWhenDrawn(WebKitWebView* view, WebKitPolicyDecision* decision)
+void UseNavigation(WebKitWebView* view, WebKitPolicyDecision* decision)
 {
-    GtkWidget* widget = GTK_WIDGET(view);
-    if (!gtk_widget_get_mapped(widget) || g_object_get_data(G_OBJECT(view), kDrawnKey)) {
-        webkit_policy_decision_use(decision);
-        return;
-    }
-    // Held until the view's first frame has been drawn, or for a second at
-    // most where no frame comes (a window that is not drawn while it is
-    // minimized): the end of the handler, also when the view goes first,
-    // lets the navigation go ahead.
-    struct Held {
-        WebKitWebView* view;
-        GObjectRef<WebKitPolicyDecision> decision;
-        gulong drawn = 0;
-        guint fallback = 0;
-    };
-    auto* held = new Held{view, GObjectRef<WebKitPolicyDecision>(WEBKIT_POLICY_DECISION(g_object_ref(decision)))};
-    held->drawn = g_signal_connect_data(
-        view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer data) -> gboolean {
-            g_signal_handler_disconnect(widget, static_cast<Held*>(data)->drawn);
-            return FALSE;
-        }),
-        held,
-        [](gpointer data, GClosure*) {
-            std::unique_ptr<Held> held(static_cast<Held*>(data));
-            if (held->fallback) g_source_remove(held->fallback);
-            webkit_policy_decision_use(held->decision.get());
-        },
-        G_CONNECT_AFTER);
-    held->fallback = g_timeout_add(1000, [](gpointer data) -> gboolean {
-        auto* held = static_cast<Held*>(data);
-        held->fallback = 0;
-        g_signal_handler_disconnect(held->view, held->drawn);
-        return G_SOURCE_REMOVE;
-    }, held);
+    PaintUntilFirstPage(view);
+    webkit_policy_decision_use(decision);
 }
 
 bool HasGpuRenderNode(const std::string& driFolder)

@@ -27,13 +27,13 @@ void PrepareSpareWebView();
 // A new engine view sharing `related`'s process, for a window a page opens.
 WebKitWebView* NewRelatedWebView(WebKitWebView* related);
 
-// Lets the navigation of `view` that `decision` asks about go ahead. When
-// the engine draws a view for the first time while the view's first load
-// is already under way, it stalls the whole program for half a second (it
-// waits for a frame the web process does not send before the load has
-// gone further). A view on screen that has not been drawn yet therefore
-// starts its load after its first frame; any other at once.
-void UseWhenDrawn(WebKitWebView* view, WebKitPolicyDecision* decision);
+// Lets the navigation of `view` that `decision` asks about go ahead. Until
+// a view has its first page, it is painted in its background colour rather
+// than by the engine, whose draw would hold the whole program for half a
+// second while the view's process starts or its first page is on its way:
+// a view from NewWebView from its making on, any other from its first
+// navigation on.
+void UseNavigation(WebKitWebView* view, WebKitPolicyDecision* decision);
 
 // Every view draws with the GPU's GL where the machine has a GPU render
 // node in `driFolder`; elsewhere without GL.

@@ -3,6 +3,8 @@
 // input method and the application's message hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "support/HttpServer.h"
@@ -133,40 +135,65 @@ TEST_F(PageInput, TheEnterThatCommitsAConversionOpensNothing)
     EXPECT_TRUE(WaitPage(f.ViewList[0], server.Url("/%E3%81%82"), "a"));
 }
 
-// New tabs opened from the address box while the main window's drawing is
-// held back, so that a tab's first frame comes when the test lets it.
-class NewTabDrawing : public PageInput {
+// Tabs whose first page is held at the server, so that it stays on its way
+// while the tabs are drawn.
+class FirstPageOnItsWay : public PageInput {
 protected:
+    void SetUp() override
+    {
+        PageInput::SetUp();
+        drawSignal_ = g_signal_lookup("draw", GTK_TYPE_WIDGET);
+        drawHook_ = g_signal_add_emission_hook(
+            drawSignal_, 0,
+            [](GSignalInvocationHint*, guint, const GValue* params, gpointer data) -> gboolean {
+                ++(*static_cast<std::map<GObject*, int>*>(data))[G_OBJECT(g_value_get_object(&params[0]))];
+                return TRUE;
+            },
+            &draws_, nullptr);
+    }
     void TearDown() override
     {
-        LetDraw();
+        g_signal_remove_emission_hook(drawSignal_, drawHook_);
         PageInput::TearDown();
     }
-    void OpenWithDrawingHeld(const std::string& url)
-    {
-        FocusBox(*form->Addressbar);
-        form->Addressbar->SetText("");
-        TypeText(url);
-        held_ = form->Window().get_window()->gobj();
-        gdk_window_freeze_updates(held_);
-        PressKeys("Return");
-    }
-    void LetDraw()
-    {
-        if (held_) gdk_window_thaw_updates(held_);
-        held_ = nullptr;
-    }
+    // How often `view`'s page area has been drawn.
+    int Draws(TIEWindow* view) { return draws_[G_OBJECT(view->WebBrowser1.Application())]; }
+
+    // The longest the main loop stood still from its making on.
+    class StillWatch {
+    public:
+        StillWatch() : last_(Clock::now()), source_(g_timeout_add(5, Tick, this)) {}
+        ~StillWatch() { g_source_remove(source_); }
+        double LongestMs() const { return std::max(longest_, Ms(Clock::now() - last_)); }
+
+    private:
+        using Clock = std::chrono::steady_clock;
+        static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+        static gboolean Tick(gpointer data)
+        {
+            auto* self = static_cast<StillWatch*>(data);
+            const auto now = Clock::now();
+            self->longest_ = std::max(self->longest_, Ms(now - self->last_));
+            self->last_ = now;
+            return G_SOURCE_CONTINUE;
+        }
+        Clock::time_point last_;
+        double longest_ = 0;
+        guint source_;
+    };
+    // The engine's draw of a view on its way to its first page stood still
+    // for half a second each time; a frame takes a few milliseconds.
+    static constexpr double kStandingStillMs = 250;
 
 private:
-    GdkWindow* held_ = nullptr;
+    guint drawSignal_ = 0;
+    gulong drawHook_ = 0;
+    std::map<GObject*, int> draws_;
 };
 
-// The engine stalls the whole program for half a second when a view is
-// drawn for the first time after its first load has gone out. A new tab
-// on screen therefore asks for its page only once its view has been drawn.
-// Here the first frame waits until the page has been asked for (or for
-// half a second), so without that the request comes first.
-TEST_F(NewTabDrawing, ANewTabOnScreenAsksForItsPageOnlyOnceItsViewHasBeenDrawn)
+// A new tab from the address box whose page has been asked for before the
+// tab's first frame (the window's drawing is held back until then).
+TEST_F(FirstPageOnItsWay, ANewTabIsDrawnWithoutHoldingUpTheProgram)
 {
     REQUIRE_WINDOW_MANAGER(wm);
     HttpServer server({{"/a", HttpResponse::Html("<title>a</title>")}, {"/b", HttpResponse::Html("<title>b</title>")}});
@@ -175,47 +202,47 @@ TEST_F(NewTabDrawing, ANewTabOnScreenAsksForItsPageOnlyOnceItsViewHasBeenDrawn)
     // The next tab takes the spare view, whose process is ready: its
     // request goes out at once.
     ASSERT_TRUE(WaitUntil([] { return WebProcessIds().size() == 2; }, kPageTimeout * 2));
-
-    // How often /b had been asked for when each web view began to draw for
-    // the first time.
-    struct FirstDraws {
-        HttpServer* server;
-        std::map<GObject*, int> hits;
-    } draws{&server, {}};
-    const guint drawSignal = g_signal_lookup("draw", GTK_TYPE_WIDGET);
-    const gulong hook = g_signal_add_emission_hook(
-        drawSignal, 0,
-        [](GSignalInvocationHint*, guint, const GValue* params, gpointer data) -> gboolean {
-            auto* draws = static_cast<FirstDraws*>(data);
-            GObject* widget = G_OBJECT(g_value_get_object(&params[0]));
-            if (WEBKIT_IS_WEB_VIEW(widget)) draws->hits.emplace(widget, draws->server->Hits("/b"));
-            return TRUE;
-        },
-        &draws, nullptr);
-
-    OpenWithDrawingHeld(server.Url("/b"));
+    server.Hold("/b");
+    FocusBox(*f.Addressbar);
+    f.Addressbar->SetText("");
+    TypeText(server.Url("/b"));
+    GdkWindow* window = f.Window().get_window()->gobj();
+    gdk_window_freeze_updates(window);
+    PressKeys("Return");
     ASSERT_EQ(f.TabCount, 2);
-    WaitUntil([&] { return server.Hits("/b") > 0; }, 500);
-    LetDraw();
     TIEWindow* opened = f.ViewList[1];
-    GObject* view = G_OBJECT(opened->WebBrowser1.Application());
-    EXPECT_TRUE(WaitPage(opened, server.Url("/b"), "b"));
-    EXPECT_TRUE(WaitUntil([&] { return draws.hits.count(view) > 0; }, kPageTimeout));
-    g_signal_remove_emission_hook(drawSignal, hook);
+    EXPECT_TRUE(WaitUntil([&] { return server.Hits("/b") > 0; }, kPageTimeout));
+    EXPECT_EQ(Draws(opened), 0);
 
-    ASSERT_TRUE(draws.hits.count(view));
-    EXPECT_EQ(draws.hits.at(view), 0) << "the page was asked for before the tab's first frame";
-    EXPECT_EQ(server.Hits("/b"), 1);
+    StillWatch watch;
+    gdk_window_thaw_updates(window);
+    Pump(1000);
+    EXPECT_GT(Draws(opened), 0);
+    EXPECT_LT(watch.LongestMs(), kStandingStillMs);
+    server.Release("/b");
+    EXPECT_TRUE(WaitPage(opened, server.Url("/b"), "b"));
 }
 
-// Where no frame comes (here the window's drawing is held back throughout),
-// the page still loads, a moment later.
-TEST_F(NewTabDrawing, ANewTabWhoseViewIsNeverDrawnStillLoadsItsPage)
+// A tab opened behind another, as each address but the last of several is,
+// and chosen with the pointer while its page is still on its way.
+TEST_F(FirstPageOnItsWay, ATabOpenedBehindAnotherIsChosenWithoutHoldingUpTheProgram)
 {
     REQUIRE_WINDOW_MANAGER(wm);
-    HttpServer server({{"/b", HttpResponse::Html("<title>b</title>")}});
+    HttpServer server({{"/slow", HttpResponse::Html("<title>slow</title>")}, {"/a", HttpResponse::Html("<title>a</title>")}});
     TMainForm& f = OpenForm(true);
-    OpenWithDrawingHeld(server.Url("/b"));
-    ASSERT_EQ(f.TabCount, 1);
-    EXPECT_TRUE(WaitPage(f.ViewList[0], server.Url("/b"), "b"));
+    server.Hold("/slow");
+    TIEWindow* behind = NewTab(server.Url("/slow"));
+    TIEWindow* front = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(front, server.Url("/a"), "a"));
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/slow") > 0; }, kPageTimeout));
+    EXPECT_EQ(Draws(behind), 0);
+
+    StillWatch watch;
+    ClickAt(*TabOf(behind), 20, 8);
+    EXPECT_TRUE(WaitUntil([&] { return f.ActiveView() == behind; }, kPageTimeout));
+    Pump(500);
+    EXPECT_GT(Draws(behind), 0);
+    EXPECT_LT(watch.LongestMs(), kStandingStillMs);
+    server.Release("/slow");
+    EXPECT_TRUE(WaitPage(behind, server.Url("/slow"), "slow"));
 }
