@@ -9,6 +9,7 @@ PACKAGES="build-essential cmake pkg-config
   xvfb xauth x11-utils imagemagick openbox
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core dbus-x11
   dbus-daemon at-spi2-core python3-pyatspi desktop-file-utils xdg-utils dpkg-dev
+  lintian appstream groff-base man-db
   clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
