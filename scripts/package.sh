@@ -62,7 +62,10 @@ for page in $pages; do
   fi
 done
 
+# The metadata on its own, then in the installed tree, where its launchable
+# must name the desktop entry that is there.
 appstreamcli validate --no-net --strict "$tree/$metainfo" || failed="$failed metainfo"
+appstreamcli validate-tree --no-net --strict "$tree" || failed="$failed metainfo-tree"
 
 # lintian lists what it finds; a warning fails the package as an error does.
 if ! lintian --fail-on error,warning "$deb"; then
