@@ -149,6 +149,8 @@ void TMainForm::BuildLayout()
     TFont status;
     status.Color = clGray;
     Label2->SetFont(status);
+    // The status comes from the pages: an "&" in a link is no mnemonic.
+    Label2->ShowAccelChar = false;
     Label2->AutoSize = true;
     Label2->MaxWidth = 500;
     Label2->SetBounds(10, Height() - 22, 0, 13);
@@ -157,6 +159,7 @@ void TMainForm::BuildLayout()
     Label3 = Create<TLabel>(this);
     Label3->SetName("Label3");
     Label3->SetFont(Bold(clGray));
+    Label3->ShowAccelChar = false;  // the page's title
     Label3->MinWidth = 200;
     Label3->SetBounds(0, 4, 300, 13);
     Label3->SetParent(this);
