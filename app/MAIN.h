@@ -114,9 +114,9 @@ public:
     // first opening; choosing one redraws the window in it.
     void PopupMenu2Popup(TObject* Sender);
     void ThemeClick(TObject* Sender);
-    // Switches every bitmap and colour, the open tabs included, to the
-    // theme folder `dir` ("resources/<name>"). A switch that fails tells
-    // the user and puts the previous theme back whole.
+    // Switches every bitmap and colour, the open tabs and start pages
+    // included, to the theme folder `dir` ("resources/<name>"). A switch
+    // that fails tells the user and puts the previous theme back whole.
     void ApplyTheme(const std::string& dir);
     // Places the controls that follow the window's width and height.
     void ApplyWidthLayout();
@@ -133,7 +133,7 @@ public:
     void ScanFavoritesFolder(TTreeNode* parent, const std::string& path);
 
     // The tab list's operations for the window's commands.
-    void CreateMDIChild(const std::string& URL) { Tabs.CreateMDIChild(URL); }
+    TIEWindow* CreateMDIChild(const std::string& URL) { return Tabs.CreateMDIChild(URL); }
     int GetTabCount() const { return Tabs.GetTabCount(); }
     void CloseOtherTabs(int KeepIndex) { Tabs.CloseOtherTabs(KeepIndex); }
     // The view the user works in, or null.
@@ -141,6 +141,8 @@ public:
 
     // What the views and tabs show in the window.
     void ShowAddress(const std::string& url) override;
+    // What the address box shows for the page at `url`.
+    static std::string AddressShown(const std::string& url);
     void ShowStatus(const std::string& text) override;
     void SetCanGoBack(bool can) override { CanGoBack = can; }
     void SetCanGoForward(bool can) override { CanGoForward = can; }
@@ -183,6 +185,11 @@ public:
     // Runs the command of `event`'s key, unless the input method of the
     // focus (which may be null) takes the key; false when no command has it.
     bool RunKeyCommand(GdkEventKey* event, GtkWidget* focus);
+    // Runs the active page's command of a key pressed outside the page
+    // (reload, back, forward, find, zoom, print), under the same rule;
+    // false when the key is no page command or there is no page. The edit
+    // boxes keep their editing keys, and Esc, which no page command takes.
+    bool RunPageCommand(GdkEventKey* event, GtkWidget* focus);
     void NewTabByKey();
     void CloseActiveTab();
     void NextTab();

@@ -98,6 +98,8 @@ std::optional<LocalDocument> ServeStartPage(const std::string& uri)
 
 }  // namespace
 
+bool IsStartPage(const std::string& url) { return url == kMakerSiteURL; }
+
 std::string StartPageHtml(const StartPageContent& c)
 {
     std::string html;

@@ -52,12 +52,21 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
             return false;
         },
         false);
+    entry_.signal_changed().connect([this] {
+        if (!settingText_) modified_ = true;
+    });
     ConnectMouse(box_, false);
 }
 
 std::string TEdit::Text() const { return entry_.get_text(); }
 
-void TEdit::SetText(const std::string& text) { entry_.set_text(ToValidUtf8(text)); }
+void TEdit::SetText(const std::string& text)
+{
+    settingText_ = true;
+    entry_.set_text(ToValidUtf8(text));
+    settingText_ = false;
+    modified_ = false;
+}
 
 void TEdit::SetColors(TColor background, TColor text)
 {

@@ -13,7 +13,10 @@ public:
     ~TEdit() override { Detach(); }
 
     std::string Text() const;
+    // Sets the text; Modified is false afterwards.
     void SetText(const std::string& text);
+    // The user has changed the text since the program last set it.
+    bool Modified() const { return modified_; }
     void SetColors(TColor background, TColor text);
     // The colours of selected text; the caret takes the text's colour.
     void SetSelectionColors(TColor background, TColor text);
@@ -46,5 +49,7 @@ private:
     TColor selectionText_ = clWhite;
     // The press that is giving the box the focus.
     bool focusingClick_ = false;
+    bool modified_ = false;
+    bool settingText_ = false;
     TFont font_;
 };

@@ -88,6 +88,8 @@ bool IsHostLike(const std::string& host)
     return true;
 }
 
+constexpr const char* kBlankPage = "about:blank";
+
 // The key under which an engine view knows the browser that shows it.
 constexpr const char* kBrowserKey = "vornix-browser";
 
@@ -232,6 +234,7 @@ void TWebBrowser::Engine::FollowSameDocument(TWebBrowser& owner)
         webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view.get()));
     if (url.empty() || url == completed || !current || url != webkit_back_forward_list_item_get_uri(current)) return;
     completed = url;
+    if (url != kBlankPage) owner.blank_ = false;
     owner.UpdateCommandState();
     Raise(owner.OnNavigateComplete2, url);
 }
@@ -328,7 +331,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         // The engine refuses a port it blocks (e.g. 9, 25) without a
         // failure: it commits an empty page in its place.
         if (const std::string blocked = std::exchange(engine.started, "");
-            blocked.rfind("http", 0) == 0 && self->LocationURL() == "about:blank") {
+            blocked.rfind("http", 0) == 0 && self->LocationURL() == kBlankPage) {
             GError* error = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
                                                 "restricted port");
             LoadFailed(view, event, blocked.c_str(), error, data);
@@ -340,6 +343,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
         self->UpdateCommandState();
         engine.completed = self->LocationURL();
+        if (engine.completed != kBlankPage) self->blank_ = false;
         Raise(self->OnNavigateComplete2, engine.completed);
         Raise(self->OnUntitledDocument, engine.completed);
         if (!engine.ownPageLoading) Raise(self->OnStatusTextChange, Reading(engine.completed));
@@ -450,7 +454,7 @@ void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebPro
     self->recovery_ = Recovery::Loading;
     const std::string url = self->LocationURL();
     Raise(self->OnStatusTextChange, std::string(kCannotShow));
-    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? "about:blank" : url, kCannotShow);
+    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? kBlankPage : url, kCannotShow);
 }
 
 void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
@@ -511,7 +515,10 @@ void TWebBrowser::Navigate(const std::string& url)
 {
     Application();
     engine_->historyTarget.reset();
-    webkit_web_view_load_uri(ViewForUserAction(), CompleteAddress(url).c_str());
+    const std::string address = CompleteAddress(url);
+    blank_ = (!navigated_ || blank_) && address == kBlankPage;
+    navigated_ = true;
+    webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
 }
 
 void TWebBrowser::GoBack() { TravelHistory(-1); }
@@ -549,48 +556,74 @@ std::string TWebBrowser::LocationName() const
     return title && *title ? title : LocationURL();
 }
 
-bool TWebBrowser::TranslateAccelerator(GdkEventKey* event)
+struct TWebBrowser::Accelerator {
+    guint keyval;  // lower case
+    guint modifiers;
+    bool (*action)(TWebBrowser&);  // false: the key was not for the browser after all
+    bool inPageOnly;                // outside the page the key is the focus's own
+};
+
+const TWebBrowser::Accelerator* TWebBrowser::AcceleratorOf(const GdkEventKey& event)
 {
     using Action = bool (*)(TWebBrowser&);
-    struct Accelerator {
-        guint keyval;  // lower case
-        guint modifiers;
-        Action action;  // false: the key was not for the browser after all
-    };
     static const Action reload = [](TWebBrowser& b) { return b.Refresh(), true; };
     static const Action zoomIn = [](TWebBrowser& b) { return b.ZoomIn(), true; };
     static const Action zoomOut = [](TWebBrowser& b) { return b.ZoomOut(), true; };
     static const Action resetZoom = [](TWebBrowser& b) { return b.ResetZoom(), true; };
     static const Accelerator kAccelerators[] = {
-        {GDK_KEY_F5, 0, reload},
-        {GDK_KEY_r, GDK_CONTROL_MASK, reload},
-        {GDK_KEY_Left, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoBack(), true; }},
-        {GDK_KEY_Right, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoForward(), true; }},
-        {GDK_KEY_f, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.findBar_.Open(), true; }},
+        {GDK_KEY_F5, 0, reload, false},
+        {GDK_KEY_r, GDK_CONTROL_MASK, reload, false},
+        {GDK_KEY_Left, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoBack(), true; }, false},
+        {GDK_KEY_Right, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoForward(), true; }, false},
+        {GDK_KEY_f, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.findBar_.Open(), true; }, false},
         // Plus is a shifted key on most keyboards, equal its unshifted self.
-        {GDK_KEY_plus, GDK_CONTROL_MASK, zoomIn},
-        {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK, zoomIn},
-        {GDK_KEY_equal, GDK_CONTROL_MASK, zoomIn},
-        {GDK_KEY_KP_Add, GDK_CONTROL_MASK, zoomIn},
-        {GDK_KEY_minus, GDK_CONTROL_MASK, zoomOut},
-        {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, zoomOut},
-        {GDK_KEY_0, GDK_CONTROL_MASK, resetZoom},
-        {GDK_KEY_KP_0, GDK_CONTROL_MASK, resetZoom},
-        {GDK_KEY_p, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.Print(), true; }},
+        {GDK_KEY_plus, GDK_CONTROL_MASK, zoomIn, false},
+        {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK, zoomIn, false},
+        {GDK_KEY_equal, GDK_CONTROL_MASK, zoomIn, false},
+        {GDK_KEY_KP_Add, GDK_CONTROL_MASK, zoomIn, false},
+        {GDK_KEY_minus, GDK_CONTROL_MASK, zoomOut, false},
+        {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, zoomOut, false},
+        {GDK_KEY_0, GDK_CONTROL_MASK, resetZoom, false},
+        {GDK_KEY_KP_0, GDK_CONTROL_MASK, resetZoom, false},
+        {GDK_KEY_p, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.Print(), true; }, false},
         // Esc in the find bar closes it; on a page that has loaded it is the
         // page's own.
         {GDK_KEY_Escape, 0,
          [](TWebBrowser& b) {
              if (b.findBar_.HasFocus() || !b.Busy()) return false;
              return b.Stop(), true;
-         }},
+         },
+         true},
     };
-    if (!event || event->type != GDK_KEY_PRESS || !View() || engine_->composing) return false;
-    const guint keyval = gdk_keyval_to_lower(event->keyval);
-    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (event.type != GDK_KEY_PRESS) return nullptr;
+    const guint keyval = gdk_keyval_to_lower(event.keyval);
+    const guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
     for (const Accelerator& a : kAccelerators)
-        if (a.keyval == keyval && a.modifiers == modifiers) return a.action(*this);
-    return false;
+        if (a.keyval == keyval && a.modifiers == modifiers) return &a;
+    return nullptr;
+}
+
+bool TWebBrowser::TranslateAccelerator(GdkEventKey* event)
+{
+    if (!event || !View() || engine_->composing) return false;
+    const Accelerator* accelerator = AcceleratorOf(*event);
+    return accelerator && accelerator->action(*this);
+}
+
+bool TWebBrowser::IsPageCommand(const GdkEventKey& event)
+{
+    const Accelerator* accelerator = AcceleratorOf(event);
+    return accelerator && !accelerator->inPageOnly;
+}
+
+bool TWebBrowser::RunPageCommand(GdkEventKey* event)
+{
+    return event && IsPageCommand(*event) && TranslateAccelerator(event);
+}
+
+void TWebBrowser::SetFocus()
+{
+    if (WebKitWebView* view = View()) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
 double TWebBrowser::ZoomLevel() const

@@ -68,7 +68,7 @@ public:
     bool Silent() const { return silent_; }
     void SetSilent(bool silent) { silent_ = silent; }
 
-    // Offers a key press to the browser's accelerators:
+    // Offers a key press in the page to the browser's accelerators:
     //   F5, Ctrl+R           reload
     //   Alt+Left, Alt+Right  back, forward
     //   Ctrl+F               the find bar
@@ -81,6 +81,20 @@ public:
     // and Esc while nothing loads are never taken. Editing keys (copy,
     // paste, select all, ...) go to the page, whose scripts see them first.
     bool TranslateAccelerator(GdkEventKey* event);
+    // The page commands, pressed outside the page (in the window around
+    // it): TranslateAccelerator's keys but Esc, which stays with whatever
+    // has the focus. IsPageCommand tells whether RunPageCommand would act
+    // on the key.
+    static bool IsPageCommand(const GdkEventKey& event);
+    bool RunPageCommand(GdkEventKey* event);
+
+    // Gives the keyboard focus to the page.
+    void SetFocus();
+    // Whether the browser has never been anywhere but the empty page: it
+    // was navigated to "about:blank" only, as a new tab is, and has
+    // committed nothing else. A page's new window never counts as blank:
+    // its opener may have written into it.
+    bool Blank() const { return blank_; }
 
     // The page's zoom: 1.0 is 100%. Ctrl with the mouse wheel zooms too.
     double ZoomLevel() const;
@@ -129,6 +143,9 @@ public:
 
 private:
     struct Engine;
+    struct Accelerator;
+    // The accelerator of a key press, or null.
+    static const Accelerator* AcceleratorOf(const GdkEventKey& event);
     // What the view shows after its web process ended, so that a crash page
     // is loaded once and never in a loop of processes that cannot start.
     enum class Recovery { None, Loading, Shown };
@@ -153,5 +170,9 @@ private:
     bool silent_ = false;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
+    // Navigate has been called, and every call and every commit was the
+    // empty page's.
+    bool navigated_ = false;
+    bool blank_ = false;
     Recovery recovery_ = Recovery::None;
 };

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"
+#include "support/RealInput.h"
 #include "support/WaitUntil.h"
 
 namespace test {
@@ -53,6 +54,28 @@ void MainWindowTest::Close()
     Application().MainForm = nullptr;
     form = nullptr;
     Pump(10);
+}
+
+bool MainWindowTest::ChooseTheme(const std::string& name)
+{
+    const auto click = [](Gtk::MenuItem& item) {
+        const TPoint at = ScreenPos(item, 10, item.get_allocated_height() / 2);
+        MovePointer(at.X, at.Y);
+        PressButton();
+        ReleaseButton();
+    };
+    ClickAt(*form->ToolBarPanel, 300, 62, 3);
+    if (!form->PopupMenu2->Widget().get_visible()) return false;
+    click(form->N17->Widget());
+    if (!WaitUntil([&] { return form->N17->Submenu()->get_visible(); }, 2000)) return false;
+    for (TMenuItem* item : form->N17->Items()) {
+        if (item->Name() != name) continue;
+        Gtk::MenuItem& widget = item->Widget();
+        if (!WaitUntil([&] { return widget.get_allocated_height() > 1; }, 2000)) return false;
+        click(widget);
+        return true;
+    }
+    return false;
 }
 
 void MainWindowTest::Pump(int ms)
