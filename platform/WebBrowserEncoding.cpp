@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <glibmm/exceptionhandler.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
@@ -62,7 +63,12 @@ struct TWebBrowserEncoding::Question {
         if (--pending > 0) return;
         if (owner) {
             owner->question_ = nullptr;
-            owner->Decide(*this);
+            // Called back from the engine's C code, which no error may cross.
+            try {
+                owner->Decide(*this);
+            } catch (...) {
+                Glib::exception_handlers_invoke();
+            }
         }
         delete this;
     }
