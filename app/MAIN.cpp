@@ -213,6 +213,7 @@ void TMainForm::BuildMenu()
         {&N28, "N28", &N25, "-"},
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
+        {&E1, "E1", nullptr, "エンコード(&E)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
         {&N3, "N3", &N2, "インターネットオプション(&O)"},
@@ -228,6 +229,7 @@ void TMainForm::BuildMenu()
         else
             PopupMenu2->Add(item);
     }
+    BuildEncodingMenu();
     // The theme list is filled when the menu first opens; until then the
     // submenu is there, empty.
     N17->Widget();

@@ -55,6 +55,8 @@ public:
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *N17, *N2, *N3, *N1, *N24;
+    // The encoding submenu: 自動選択, then the encodings a page can be shown in.
+    TMenuItem* E1;
 
     // Scratch bitmaps, used only while ImageList1 is filled.
     TBitmap BookmarkBitmap, FolderBitmap, PageBitmap;
@@ -114,6 +116,11 @@ public:
     // first opening; choosing one redraws the window in it.
     void PopupMenu2Popup(TObject* Sender);
     void ThemeClick(TObject* Sender);
+    // The encoding menu: shows the active tab's encoding (and 自動選択 while
+    // the tab has no choice of the user's) checked; a choice goes to the
+    // active tab's page alone.
+    void ShowEncodingChecks();
+    void EncodingClick(TObject* Sender);
     // Switches every bitmap and colour, the open tabs and start pages
     // included, to the theme folder `dir` ("resources/<name>"). A switch
     // that fails tells the user and puts the previous theme back whole.
@@ -247,6 +254,7 @@ public:
 private:
     void BuildLayout();
     void BuildMenu();
+    void BuildEncodingMenu();
     TToolBarItem* MakeItem(int left, int top, int width, int height, const std::string& file);
     TTextBar* MakeTextBar(int left, int top, int width, int height, const std::string& file);
     // Shows a start-up failure in the error box and goes on with the next step.

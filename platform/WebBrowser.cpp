@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/SignalConnection.h"
 #include "platform/WebBrowserDownload.h"
+#include "platform/WebBrowserEncoding.h"
 #include "platform/WebBrowserPages.h"
 #include "platform/WebContext.h"
 
@@ -150,6 +151,7 @@ struct TWebBrowser::Engine {
     // Where the history steps asked for lead, until the view is there.
     GObjectRef<WebKitBackForwardListItem> historyTarget;
     bool provisional = false;  // a new document is on its way, not yet committed
+    bool rereading = false;    // the load reads the same document again, in another encoding
     bool composing = false;    // the page's input method is composing text
     std::string completed;     // the URL last raised as completed
     std::string started;       // the URL the load in progress was started for
@@ -157,6 +159,7 @@ struct TWebBrowser::Engine {
     // One of our own pages is on its way, and the status once it is there.
     bool ownPageAsked = false, ownPageLoading = false;
     std::string ownPageStatus;
+    TWebBrowserEncoding encoding;               // after view: gone first
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
@@ -191,6 +194,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     (void)downloads;
     gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
     gtk_widget_show(widget);
+    encoding.Attach(view.get());
 
     static const SignalBinding kViewSignals[] = {
         {"notify::title", G_CALLBACK(TitleChanged)},
@@ -318,12 +322,13 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
     if (event == WEBKIT_LOAD_STARTED) {
         engine.provisional = true;
         engine.loadFailed = false;
+        engine.rereading = engine.encoding.LoadStarted();
         engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
         if (engine.ownPageLoading) return;
         engine.started = self->LocationURL();
         Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
         // A browser's first page has nothing else to be known by.
-        if (engine.completed.empty()) Raise(self->OnUntitledDocument, self->LocationURL());
+        if (engine.completed.empty() && !engine.rereading) Raise(self->OnUntitledDocument, self->LocationURL());
     } else if (event == WEBKIT_LOAD_REDIRECTED) {
         Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
     } else if (event == WEBKIT_LOAD_COMMITTED) {
@@ -344,12 +349,17 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         self->UpdateCommandState();
         engine.completed = self->LocationURL();
         if (engine.completed != kBlankPage) self->blank_ = false;
-        Raise(self->OnNavigateComplete2, engine.completed);
-        Raise(self->OnUntitledDocument, engine.completed);
+        // The same document read again is no navigation, and keeps its title.
+        if (!engine.rereading) {
+            Raise(self->OnNavigateComplete2, engine.completed);
+            Raise(self->OnUntitledDocument, engine.completed);
+        }
         if (!engine.ownPageLoading) Raise(self->OnStatusTextChange, Reading(engine.completed));
+        engine.encoding.LoadCommitted();
     } else if (event == WEBKIT_LOAD_FINISHED) {
         // A load that failed before it committed leaves the last document.
         engine.provisional = false;
+        engine.encoding.LoadFinished();
         if (std::exchange(engine.loadFailed, false)) return;
         Raise(self->OnStatusTextChange,
               std::exchange(engine.ownPageLoading, false) ? std::exchange(engine.ownPageStatus, "") : kDone);
@@ -703,9 +713,10 @@ void TWebBrowser::UpdateCommandState()
 }
 
 gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                           WebKitPolicyDecisionType type, gpointer)
+                                           WebKitPolicyDecisionType type, gpointer self)
 {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        static_cast<TWebBrowser*>(self)->engine_->encoding.Responded(WEBKIT_RESPONSE_POLICY_DECISION(decision));
         // What the engine cannot show is saved, as the Windows control did;
         // the engine itself saves what the server calls an attachment.
         if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
@@ -723,6 +734,21 @@ gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     else
         return FALSE;  // a new window: the engine asks for one
     return TRUE;
+}
+
+std::string TWebBrowser::Encoding() const
+{
+    return engine_ ? engine_->encoding.Encoding() : "";
+}
+
+std::string TWebBrowser::ChosenEncoding() const
+{
+    return engine_ ? engine_->encoding.Chosen() : "";
+}
+
+void TWebBrowser::SetEncoding(const std::string& charset)
+{
+    if (engine_) engine_->encoding.Choose(charset);
 }
 
 void TWebBrowser::GoHome()

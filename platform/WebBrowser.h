@@ -115,6 +115,19 @@ public:
     void EndWebProcess();
     TWebBrowserFindBar& FindBar() { return findBar_; }
 
+    // The page's text encoding, as the engine names it ("UTF-8",
+    // "Shift_JIS", "EUC-JP", "ISO-2022-JP", "windows-1252", ...): what the
+    // page declares, else what its bytes were detected to be, or the
+    // user's choice; "" while a document is on its way or its encoding is
+    // being decided, and before the first page.
+    std::string Encoding() const;
+    // The user's choice of encoding for the page; "" when automatic.
+    std::string ChosenEncoding() const;
+    // Shows the page in `charset` whatever it declares, until the browser
+    // goes to another document (a reload keeps the choice); "" returns to
+    // automatic: what the page declares, else detection.
+    void SetEncoding(const std::string& charset);
+
     // Whether `widget` lies inside Widget(); Widget() itself does not count.
     bool ContainsWindow(GtkWidget* widget) const;
 

@@ -24,7 +24,8 @@ WebKitWebContext* SharedWebContext();
 WebKitWebView* NewWebView();
 // Makes the spare now, unless there is one.
 void PrepareSpareWebView();
-// A new engine view sharing `related`'s process, for a window a page opens.
+// A new engine view sharing `related`'s process, for a window a page opens;
+// it starts with a copy of `related`'s settings.
 WebKitWebView* NewRelatedWebView(WebKitWebView* related);
 
 // Lets the navigation of `view` that `decision` asks about go ahead. Until

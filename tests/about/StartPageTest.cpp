@@ -256,7 +256,7 @@ TEST_F(StartPageInput, FollowsASwitchOfTheme)
     TIEWindow* view = main.ViewList[0];
     const std::string before = ShownColours(view);
     ASSERT_EQ(before, ThemeColours(main));
-    ASSERT_TRUE(ChooseTheme("Daylight"));
+    ASSERT_TRUE(ChooseCommand({"テーマ(&T)", "Daylight"}));
     ASSERT_TRUE(WaitUntil([&] { return main.ThemeDir == "resources/Daylight"; }, kPageTimeout));
     ASSERT_NE(ThemeColours(main), before);
     std::string now;

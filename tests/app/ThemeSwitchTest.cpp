@@ -225,8 +225,9 @@ TEST_F(ThemeSwitch, ChoosingAThemeByRealInputSwitchesTheWindow)
     InstallBundledTheme("Daylight", "Daylight");
     TMainForm& f = OpenShown();
 
-    ASSERT_TRUE(ChooseTheme("Daylight"));
+    ASSERT_TRUE(ChooseCommand({"テーマ(&T)", "Daylight"}));
     ASSERT_EQ(ItemNames(*f.N17), (Names{"Daylight", "default"}));
+
     ASSERT_TRUE(WaitUntil([&] { return f.ThemeDir == "resources/Daylight"; }, 2000));
     EXPECT_EQ(f.BackButton->ImageFile(), "resources/Daylight/Toolbar/Button/back.bmp");
     EXPECT_FALSE(f.PopupMenu2->Widget().get_visible());

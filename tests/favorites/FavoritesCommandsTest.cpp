@@ -8,6 +8,7 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -457,7 +458,10 @@ TEST_F(FavoritesCommands, OnlyItemsThatCanBeCheckedShowACheckBox)
     TMainForm& f = OpenForm();
     std::function<void(const std::vector<TMenuItem*>&)> visit = [&](const std::vector<TMenuItem*>& items) {
         for (TMenuItem* item : items) {
-            const bool checkable = item == f.N29 || item == f.D1;
+            // The encoding submenu's items, its line aside.
+            const bool encoding =
+                !item->IsSeparator() && std::count(f.E1->Items().begin(), f.E1->Items().end(), item) > 0;
+            const bool checkable = item == f.N29 || item == f.D1 || encoding;
             EXPECT_EQ(dynamic_cast<Gtk::CheckMenuItem*>(&item->Widget()) != nullptr, checkable) << item->Name();
             visit(item->Items());
         }

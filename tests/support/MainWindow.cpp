@@ -1,5 +1,6 @@
 #include "support/MainWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Application.h"
@@ -56,31 +57,30 @@ void MainWindowTest::Close()
     Pump(10);
 }
 
-bool MainWindowTest::ChooseTheme(const std::string& name)
-{
-    const auto click = [](Gtk::MenuItem& item) {
-        const TPoint at = ScreenPos(item, 10, item.get_allocated_height() / 2);
-        MovePointer(at.X, at.Y);
-        PressButton();
-        ReleaseButton();
-    };
-    ClickAt(*form->ToolBarPanel, 300, 62, 3);
-    if (!form->PopupMenu2->Widget().get_visible()) return false;
-    click(form->N17->Widget());
-    if (!WaitUntil([&] { return form->N17->Submenu()->get_visible(); }, 2000)) return false;
-    for (TMenuItem* item : form->N17->Items()) {
-        if (item->Name() != name) continue;
-        Gtk::MenuItem& widget = item->Widget();
-        if (!WaitUntil([&] { return widget.get_allocated_height() > 1; }, 2000)) return false;
-        click(widget);
-        return true;
-    }
-    return false;
-}
-
 void MainWindowTest::Pump(int ms)
 {
     WaitUntil([] { return false; }, ms);
+}
+
+bool MainWindowTest::ChooseCommand(const std::vector<std::string>& path)
+{
+    ClickAt(*form->ToolBarPanel, 300, 62, 3);
+    if (!WaitUntil([&] { return form->PopupMenu2->Widget().get_visible(); }, 2000)) return false;
+    const std::vector<TMenuItem*>* items = &form->PopupMenu2->Items();
+    for (const std::string& caption : path) {
+        const auto found =
+            std::find_if(items->begin(), items->end(), [&](TMenuItem* item) { return item->Caption() == caption; });
+        if (found == items->end()) return false;
+        items = &(*found)->Items();
+        Gtk::MenuItem& widget = (*found)->Widget();
+        // A submenu's items have their place once it has opened.
+        if (!WaitUntil([&] { return widget.get_mapped() && widget.get_allocated_height() > 1; }, 2000)) return false;
+        const TPoint at = ScreenPos(widget, 10, widget.get_allocated_height() / 2);
+        MovePointer(at.X, at.Y);
+        PressButton();
+        ReleaseButton();
+    }
+    return true;
 }
 
 }  // namespace test

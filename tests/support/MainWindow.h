@@ -22,11 +22,11 @@ protected:
     void Close();
     // Lets the toolkit draw and run idle work for a moment.
     void Pump(int ms = 50);
-    // Chooses the theme `name` in the shown window's command menu with the
-    // real pointer, as a user does: a right click on the toolbar, then
-    // "テーマ(&T)", then the theme's item. False when a menu did not open
-    // or no item has the name.
-    bool ChooseTheme(const std::string& name);
+    // Opens the command menu with a right click on the toolbar, as a user
+    // does, then clicks the items captioned `path` in turn with the pointer:
+    // a submenu, an item in it. False when the menu did not open or an item
+    // was not there.
+    bool ChooseCommand(const std::vector<std::string>& path);
 
     TempDir dir;
     std::unique_ptr<ScopedCwd> cwd;
