@@ -1,6 +1,7 @@
 #include "platform/FavoritesFolderWatch.h"
 
 #include <gio/gio.h>
+#include <sys/stat.h>
 #include <glibmm/main.h>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ struct TFavoritesFolderWatch::Watches {
     };
 
     std::function<void()> onChange;
-    // By path, and the name it is limited to after a line break.
+    // By path, what the path leads to and the name it is limited to.
     std::map<std::string, std::unique_ptr<Watch>> byKey;
     sigc::connection timer;
     std::optional<Clock::time_point> burstStart;
@@ -48,7 +49,11 @@ struct TFavoritesFolderWatch::Watches {
     void Keep(std::map<std::string, std::unique_ptr<Watch>>& into, const std::string& path, bool folder,
               const std::optional<std::string>& only = std::nullopt)
     {
-        const std::string key = path + (only ? "\n" + *only : std::string());
+        // A folder replaced by another of its name is watched afresh.
+        struct stat st{};
+        const std::string identity =
+            stat(path.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : "";
+        const std::string key = path + "\n" + identity + (only ? "\n" + *only : std::string());
         if (into.count(key)) return;
         if (auto it = byKey.find(key); it != byKey.end()) {
             into.emplace(key, std::move(it->second));
