@@ -558,7 +558,12 @@ std::string TWebBrowser::LocationName() const
 
 bool TWebBrowser::ShowsOwnPage() const
 {
-    return engine_ && (engine_->ownPageShown || IsLocalSchemeURL(LocationURL()));
+    if (!engine_) return false;
+    const Engine& engine = *engine_;
+    // The document shown stays until the next one commits: the one asked
+    // for counts as well as the one there.
+    return engine.ownPageShown || engine.ownPageAsked || engine.ownPageLoading || IsLocalSchemeURL(engine.completed) ||
+           IsLocalSchemeURL(LocationURL());
 }
 
 bool TWebBrowser::IsBookmarklet(const std::string& url)

@@ -61,8 +61,9 @@ public:
     std::string LocationURL() const;
     // The page title, or the URL while the page has none.
     std::string LocationName() const;
-    // One of the program's own pages: a page of a local scheme (the start
-    // page), or one shown in place of a page that could not be shown.
+    // One of the program's own pages is shown or on its way: a page of a
+    // local scheme (the start page), or one shown in place of a page that
+    // could not be shown.
     bool ShowsOwnPage() const;
 
     // Whether `url` is a bookmarklet: a "javascript:" address.
