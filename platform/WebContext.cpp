@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <unistd.h>
@@ -291,8 +293,30 @@ void ChooseEngineDrawing()
     if (!HasGpuRenderNode()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
+namespace {
+// Lower case, as the engine keeps schemes.
+std::set<std::string>& LocalSchemes()
+{
+    static std::set<std::string> schemes;
+    return schemes;
+}
+}  // namespace
+
+bool IsLocalSchemeURL(const std::string& url)
+{
+    char* scheme = g_uri_parse_scheme(url.c_str());
+    char* lower = scheme ? g_ascii_strdown(scheme, -1) : nullptr;
+    const bool local = lower && LocalSchemes().count(lower);
+    g_free(lower);
+    g_free(scheme);
+    return local;
+}
+
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)
 {
+    char* lower = g_ascii_strdown(scheme.c_str(), -1);
+    LocalSchemes().insert(lower);
+    g_free(lower);
     WebKitWebContext* context = SharedWebContext();
     webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context),
                                                          scheme.c_str());

@@ -58,3 +58,5 @@ using LocalSchemeHandler = std::function<std::optional<LocalDocument>(const std:
 // local, as file: is: pages from the web can neither load, frame, fetch nor
 // navigate to it; its own pages may link to the web and to files.
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler);
+// Whether `url` is an address of a scheme registered by RegisterLocalScheme.
+bool IsLocalSchemeURL(const std::string& url);
