@@ -35,6 +35,11 @@ struct TFavoritesFolderWatch::Watches {
     struct Watch {
         Watches* owner = nullptr;
         std::optional<std::string> only;
+        GObjectRef<GFile> file;
+        // The folder itself went away: the system's watch of its path then
+        // reports its return later on its own, which the watch of its name
+        // in its parent has seen already.
+        bool gone = false;
         GObjectRef<GFileMonitor> monitor;
         std::optional<SignalConnection> connection;
     };
@@ -67,6 +72,7 @@ struct TFavoritesFolderWatch::Watches {
         auto watch = std::make_unique<Watch>();
         watch->owner = this;
         watch->only = only;
+        watch->file = std::move(file);
         watch->monitor.reset(monitor);
         // A file's content changes are reported at once, not once a second.
         g_file_monitor_set_rate_limit(monitor, 50);
@@ -74,10 +80,15 @@ struct TFavoritesFolderWatch::Watches {
         into.emplace(key, std::move(watch));
     }
 
-    static void Changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent, gpointer data)
+    static void Changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data)
     {
         auto* watch = static_cast<Watch*>(data);
+        if (watch->gone) return;
         if (watch->only && !Names(file, *watch->only) && !Names(other, *watch->only)) return;
+        if ((event == G_FILE_MONITOR_EVENT_DELETED || event == G_FILE_MONITOR_EVENT_MOVED ||
+             event == G_FILE_MONITOR_EVENT_MOVED_OUT || event == G_FILE_MONITOR_EVENT_RENAMED) &&
+            file && g_file_equal(file, watch->file.get()))
+            watch->gone = true;
         watch->owner->Noticed();
     }
 
