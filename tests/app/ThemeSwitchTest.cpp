@@ -5,6 +5,7 @@
 // start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@
 #include "support/Bmp.h"
 #include "support/MainWindow.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/TabLook.h"
 #include "support/WaitUntil.h"
 #include "support/WindowManager.h"
@@ -130,6 +132,29 @@ protected:
         return opened;
     }
 
+    // Chooses the theme `name` from the command menu's theme list as a user
+    // does: a right click on the toolbar, a click on テーマ(&T), a click on it.
+    void ChooseTheme(const std::string& name)
+    {
+        ClickAt(*form->ToolBarPanel, 300, 62, 3);
+        ASSERT_TRUE(form->PopupMenu2->Widget().get_visible());
+        Gtk::MenuItem& themes = form->N17->Widget();
+        const TPoint at = ScreenPos(themes, 10, themes.get_allocated_height() / 2);
+        MovePointer(at.X, at.Y);
+        PressButton();
+        ReleaseButton();
+        ASSERT_TRUE(WaitUntil([&] { return form->N17->Submenu()->get_visible(); }, 2000));
+        const auto& items = form->N17->Items();
+        const auto it = std::find_if(items.begin(), items.end(), [&](TMenuItem* item) { return item->Name() == name; });
+        ASSERT_NE(it, items.end()) << name;
+        Gtk::MenuItem& theme = (*it)->Widget();
+        ASSERT_TRUE(WaitUntil([&] { return theme.get_allocated_height() > 1; }, 2000));
+        const TPoint item = ScreenPos(theme, 10, theme.get_allocated_height() / 2);
+        MovePointer(item.X, item.Y);
+        PressButton();
+        ReleaseButton();
+    }
+
     // Opens a tab on a page whose title is three full blocks, drawn in the
     // title colour alone, and waits until its tab shows it.
     TTab* NewTitledTab()
@@ -225,22 +250,8 @@ TEST_F(ThemeSwitch, ChoosingAThemeByRealInputSwitchesTheWindow)
     InstallBundledTheme("Daylight", "Daylight");
     TMainForm& f = OpenShown();
 
-    ClickAt(*f.ToolBarPanel, 300, 62, 3);
-    ASSERT_TRUE(f.PopupMenu2->Widget().get_visible());
+    ChooseTheme("Daylight");
     ASSERT_EQ(ItemNames(*f.N17), (Names{"Daylight", "default"}));
-    Gtk::MenuItem& themes = f.N17->Widget();
-    const TPoint at = ScreenPos(themes, 10, themes.get_allocated_height() / 2);
-    MovePointer(at.X, at.Y);
-    PressButton();
-    ReleaseButton();
-    ASSERT_TRUE(WaitUntil([&] { return f.N17->Submenu()->get_visible(); }, 2000));
-    Gtk::MenuItem& daylight = f.N17->Items()[0]->Widget();
-    ASSERT_TRUE(WaitUntil([&] { return daylight.get_allocated_height() > 1; }, 2000));
-    const TPoint item = ScreenPos(daylight, 10, daylight.get_allocated_height() / 2);
-    MovePointer(item.X, item.Y);
-    PressButton();
-    ReleaseButton();
-
     ASSERT_TRUE(WaitUntil([&] { return f.ThemeDir == "resources/Daylight"; }, 2000));
     EXPECT_EQ(f.BackButton->ImageFile(), "resources/Daylight/Toolbar/Button/back.bmp");
     EXPECT_FALSE(f.PopupMenu2->Widget().get_visible());
@@ -459,3 +470,32 @@ TEST_F(ThemeSwitch, SakuraRoundsTheWindowsCornersWideEnoughToSee)
     for (const Corner& c : corners) EXPECT_TRUE(inShape(c)) << c.x << ',' << c.y;
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
+
+// Sakura chosen at run time under a window manager, after another keyed
+// theme: the screen shows no pixel of the colour key, nor one near it, at
+// any of the window's four corners.
+TEST_F(ThemeSwitch, SakuraChosenAtRunTimeShowsNoKeyColourAtItsCorners)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    for (const char* theme : {"Daylight", "Sakura"}) InstallBundledTheme(theme, theme);
+    TMainForm& f = OpenShown();
+    constexpr int kCorner = 24;
+    const auto keyedPixels = [&] {
+        int n = 0;
+        for (const TRect& corner : {TRect{0, 0, kCorner, kCorner}, TRect{f.Width() - kCorner, 0, f.Width(), kCorner},
+                                    TRect{0, f.Height() - kCorner, kCorner, f.Height()},
+                                    TRect{f.Width() - kCorner, f.Height() - kCorner, f.Width(), f.Height()}})
+            for (const auto& [color, count] : ScreenColors(f, corner))
+                if (GetRValue(color) >= 215 && GetGValue(color) <= 40 && GetBValue(color) >= 215) n += count;
+        return n;
+    };
+    for (const char* theme : {"Daylight", "Sakura", "Daylight", "Sakura"}) {
+        ChooseTheme(theme);
+        ASSERT_TRUE(WaitUntil([&] { return f.ThemeDir == std::string("resources/") + theme; }, 2000));
+        MovePointer(0, 0);
+        EXPECT_TRUE(WaitUntil([&] { return keyedPixels() == 0; }, 3000)) << f.ThemeDir << ": " << keyedPixels();
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
