@@ -16,22 +16,16 @@
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
-// from, relative to the working directory like the themes.
-constexpr const char* kWindowIconFiles[] = {"icons/vornix-16.png", "icons/vornix-32.png", "icons/vornix-48.png",
-                                            "icons/vornix-128.png"};
+// from, compiled into the program.
+constexpr const char* kWindowIcons[] = {"/io/github/vornix/Vornix/icons/vornix-16.png",
+                                        "/io/github/vornix/Vornix/icons/vornix-32.png",
+                                        "/io/github/vornix/Vornix/icons/vornix-48.png",
+                                        "/io/github/vornix/Vornix/icons/vornix-128.png"};
 
-// Without usable files the window manager shows its own icon: nothing to
-// report.
 void SetWindowIcon(TForm& form)
 {
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
-    for (const char* file : kWindowIconFiles) {
-        if (!std::filesystem::is_regular_file(file)) continue;
-        try {
-            icons.push_back(Gdk::Pixbuf::create_from_file(file));
-        } catch (const Glib::Error&) {
-        }
-    }
+    for (const char* icon : kWindowIcons) icons.push_back(Gdk::Pixbuf::create_from_resource(icon));
     form.Window().set_icon_list(icons);
 }
 
