@@ -198,7 +198,6 @@ TPoint TControl::PointerPos() const
 void TControl::Invalidate()
 {
     Widget().queue_draw();
-    MarkWindowShapesDirty();
 }
 
 void TControl::ConnectMouse(Gtk::Widget& widget, bool consume)

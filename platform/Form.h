@@ -25,7 +25,8 @@ public:
     void SetColor(TColor color);
     void SetBorderStyle(TBorderStyle style);
 
-    // Pixels of exactly this colour in the skin are see-through.
+    // Pixels of exactly this colour in the skin are see-through, and so are
+    // its blends at their edge (KeyedShape).
     bool TransparentColor = false;
     TColor TransparentColorValue = clFuchsia;
     // 0 (see-through) to 255 (opaque), shown as the window's opacity.
