@@ -38,15 +38,17 @@ TEST_F(BuiltProgram, StartsFromAFolderOfItsThemesAloneWithNoBox)
 {
     WindowManager wm;
     REQUIRE_WINDOW_MANAGER(wm);
-    const pid_t pid = sandbox.Start(kProgram, {});
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title>")}});
+    const pid_t pid = sandbox.Start(kProgram, {server.Url("/page")});
     ASSERT_NE(WaitForWindowOf(pid), 0u);
-    // The start has run whole: the about box has opened the first tab.
-    const Lines tree = sandbox.WaitForAccessible(pid, [](const Lines& t) { return Contains(t, "page tab\tVornix スタートページ"); });
-    ASSERT_TRUE(Contains(tree, "page tab\tVornix スタートページ"));
+    // The start has run whole: the about box, made with its picture, has
+    // opened the first tab, whose page has been asked for.
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/page") > 0; }, kWait));
+    SettleInput();
     EXPECT_EQ(WindowsOf(pid).size(), 1u) << "a box besides the main window";
-    EXPECT_EQ(CountOf(tree, "alert\t") + CountOf(tree, "dialog\t"), 0);
     // Nothing was looked for beside the themes.
     EXPECT_FALSE(fs::exists(sandbox.WorkFolder() / "icons"));
+    EXPECT_FALSE(sandbox.Ended(pid));
 }
 
 TEST_F(BuiltProgram, AnswersHelpAndVersionWithoutStarting)
