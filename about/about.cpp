@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "app/MAIN.h"
-#include "app/MakerSite.h"
+#include "about/MakerSite.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -26,7 +25,8 @@ TFont Font(int height, TColor color, bool bold = false, bool underline = false)
 }
 }  // namespace
 
-TAboutBox::TAboutBox(TComponent* owner, std::string firstPage) : TForm(owner), firstPage_(std::move(firstPage))
+TAboutBox::TAboutBox(TComponent* owner, TOpenTab openTab, std::string firstPage)
+    : TForm(owner), openTab_(std::move(openTab)), firstPage_(std::move(firstPage))
 {
     AboutBox = this;
     SetCaption("バージョン情報");
@@ -108,7 +108,7 @@ void TAboutBox::BuildLayout()
 
 void TAboutBox::FormCreate(TObject*)
 {
-    MainForm->CreateMDIChild(firstPage_);
+    openTab_(firstPage_);
 }
 
 void TAboutBox::FormShow(TObject*)
@@ -138,15 +138,10 @@ void TAboutBox::VersionMouseMove(TObject*, TShiftState Shift, int X, int Y) { Dr
 
 void TAboutBox::OpenMakerSite()
 {
-    MainForm->CreateMDIChild(Comments->Caption());
+    openTab_(Comments->Caption());
     Close();
 }
 
 void TAboutBox::CommentsClick(TObject*) { OpenMakerSite(); }
 void TAboutBox::VornixIconClick(TObject*) { OpenMakerSite(); }
 void TAboutBox::Label1Click(TObject*) { Close(); }
-
-void TMainForm::N24Click(TObject*)
-{
-    AboutBox->ShowModal();
-}

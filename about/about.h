@@ -5,9 +5,10 @@
 // site; shown modally from the main window's menu, it fades in, moves when
 // dragged by its background, name or version, and closes with "×" or after
 // opening the site from its link or icon.
+#include <functional>
 #include <string>
 
-#include "app/MakerSite.h"
+#include "about/MakerSite.h"
 #include "platform/FadeIn.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
@@ -19,10 +20,12 @@ inline constexpr const char* kAboutIcon = "/io/github/vornix/Vornix/icons/vornix
 
 class TAboutBox : public TForm {
 public:
+    // Opens a page in a new tab of the main window.
+    using TOpenTab = std::function<void(const std::string& url)>;
     // Builds the box, hidden, then runs FormCreate, which opens the first
     // tab on `firstPage` (the maker's site unless the program was started
-    // with addresses).
-    explicit TAboutBox(TComponent* owner, std::string firstPage = kMakerSiteURL);
+    // with addresses) through `openTab`, as the box's link does later.
+    TAboutBox(TComponent* owner, TOpenTab openTab, std::string firstPage = kMakerSiteURL);
     ~TAboutBox() override;
 
     TImage* VornixIcon;
@@ -51,6 +54,7 @@ private:
     // manager's move loop.
     void DragMove(TShiftState Shift, int X, int Y);
     void OpenMakerSite();
+    TOpenTab openTab_;
     std::string firstPage_;
 };
 

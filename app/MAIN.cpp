@@ -1,9 +1,12 @@
 #include "app/MAIN.h"
 
+#include "about/MakerSite.h"
+#include "about/about.h"
 #include "app/Settings.h"
 #include "app/StartPage.h"
 #include "app/ThemeColors.h"
-#include "app/ThemeFiles.h"
+#include "browsing/CHILDWIN.h"
+#include "controls/ThemeFiles.h"
 #include "platform/Accessible.h"
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
@@ -39,9 +42,10 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     BuildLayout();
     BuildMenu();
     FormCreate(this);
-    OnCanResize = [this](TObject* s, int& w, int& h, bool& r) { FormCanResize(s, w, h, r); };
-    OnResize = [this](TObject* s) { FormResize(s); };
-    OnSysCommand = [this](unsigned code, bool& handled) { WMSyscommand(code, handled); };
+    using namespace std::placeholders;
+    OnCanResize = std::bind(&TFrame::FormCanResize, &Frame, _1, _2, _3, _4);
+    OnResize = std::bind(&TFrame::FormResize, &Frame, _1);
+    OnSysCommand = std::bind(&TFrame::WMSyscommand, &Frame, _1, _2);
 }
 
 TMainForm::~TMainForm()
@@ -55,13 +59,14 @@ TMainForm::~TMainForm()
 
 void TMainForm::BuildLayout()
 {
+    using namespace std::placeholders;
     Panel4 = Create<TPanel>(this);
     Panel4->SetName("Panel4");
     Panel4->SetHeight(75);
     Panel4->SetColor(clBlack);
     Panel4->SetAlign(TAlign::alTop);
     Panel4->SetParent(this);
-    Panel4->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel4MouseMove(s, sh, x, y); };
+    Panel4->OnMouseMove = std::bind(&TFrame::Panel4MouseMove, &Frame, _1, _2, _3, _4);
 
     Panel1 = Create<TPanel>(this);
     Panel1->SetName("Panel1");
@@ -75,7 +80,7 @@ void TMainForm::BuildLayout()
     Image7->Stretch = true;
     Image7->SetAlign(TAlign::alBottom);
     Image7->SetParent(this);
-    Image7->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Image7MouseMove(s, sh, x, y); };
+    Image7->OnMouseMove = std::bind(&TFrame::Image7MouseMove, &Frame, _1, _2, _3, _4);
 
     Image5 = Create<TImage>(this);
     Image5->SetName("Image5");
@@ -84,7 +89,7 @@ void TMainForm::BuildLayout()
     Image5->SetCursor(crSizeWE);
     Image5->SetAlign(TAlign::alLeft);
     Image5->SetParent(this);
-    Image5->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Image5MouseMove(s, sh, x, y); };
+    Image5->OnMouseMove = std::bind(&TFrame::Image5MouseMove, &Frame, _1, _2, _3, _4);
 
     Panel2 = Create<TPanel>(this);
     Panel2->SetName("Panel2");
@@ -137,7 +142,7 @@ void TMainForm::BuildLayout()
     Image6->SetCursor(crSizeWE);
     Image6->SetAlign(TAlign::alRight);
     Image6->SetParent(this);
-    Image6->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Image6MouseMove(s, sh, x, y); };
+    Image6->OnMouseMove = std::bind(&TFrame::Image6MouseMove, &Frame, _1, _2, _3, _4);
 
     ClientArea = Create<TViewContainer>(this);
     ClientArea->SetName("ClientArea");
@@ -163,7 +168,7 @@ void TMainForm::BuildLayout()
     Label3->MinWidth = 200;
     Label3->SetBounds(0, 4, 300, 13);
     Label3->SetParent(this);
-    Label3->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Label3MouseMove(s, sh, x, y); };
+    Label3->OnMouseMove = std::bind(&TFrame::Label3MouseMove, &Frame, _1, _2, _3, _4);
 
     TFont editFont;
     Addressbar = Create<TEdit>(this);
@@ -178,9 +183,8 @@ void TMainForm::BuildLayout()
     SearchBar->SetFont(editFont);
     SearchBar->SetBounds(Width() - 123, 32, 80, 16);
     SearchBar->SetParent(this);
-    using namespace std::placeholders;
-    Addressbar->OnKeyDown = std::bind(&TMainForm::AddressbarKeyDown, this, _1, _2, _3);
-    SearchBar->OnKeyDown = std::bind(&TMainForm::SearchBarKeyDown, this, _1, _2, _3);
+    Addressbar->OnKeyDown = std::bind(&TNavigation::AddressbarKeyDown, &Navigation, _1, _2, _3);
+    SearchBar->OnKeyDown = std::bind(&TNavigation::SearchBarKeyDown, &Navigation, _1, _2, _3);
 
     ImageList1 = Create<TImageList>(this, 16, 16);
     ImageList1->SetName("ImageList1");
@@ -234,7 +238,7 @@ void TMainForm::BuildMenu()
     // submenu is there, empty.
     N17->Widget();
     PopupMenu2->OnPopup = [this](TObject* s) { PopupMenu2Popup(s); };
-    N20->OnClick = [this](TObject* s) { N20Click(s); };
+    N20->OnClick = [this](TObject* s) { Navigation.N20Click(s); };
     N24->OnClick = [this](TObject* s) { N24Click(s); };
     // Quit is the close button's close: settings are written on the way.
     X1->OnClick = [this](TObject*) { Close(); };
@@ -272,7 +276,9 @@ TTextBar* TMainForm::MakeTextBar(int left, int top, int width, int height, const
 
 void TMainForm::FormCreate(TObject*)
 {
-    LoadFavorites();
+    Favorites.SetControls({TreeView1, Panel2, Splitter1, Image1, N29, D1, Addressbar});
+    Favorites.OnTreeChanged = [this] { ShowFavoritesInStartPages(); };
+    Favorites.LoadFavorites();
 
     ThemeDir = ThemeFolder(ReadThemeSetting());
     try {
@@ -283,7 +289,7 @@ void TMainForm::FormCreate(TObject*)
         ThemeDir = ThemeFolder(kDefaultTheme);
     }
 
-    ToolBarPanel = Create<TToolBar>(Panel4);
+    ToolBarPanel = Create<TToolBar>(Panel4, Label3);
     ToolBarPanel->SetAlign(TAlign::alClient);
     ToolBarPanel->SetParent(Panel4);
     Report([&] { ToolBarPanel->SetImageFile(ThemeDir + ThemeFile::ToolBar); });
@@ -315,9 +321,9 @@ void TMainForm::FormCreate(TObject*)
 
     Report([&] { LoadThemeColors(ThemeDir); });
 
-    FrameSizing = false;
-    CanGoBack = false;
-    CanGoForward = false;
+    Frame.FrameSizing = false;
+    Navigation.CanGoBack = false;
+    Navigation.CanGoForward = false;
 
     Report([&] { Image5->LoadFromFile(ThemeDir + ThemeFile::SideBar); });
     Report([&] { Image6->LoadFromFile(ThemeDir + ThemeFile::SideBar); });
@@ -329,7 +335,7 @@ void TMainForm::FormCreate(TObject*)
 
     Label2->SetLeft(10);
     RestoreWindowPlace();
-    ApplyWidthLayout();
+    LayOut();
     MatchEditColors();
 
     BindApplicationHooks();
@@ -342,19 +348,85 @@ void TMainForm::FormCreate(TObject*)
     TabStrip->SetAlign(TAlign::alClient);
     TabStrip->SetParent(Panel1);
     Report([&] { TabStrip->SetImageFile(ThemeDir + ThemeFile::TabBar); });
+    TabStrip->OnNewTab = [this](TObject* s) { Navigation.N20Click(s); };
 
     for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) {
         Report([&] { ImageList1->Add(*bitmap); });
         *bitmap = TBitmap();
     }
 
-    FavoritesChanged = false;
+    Favorites.FavoritesChanged = false;
     ThemeMenuFilled = false;
 
     Tabs.Attach(*TabStrip, *ClientArea);
 }
 
-void TMainForm::ApplyWidthLayout()
+void TMainForm::BindNavigationHandlers()
+{
+    using namespace std::placeholders;
+    Navigation.SetControls({BackButton, ForwardButton, RenewButton, HomeButton, Addressbar, SearchBar});
+    const auto bind = [this](TToolBarItem* button, void (TNavigation::*enter)(TObject*),
+                             void (TNavigation::*leave)(TObject*)) {
+        button->OnMouseEnter = std::bind(enter, &Navigation, _1);
+        button->OnMouseLeave = std::bind(leave, &Navigation, _1);
+    };
+    bind(BackButton, &TNavigation::BackButtonMouseEnter, &TNavigation::BackButtonMouseLeave);
+    bind(ForwardButton, &TNavigation::ForwardButtonMouseEnter, &TNavigation::ForwardButtonMouseLeave);
+    bind(RenewButton, &TNavigation::RenewButtonMouseEnter, &TNavigation::RenewButtonMouseLeave);
+    bind(HomeButton, &TNavigation::HomeButtonMouseEnter, &TNavigation::HomeButtonMouseLeave);
+    BackButton->OnMouseDown = std::bind(&TNavigation::BackButtonMouseDown, &Navigation, _1, _2, _3, _4, _5);
+    ForwardButton->OnMouseDown = std::bind(&TNavigation::ForwardButtonMouseDown, &Navigation, _1, _2, _3, _4, _5);
+    RenewButton->OnMouseDown = std::bind(&TNavigation::RenewButtonMouseDown, &Navigation, _1, _2, _3, _4, _5);
+    RenewButton->OnMouseUp = std::bind(&TNavigation::RenewButtonMouseUp, &Navigation, _1, _2, _3, _4, _5);
+    HomeButton->OnMouseDown = std::bind(&TNavigation::HomeButtonMouseDown, &Navigation, _1, _2, _3, _4, _5);
+    HomeButton->OnMouseUp = std::bind(&TNavigation::HomeButtonMouseUp, &Navigation, _1, _2, _3, _4, _5);
+}
+
+void TMainForm::BindFavoritesHandlers()
+{
+    using namespace std::placeholders;
+    TreeView1->OnDblClick = std::bind(&TFavoritesPanel::TreeView1DblClick, &Favorites, _1);
+    TreeView1->OnKeyDown = std::bind(&TFavoritesPanel::TreeView1KeyDown, &Favorites, _1, _2, _3);
+    BookmarkButton->OnMouseDown = std::bind(&TFavoritesPanel::BookmarkButtonMouseDown, &Favorites, _1, _2, _3, _4, _5);
+    BookmarkButton->OnMouseEnter = std::bind(&TFavoritesPanel::BookmarkButtonMouseEnter, &Favorites, _1);
+    BookmarkButton->OnMouseLeave = std::bind(&TFavoritesPanel::BookmarkButtonMouseLeave, &Favorites, _1);
+    BookmarkButton->OnMouseUp = std::bind(&TFavoritesPanel::BookmarkButtonMouseUp, &Favorites, _1, _2, _3, _4, _5);
+    Image1->OnMouseDown = std::bind(&TFavoritesPanel::Image1MouseDown, &Favorites, _1, _2, _3, _4, _5);
+    Image1->OnMouseUp = std::bind(&TFavoritesPanel::Image1MouseUp, &Favorites, _1, _2, _3, _4, _5);
+    const std::pair<TMenuItem*, void (TFavoritesPanel::*)(TObject*)> commands[] = {
+        {N26, &TFavoritesPanel::N26Click}, {N27, &TFavoritesPanel::N27Click}, {N29, &TFavoritesPanel::N29Click},
+        {D1, &TFavoritesPanel::D1Click},   {N3, &TFavoritesPanel::N3Click},
+    };
+    for (const auto& [item, handler] : commands) item->OnClick = std::bind(handler, &Favorites, _1);
+}
+
+void TMainForm::BindFrameHandlers()
+{
+    using namespace std::placeholders;
+    Frame.SetCaptionButtons(MinimizeButton, MaximizeButton, CloseButton);
+    ToolBarPanel->OnMouseMove = std::bind(&TFrame::ToolBarMouseMove, &Frame, _1, _2, _3, _4);
+    ToolBarPanel->OnMouseDown = std::bind(&TFrame::ToolBarMouseDown, &Frame, _1, _2, _3, _4, _5);
+    for (TToolBarItem* button : {MinimizeButton, MaximizeButton, CloseButton}) {
+        button->OnMouseEnter = std::bind(&TFrame::CaptionButtonMouseEnter, &Frame, _1);
+        button->OnMouseLeave = std::bind(&TFrame::CaptionButtonMouseLeave, &Frame, _1);
+    }
+    MinimizeButton->OnMouseDown = std::bind(&TFrame::MinimizeButtonMouseDown, &Frame, _1, _2, _3, _4, _5);
+    MinimizeButton->OnMouseUp = std::bind(&TFrame::MinimizeButtonMouseUp, &Frame, _1, _2, _3, _4, _5);
+    MaximizeButton->OnMouseDown = std::bind(&TFrame::MaximizeButtonMouseDown, &Frame, _1, _2, _3, _4, _5);
+    CloseButton->OnMouseDown = std::bind(&TFrame::CloseButtonMouseDown, &Frame, _1, _2, _3, _4, _5);
+}
+
+void TMainForm::LockView()
+{
+    TIEWindow* view = ActiveView();
+    if (!view) return;
+    LockWindowUpdate(view->WebBrowser1.Widget());
+    Timer1->SetEnabled(true);
+}
+
+void TMainForm::UnlockView() { UnlockWindowUpdate(); }
+
+void TMainForm::LayOut()
 {
     const int W = Width(), H = Height();
     Addressbar->SetWidth(W - 425);
@@ -362,11 +434,9 @@ void TMainForm::ApplyWidthLayout()
     SearchBar->SetLeft(W - 123);
     SearchBack->SetLeft(W - 150);
     SearchIcon->SetLeft(W - 145);
-    Label3->SetLeft(CenteredTitleLeft());
+    Frame.PlaceCaptionButtons();
     Label2->SetTop(H - 22);
-    MinimizeButton->SetLeft(W - 110);
-    MaximizeButton->SetLeft(W - 70);
-    CloseButton->SetLeft(W - 30);
+    Label3->SetLeft(CenteredTitleLeft());
 }
 
 int TMainForm::CenteredTitleLeft() const
@@ -376,7 +446,7 @@ int TMainForm::CenteredTitleLeft() const
     return Width() / 2 - Label3->Width() / 2;
 }
 
-std::string TMainForm::AddressShown(const std::string& url)
+std::string TMainForm::AddressShown(const std::string& url) const
 {
     // The start page's address is the program's own: its box is left empty
     // for the address the user types.
@@ -415,8 +485,8 @@ void TMainForm::RedrawPageTitle()
 
 void TMainForm::ShowNoPage()
 {
-    CanGoBack = false;
-    CanGoForward = false;
+    Navigation.CanGoBack = false;
+    Navigation.CanGoForward = false;
     Addressbar->SetText("");
     Label3->SetCaption("");
 }
@@ -464,6 +534,11 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
     }
+}
+
+void TMainForm::N24Click(TObject*)
+{
+    AboutBox->ShowModal();
 }
 
 void TMainForm::Timer1Timer(TObject*)

@@ -1,22 +1,28 @@
 #pragma once
 // The main window: a borderless frame drawn from the current theme, holding
-// the toolbar, tab strip, favorites panel, view area and footer, and every
-// piece of state the rest of the program shares.
+// the toolbar, tab strip, favorites panel, view area and footer. It makes
+// every control and binds each control's events to the one that handles
+// them: the frame (controls/), the navigation controls (browsing/) and the
+// favorites (favorites/) are objects of their own, which reach the window
+// only through the host interfaces it implements here. Each group of its
+// own handlers below names the file that defines it.
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/ProgramNames.h"
 #include "app/Settings.h"
+#include "browsing/Navigation.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
+#include "controls/Frame.h"
 #include "controls/TabBar.h"
 #include "controls/TextBar.h"
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
+#include "favorites/FavoritesPanel.h"
 #include "platform/Edit.h"
-#include "platform/FavoritesFolderWatch.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/ImageList.h"
@@ -31,7 +37,7 @@ class TTab;
 class TIEWindow;
 class TViewContainer;
 
-class TMainForm : public TForm, public IViewHost {
+class TMainForm : public TForm, public IViewHost, public IFrameHost {
 public:
     // Builds the window's own controls, then runs FormCreate.
     explicit TMainForm(TComponent* owner);
@@ -77,33 +83,78 @@ public:
     TToolBarItem* MinimizeButton = nullptr;
     TToolBarItem* MaximizeButton = nullptr;
     TToolBarItem* CloseButton = nullptr;
-    bool CanGoBack = false;
-    bool CanGoForward = false;
-    bool FavoritesChanged = false;
-    bool FrameSizing = false;
+    TTabBar* TabStrip = nullptr;
+    TToolBar* ToolBarPanel = nullptr;
+    std::string ThemeDir;
+    bool ThemeMenuFilled = false;
     TColor TabTextColor = 0;
     TColor TabBgTextColor = 0;
+
     // The open tabs and views, and the only code that opens and closes
     // them; TabList, ViewList and TabCount read its fields.
     TTabList Tabs{*this, *this};
     const std::vector<TTab*>& TabList = Tabs.Tabs();
     const std::vector<TIEWindow*>& ViewList = Tabs.Views();
     const int& TabCount = Tabs.Count();
-    TTabBar* TabStrip = nullptr;
-    TToolBar* ToolBarPanel = nullptr;
-    std::string ThemeDir;
-    bool ThemeMenuFilled = false;
 
+    // The handlers of the window's parts, by the object that owns them.
+    // The frame: moving and resizing by the toolbar, the side bars and the
+    // footer, the caption buttons, the window's sizing and system commands
+    // (controls/Frame.cpp).
+    TFrame Frame{*this, this};
+    // Back, forward, refresh, home, the address and search boxes and the
+    // new-tab command (browsing/Navigation.cpp).
+    TNavigation Navigation{Tabs, *this};
+    // The favorites panel's tree and the favorites commands
+    // (favorites/FavoritesCommands.cpp, favorites/FavoritesLoader.cpp).
+    TFavoritesPanel Favorites{Tabs, ThemeDir, kOptionsProgram};
+
+    // ---- app/MAIN.cpp ----
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void Timer1Timer(TObject* Sender);
+    // Shows the about box.
+    void N24Click(TObject* Sender);
 
     // The window's place and the favorites panel's width, as the last run
     // left them in setting.ini: taken before the window first shows, and
     // written back at close with the theme.
     void RestoreWindowPlace();
     TWindowSetting WindowPlace() const;
+    // Where the title starts so that it sits in the middle of the toolbar.
+    int CenteredTitleLeft() const;
 
+    // The tab list's operations for the window's commands.
+    TIEWindow* CreateMDIChild(const std::string& URL) { return Tabs.CreateMDIChild(URL); }
+    int GetTabCount() const { return Tabs.GetTabCount(); }
+    void CloseOtherTabs(int KeepIndex) { Tabs.CloseOtherTabs(KeepIndex); }
+    // The view the user works in, or null.
+    TIEWindow* ActiveView() const { return Tabs.ActiveView(); }
+
+    // What the views and tabs show in the window.
+    void ShowAddress(const std::string& url) override;
+    std::string AddressShown(const std::string& url) const override;
+    void ShowStatus(const std::string& text) override;
+    void SetCanGoBack(bool can) override { Navigation.CanGoBack = can; }
+    void SetCanGoForward(bool can) override { Navigation.CanGoForward = can; }
+    void ShowPageTitle(const std::string& text, TTitlePlacement placement) override;
+    void RedrawPageTitle() override;
+    void ShowNoPage() override;
+    std::string TabThemeDir() const override { return ThemeDir; }
+    TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
+    void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
+
+    // What the frame asks of the window.
+    int FrameWidth() const override { return Width(); }
+    int FrameHeight() const override { return Height(); }
+    void FrameCommand(unsigned command, int X, int Y) override { SendSysCommand(command, X, Y); }
+    // Holds the active view's page, and has Timer1 release it.
+    void LockView() override;
+    void UnlockView() override;
+    // Places the controls that follow the window's width and height.
+    void LayOut() override;
+
+    // ---- app/ThemeColors.cpp ----
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);
     // Each colour key of "theme.ini", in reading order, with the colour it
@@ -115,89 +166,34 @@ public:
     };
     std::vector<ThemeColorTarget> ThemeColorTargets();
 
-    // Theme switching: the command menu lists the theme folders on its
-    // first opening; choosing one redraws the window in it.
+    // ---- app/ThemeSwitch.cpp ----
+    // The command menu lists the theme folders on its first opening;
+    // choosing one redraws the window in it.
     void PopupMenu2Popup(TObject* Sender);
     void ThemeClick(TObject* Sender);
+    // Switches every bitmap and colour, the open tabs and start pages
+    // included, to the theme folder `dir` ("resources/<name>"). A switch
+    // that fails tells the user and puts the previous theme back whole.
+    void ApplyTheme(const std::string& dir);
+
+    // ---- app/EncodingMenu.cpp ----
     // The encoding menu: shows the active tab's encoding (and 自動選択 while
     // the tab has no choice of the user's) checked; a choice goes to the
     // active tab's page alone.
     void ShowEncodingChecks();
     void EncodingClick(TObject* Sender);
-    // Switches every bitmap and colour, the open tabs and start pages
-    // included, to the theme folder `dir` ("resources/<name>"). A switch
-    // that fails tells the user and puts the previous theme back whole.
-    void ApplyTheme(const std::string& dir);
-    // Places the controls that follow the window's width and height.
-    void ApplyWidthLayout();
-    // Where the title starts so that it sits in the middle of the toolbar.
-    int CenteredTitleLeft() const;
 
-    // Fills TreeView1 with the Favorites folder.
-    void LoadFavorites();
-    // Adds the root "お気に入り" to `tree` with the Favorites folder below it;
-    // null when the user's shell folders are not set up.
-    TTreeNode* AddFavoritesRoot(TTreeView* tree);
-    // Appends the entries of the folder at `path` below `parent`, in the
-    // order the folder lists them, recursing into sub-folders.
-    void ScanFavoritesFolder(TTreeNode* parent, const std::string& path);
-    // Brings `tree` up to date with the Favorites folder, read afresh: an
-    // empty tree is filled as AddFavoritesRoot fills it; a filled one
-    // changes only where the folder has changed, and keeps its expanded
-    // folders, its selection and its scroll place.
-    void UpdateFavoritesTree(TTreeView* tree);
-    // Reads the Favorites folder once and brings every view of it up to
-    // date: the side panel's tree, the favorites window's and the start
-    // pages' lists. Runs after every add, and a moment after any change to
-    // the folder or its location (FavoritesWatch).
-    void RefreshFavorites();
-    // Every reading of the whole Favorites folder names what to watch.
-    std::unique_ptr<TFavoritesFolderWatch> FavoritesWatch;
+    // ---- app/StartPage.cpp ----
     // The open start pages show the side panel's Favorites as they are now.
     void ShowFavoritesInStartPages();
 
-    // The tab list's operations for the window's commands.
-    TIEWindow* CreateMDIChild(const std::string& URL) { return Tabs.CreateMDIChild(URL); }
-    int GetTabCount() const { return Tabs.GetTabCount(); }
-    void CloseOtherTabs(int KeepIndex) { Tabs.CloseOtherTabs(KeepIndex); }
-    // The view the user works in, or null.
-    TIEWindow* ActiveView() const { return Tabs.ActiveView(); }
-
-    // What the views and tabs show in the window.
-    void ShowAddress(const std::string& url) override;
-    // What the address box shows for the page at `url`.
-    static std::string AddressShown(const std::string& url);
-    void ShowStatus(const std::string& text) override;
-    void SetCanGoBack(bool can) override { CanGoBack = can; }
-    void SetCanGoForward(bool can) override { CanGoForward = can; }
-    void ShowPageTitle(const std::string& text, TTitlePlacement placement) override;
-    void RedrawPageTitle() override;
-    void ShowNoPage() override;
-    std::string TabThemeDir() const override { return ThemeDir; }
-    TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
-
-    // The frame: moving and resizing by the toolbar, the side bars and the
-    // footer, the caption buttons and the system commands.
-    void ToolBarMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void ToolBarMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void Panel4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Image5MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Image6MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Image7MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Label3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void MaximizeButtonMouseDown(TObject* Sender);
-    void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
-    void FormResize(TObject* Sender);
-    void WMSyscommand(unsigned command, bool& Handled);
-
-    // Message routing.
+    // ---- app/MessageRouting.cpp ----
     void AppMessages(GdkEvent* Msg, bool& Handled);
     void AppActiveMessages(TObject* Sender);
     void FormActivate(TObject* Sender);
     void FormClick(TObject* Sender);
-    // Hands activation to another top-level window, of this program or any.
+    // Hands activation to another top-level window of this program.
     void SetForeWnd(Gtk::Window& target);
-    void SetForeWnd(TWindowHandle target);
 
     // The window's keys, wherever its focus is; a page has the first say
     // over the keys pressed in it.
@@ -221,57 +217,10 @@ public:
     // The address box with its text selected, ready to be typed over.
     void FocusAddressbar();
 
-    // Navigation controls.
-    void BackButtonMouseEnter(TObject* Sender);
-    void BackButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void BackButtonMouseLeave(TObject* Sender);
-    void ForwardButtonMouseEnter(TObject* Sender);
-    void ForwardButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void ForwardButtonMouseLeave(TObject* Sender);
-    void RenewButtonMouseEnter(TObject* Sender);
-    void RenewButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void RenewButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void RenewButtonMouseLeave(TObject* Sender);
-    void HomeButtonMouseEnter(TObject* Sender);
-    void HomeButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void HomeButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void HomeButtonMouseLeave(TObject* Sender);
-    void AddressbarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
-    void SearchBarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
-    void N20Click(TObject* Sender);
-    // Shows the about box.
-    void N24Click(TObject* Sender);
-
-    // Asks the shell to add the view's page to the favorites, then reloads
-    // the side panel's tree.
-    void AddToFavorites(TIEWindow* view) override;
-
-    // The favorites panel and commands.
-    void TreeView1DblClick(TObject* Sender);
-    void TreeView1KeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
-    void N26Click(TObject* Sender);
-    void BookmarkButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void BookmarkButtonMouseEnter(TObject* Sender);
-    void BookmarkButtonMouseLeave(TObject* Sender);
-    void BookmarkButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void N27Click(TObject* Sender);
-    void N29Click(TObject* Sender);
-    void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void D1Click(TObject* Sender);
-    void N3Click(TObject* Sender);
-    // Opens the page selected in a favorites tree in a new tab, its URL in
-    // the address box; false, opening nothing, for no selection, the root,
-    // a folder or a page without a URL.
-    bool OpenSelectedFavorite(const TTreeView* tree);
-    // Delete on a favorites tree with a node selected: tells the user that
-    // deleting is done in the organise dialog, and deletes nothing.
-    void HintOrganizeOnDelete(const TTreeView* tree);
-
 private:
+    // app/MAIN.cpp
     void BuildLayout();
     void BuildMenu();
-    void BuildEncodingMenu();
     TToolBarItem* MakeItem(int left, int top, int width, int height, const std::string& file);
     TTextBar* MakeTextBar(int left, int top, int width, int height, const std::string& file);
     // Shows a start-up failure in the error box and goes on with the next step.
@@ -280,19 +229,16 @@ private:
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
     void BindFrameHandlers();
-    // The toolbar and Panel4 share their rules.
-    void TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y);
-    // A side bar: with the left button held it resizes by its edge.
-    void SideBarMouseMove(TShiftState Shift, unsigned command, int X, int Y);
-    // Releases the capture and has the window manager run a move or resize.
-    void StartFrameCommand(unsigned command, bool sizing, int X, int Y);
-    // The pointer crossed the frame without the left button.
-    void PointerOverFrame();
+
+    // app/EncodingMenu.cpp
+    void BuildEncodingMenu();
+
+    // app/MessageRouting.cpp
     void BindApplicationHooks();
     // Activates the tab `step` places from the active one, round the ends.
     void SwitchTab(int step);
 
-    // Theme switching.
+    // app/ThemeSwitch.cpp
     struct ThemeState;
     void AddThemeItem(const std::string& name);
     // The self-drawn controls with the file each takes on a switch, in the
@@ -303,6 +249,3 @@ private:
 };
 
 extern TMainForm* MainForm;
-
-// The program's title, the application's and the main window's.
-inline constexpr const char* kAppTitle = "Vornix";

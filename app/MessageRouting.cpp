@@ -84,7 +84,7 @@ bool TMainForm::RunPageCommand(GdkEventKey* event, GtkWidget* focus)
 
 void TMainForm::NewTabByKey()
 {
-    N20Click(this);
+    Navigation.N20Click(this);
     FocusAddressbar();
 }
 
@@ -150,9 +150,4 @@ void TMainForm::SetForeWnd(Gtk::Window& target)
     // X11 leaves the choice of the active window to the window manager: the
     // closest request is to ask it to raise and focus the target.
     target.present();
-}
-
-void TMainForm::SetForeWnd(TWindowHandle target)
-{
-    ActivateWindow(target);
 }

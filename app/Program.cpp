@@ -5,7 +5,8 @@
 
 #include "about/about.h"
 #include "app/MAIN.h"
-#include "app/MakerSite.h"
+#include "app/ProgramNames.h"
+#include "about/MakerSite.h"
 #include "app/StartPage.h"
 #include "app/UserFolder.h"
 #include "favorites/BookMark.h"
@@ -121,14 +122,16 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
     g_pendingStart = [mainForm, urls] {
         TApplication& app = Application();
         RegisterStartPage();
-        TComponent::Create<TAboutBox>(&app, urls.empty() ? std::string(kMakerSiteURL) : urls.front());
+        TComponent::Create<TAboutBox>(
+            &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); },
+            urls.empty() ? std::string(kMakerSiteURL) : urls.front());
         for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
         // The address box took the focus with the window, before the first
         // tab gave it its text: selected, as the focus would have left it,
         // unless the user has typed into it meanwhile.
         TEdit& address = *mainForm->Addressbar;
         if (address.Entry().is_focus() && !address.Modified()) address.SelectAll();
-        TComponent::Create<TBookmarkDlg>(&app);
+        TComponent::Create<TBookmarkDlg>(&app, mainForm->Favorites);
     };
     mainForm->AfterFirstFrame(FinishStart);
     return mainForm;
@@ -138,6 +141,7 @@ int RunProgram(int argc, char** argv)
 {
     // Answered before anything starts: no display needed.
     if (AnsweredInformation(argc, argv)) return 0;
+    UseProgramNames();
     TApplication& app = Application();
     app.Initialize(argc, argv);
     app.Title = kAppTitle;

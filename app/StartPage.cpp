@@ -4,7 +4,7 @@
 #include <glibmm/uriutils.h>
 
 #include "app/MAIN.h"
-#include "app/MakerSite.h"
+#include "about/MakerSite.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
 #include "platform/Canvas.h"

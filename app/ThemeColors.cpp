@@ -1,7 +1,7 @@
 #include "app/ThemeColors.h"
 
 #include "app/MAIN.h"
-#include "app/ThemeFiles.h"
+#include "controls/ThemeFiles.h"
 #include "platform/IniFile.h"
 
 #include <cstdlib>

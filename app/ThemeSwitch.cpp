@@ -2,7 +2,7 @@
 // of every skin bitmap and colour, the open tabs and start pages included.
 #include "app/MAIN.h"
 #include "app/StartPage.h"
-#include "app/ThemeFiles.h"
+#include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "platform/Application.h"

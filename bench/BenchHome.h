@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ProgramNames.h"
 #include "platform/Registry.h"
 
 class BenchHome {
@@ -18,6 +19,7 @@ public:
         setenv("HOME", path_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (path_ / "data").c_str(), 1);
+        UseProgramNames();
         EnsureUserRegistry();
     }
     ~BenchHome()

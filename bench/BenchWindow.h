@@ -4,12 +4,14 @@
 // (not yet shown).
 #include <filesystem>
 
+#include "about/MakerSite.h"
 #include "app/MAIN.h"
 #include "platform/Application.h"
 
 inline TMainForm* CreateBenchWindow(int& argc, char**& argv)
 {
     std::filesystem::current_path(VORNIX_SOURCE_DIR);
+    UseProgramNames();
     TApplication& app = Application();
     app.Initialize(argc, argv);
     app.Title = kAppTitle;

@@ -144,7 +144,7 @@ void RunHostile(TMainForm& form, const char* what, const fs::path& folder)
     form.TreeView1->Items().Clear();
     RunUntilIdle();
     const Cost panel = Measure([&] {
-        form.LoadFavorites();
+        form.Favorites.LoadFavorites();
         RunUntilIdle();
     });
     std::size_t entries = 0;
@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < kRuns; ++i) {
         form->TreeView1->Items().Clear();
         RunUntilIdle();
-        const Cost scan = Measure([&] { form->LoadFavorites(); });
+        const Cost scan = Measure([&] { form->Favorites.LoadFavorites(); });
         idles.push_back(Measure(RunUntilIdle));
         loads.push_back(scan + idles.back());
         floors.push_back(Measure([&] { bytes = ReadAll(favorites.string()); }));

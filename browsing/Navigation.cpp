@@ -1,13 +1,13 @@
-// The navigation controls of the main window: back, forward, refresh and
-// home act on the active view at the press of the left button (refresh
-// stops a page that is loading, and offers to end one that hangs); the address
-// box, the search box and the new-tab command open a new tab (an address
-// entered while a blank tab is active loads in it) and give the page the
-// focus, and Esc in the address box puts the page's address back.
-#include "app/MAIN.h"
+#include "browsing/Navigation.h"
+
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
+#include "browsing/TabList.h"
+#include "browsing/ViewHost.h"
+#include "controls/ToolBarItem.h"
 #include "platform/Application.h"
+#include "platform/Edit.h"
+#include "platform/Keyboard.h"
 
 namespace {
 
@@ -15,59 +15,44 @@ constexpr const char* kEndPageQuestion = "このページは応答していま�
 
 }  // namespace
 
-void TMainForm::BindNavigationHandlers()
+TNavigation::TNavigation(TTabList& tabs, IViewHost& host) : tabs_(tabs), host_(host) {}
+
+void TNavigation::SetControls(const Controls& controls) { c_ = controls; }
+
+void TNavigation::BackButtonMouseEnter(TObject*)
 {
-    using namespace std::placeholders;
-    BackButton->OnMouseEnter = [this](TObject* s) { BackButtonMouseEnter(s); };
-    BackButton->OnMouseDown = std::bind(&TMainForm::BackButtonMouseDown, this, _1, _2, _3, _4, _5);
-    BackButton->OnMouseLeave = [this](TObject* s) { BackButtonMouseLeave(s); };
-    ForwardButton->OnMouseEnter = [this](TObject* s) { ForwardButtonMouseEnter(s); };
-    ForwardButton->OnMouseDown = std::bind(&TMainForm::ForwardButtonMouseDown, this, _1, _2, _3, _4, _5);
-    ForwardButton->OnMouseLeave = [this](TObject* s) { ForwardButtonMouseLeave(s); };
-    RenewButton->OnMouseEnter = [this](TObject* s) { RenewButtonMouseEnter(s); };
-    RenewButton->OnMouseDown = std::bind(&TMainForm::RenewButtonMouseDown, this, _1, _2, _3, _4, _5);
-    RenewButton->OnMouseUp = std::bind(&TMainForm::RenewButtonMouseUp, this, _1, _2, _3, _4, _5);
-    RenewButton->OnMouseLeave = [this](TObject* s) { RenewButtonMouseLeave(s); };
-    HomeButton->OnMouseEnter = [this](TObject* s) { HomeButtonMouseEnter(s); };
-    HomeButton->OnMouseDown = std::bind(&TMainForm::HomeButtonMouseDown, this, _1, _2, _3, _4, _5);
-    HomeButton->OnMouseUp = std::bind(&TMainForm::HomeButtonMouseUp, this, _1, _2, _3, _4, _5);
-    HomeButton->OnMouseLeave = [this](TObject* s) { HomeButtonMouseLeave(s); };
+    if (CanGoBack) c_.back->ShowHighlight();
 }
 
-void TMainForm::BackButtonMouseEnter(TObject*)
-{
-    if (CanGoBack) BackButton->ShowHighlight();
-}
-
-void TMainForm::BackButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+void TNavigation::BackButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 {
     if (CanGoBack && (Shift & ssLeft))
-        if (TIEWindow* view = ActiveView()) view->WebBrowser1.GoBack();
+        if (TIEWindow* view = tabs_.ActiveView()) view->WebBrowser1.GoBack();
 }
 
-void TMainForm::BackButtonMouseLeave(TObject*) { BackButton->ShowNormal(); }
+void TNavigation::BackButtonMouseLeave(TObject*) { c_.back->ShowNormal(); }
 
-void TMainForm::ForwardButtonMouseEnter(TObject*)
+void TNavigation::ForwardButtonMouseEnter(TObject*)
 {
-    if (CanGoForward) ForwardButton->ShowHighlight();
+    if (CanGoForward) c_.forward->ShowHighlight();
 }
 
-void TMainForm::ForwardButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+void TNavigation::ForwardButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 {
     if (!CanGoForward) return;
-    ForwardButton->ShowHighlight();
+    c_.forward->ShowHighlight();
     if (Shift & ssLeft)
-        if (TIEWindow* view = ActiveView()) view->WebBrowser1.GoForward();
+        if (TIEWindow* view = tabs_.ActiveView()) view->WebBrowser1.GoForward();
 }
 
-void TMainForm::ForwardButtonMouseLeave(TObject*) { ForwardButton->ShowNormal(); }
+void TNavigation::ForwardButtonMouseLeave(TObject*) { c_.forward->ShowNormal(); }
 
-void TMainForm::RenewButtonMouseEnter(TObject*) { RenewButton->ShowHighlight(); }
+void TNavigation::RenewButtonMouseEnter(TObject*) { c_.renew->ShowHighlight(); }
 
-void TMainForm::RenewButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+void TNavigation::RenewButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 {
-    RenewButton->ShowHighlight();
-    TIEWindow* view = ActiveView();
+    c_.renew->ShowHighlight();
+    TIEWindow* view = tabs_.ActiveView();
     if (!(Shift & ssLeft) || !view) return;
     TWebBrowser& page = view->WebBrowser1;
     // A page that hangs would not reload: the user may end it instead.
@@ -80,54 +65,54 @@ void TMainForm::RenewButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, 
     }
 }
 
-void TMainForm::RenewButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { RenewButton->ShowNormal(); }
+void TNavigation::RenewButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { c_.renew->ShowNormal(); }
 
-void TMainForm::RenewButtonMouseLeave(TObject*) { RenewButton->ShowNormal(); }
+void TNavigation::RenewButtonMouseLeave(TObject*) { c_.renew->ShowNormal(); }
 
-void TMainForm::HomeButtonMouseEnter(TObject*) { HomeButton->ShowHighlight(); }
+void TNavigation::HomeButtonMouseEnter(TObject*) { c_.home->ShowHighlight(); }
 
-void TMainForm::HomeButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+void TNavigation::HomeButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 {
-    HomeButton->ShowHighlight();
+    c_.home->ShowHighlight();
     if (!(Shift & ssLeft)) return;
     // With no view open, home opens one: its blank page is superseded at once.
-    if (!ActiveView()) CreateMDIChild("about:blank");
-    if (TIEWindow* view = ActiveView()) view->WebBrowser1.GoHome();
+    if (!tabs_.ActiveView()) tabs_.CreateMDIChild("about:blank");
+    if (TIEWindow* view = tabs_.ActiveView()) view->WebBrowser1.GoHome();
 }
 
-void TMainForm::HomeButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { HomeButton->ShowNormal(); }
+void TNavigation::HomeButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { c_.home->ShowNormal(); }
 
-void TMainForm::HomeButtonMouseLeave(TObject*) { HomeButton->ShowNormal(); }
+void TNavigation::HomeButtonMouseLeave(TObject*) { c_.home->ShowNormal(); }
 
-void TMainForm::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
+void TNavigation::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
 {
-    TIEWindow* view = ActiveView();
+    TIEWindow* view = tabs_.ActiveView();
     if (Key == VK_ESCAPE) {
         // What was typed goes; the page's address is back, selected, ready
         // to be typed over again.
-        Addressbar->SetText(view ? AddressShown(view->WebBrowser1.LocationURL()) : std::string());
-        Addressbar->SelectAll();
+        c_.address->SetText(view ? host_.AddressShown(view->WebBrowser1.LocationURL()) : std::string());
+        c_.address->SelectAll();
         return;
     }
     if (Key != VK_RETURN) return;
-    if (Addressbar->Text().empty()) Addressbar->SetText("about:blank");
-    const std::string url = Addressbar->Text();
+    if (c_.address->Text().empty()) c_.address->SetText("about:blank");
+    const std::string url = c_.address->Text();
     // A blank tab (Ctrl+T) was made for this address: it takes it, and no
     // empty tab is left behind.
     if (view && view->WebBrowser1.Blank()) {
-        ShowAddress(url);
+        host_.ShowAddress(url);
         view->WebBrowser1.Navigate(url);
     } else {
-        view = CreateMDIChild(url);
+        view = tabs_.CreateMDIChild(url);
     }
     // The user goes on in the page, as in every browser.
     if (view) view->WebBrowser1.SetFocus();
 }
 
-void TMainForm::SearchBarKeyDown(TObject*, unsigned short& Key, TShiftState)
+void TNavigation::SearchBarKeyDown(TObject*, unsigned short& Key, TShiftState)
 {
-    if (Key != VK_RETURN || SearchBar->Text().empty()) return;
-    if (TIEWindow* view = CreateMDIChild(SearchURL(SearchBar->Text()))) view->WebBrowser1.SetFocus();
+    if (Key != VK_RETURN || c_.search->Text().empty()) return;
+    if (TIEWindow* view = tabs_.CreateMDIChild(SearchURL(c_.search->Text()))) view->WebBrowser1.SetFocus();
 }
 
-void TMainForm::N20Click(TObject*) { CreateMDIChild("about:blank"); }
+void TNavigation::N20Click(TObject*) { tabs_.CreateMDIChild("about:blank"); }

@@ -1,6 +1,6 @@
 #include "browsing/Tab.h"
 
-#include "app/ThemeFiles.h"
+#include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/ThemeFiles.h"
+#include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "browsing/ViewHost.h"

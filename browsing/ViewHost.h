@@ -18,6 +18,8 @@ public:
 
     // The address box.
     virtual void ShowAddress(const std::string& url) = 0;
+    // What the address box shows for the page at `url`.
+    virtual std::string AddressShown(const std::string& url) const = 0;
     // The status line.
     virtual void ShowStatus(const std::string& text) = 0;
     // The back and forward availability that the toolbar's buttons obey.

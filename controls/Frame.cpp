@@ -1,12 +1,7 @@
-// The frame of the borderless main window: dragging the toolbar moves the
-// window, dragging its edges, the side bars or the footer resizes it (the
-// window manager runs both loops), the caption buttons minimise the program,
-// maximise or restore the window and close it, and every change of size
-// places the width-dependent controls again.
-#include "app/MAIN.h"
-#include "browsing/CHILDWIN.h"
+#include "controls/Frame.h"
+
 #include "controls/HitZones.h"
-#include "platform/WindowLock.h"
+#include "controls/ToolBarItem.h"
 
 namespace {
 
@@ -46,72 +41,93 @@ constexpr CursorZone kFooterCursors[] = {
     {Rows(L(15), L(25)), crSizeNS},
 };
 
-}  // namespace
-
-void TMainForm::BindFrameHandlers()
+// The cursor after a move: the first cursor zone's, or, where none holds
+// the pointer, the default without the left button and `cursor` with it.
+template <std::size_t N>
+TCursor CursorAfter(const CursorZone (&zones)[N], TShiftState Shift, int X, int Y, int W, int H, TCursor cursor)
 {
-    ToolBarPanel->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { ToolBarMouseMove(s, sh, x, y); };
-    ToolBarPanel->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ToolBarMouseDown(s, b, sh, x, y);
-    };
-    MinimizeButton->OnMouseEnter = [this](TObject*) { MinimizeButton->ShowHighlight(); };
-    MinimizeButton->OnMouseLeave = [this](TObject*) { MinimizeButton->ShowNormal(); };
-    MinimizeButton->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
-        MinimizeButton->ShowNormal();
-    };
-    // Minimising acts on the release of a press that began on the button.
-    MinimizeButton->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
-        SendSysCommand(SC_MINIMIZE);
-    };
-    MaximizeButton->OnMouseEnter = [this](TObject*) { MaximizeButton->ShowHighlight(); };
-    MaximizeButton->OnMouseLeave = [this](TObject*) { MaximizeButton->ShowNormal(); };
-    MaximizeButton->OnMouseDown = [this](TObject* s, TMouseButton, TShiftState, int, int) {
-        MaximizeButtonMouseDown(s);
-    };
-    CloseButton->OnMouseEnter = [this](TObject*) { CloseButton->ShowHighlight(); };
-    CloseButton->OnMouseLeave = [this](TObject*) { CloseButton->ShowNormal(); };
-    CloseButton->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Close(); };
+    if (const CursorZone* row = FirstMatch(zones, X, Y, W, H)) return row->cursor;
+    return Shift & ssLeft ? cursor : crDefault;
 }
 
-void TMainForm::StartFrameCommand(unsigned command, bool sizing, int X, int Y)
+void SetCursorOf(TObject* Sender, TCursor cursor)
+{
+    auto* part = static_cast<TControl*>(Sender);
+    if (part->Cursor() != cursor) part->SetCursor(cursor);
+}
+
+}  // namespace
+
+TFrame::TFrame(IFrameHost& host, TForm* window) : host_(host), window_(window) {}
+
+void TFrame::SetCaptionButtons(TToolBarItem* minimize, TToolBarItem* maximize, TToolBarItem* close)
+{
+    minimize_ = minimize;
+    maximize_ = maximize;
+    close_ = close;
+}
+
+void TFrame::PlaceCaptionButtons()
+{
+    const int W = host_.FrameWidth();
+    minimize_->SetLeft(W - 110);
+    maximize_->SetLeft(W - 70);
+    close_->SetLeft(W - 30);
+}
+
+void TFrame::StartFrameCommand(unsigned command, bool sizing, int X, int Y)
 {
     ReleaseCapture();
     if (sizing) FrameSizing = true;
-    SendSysCommand(command, X, Y);
+    host_.FrameCommand(command, X, Y);
 }
 
-void TMainForm::PointerOverFrame()
+void TFrame::PointerOverFrame()
 {
     FrameSizing = false;
-    UnlockWindowUpdate();
+    host_.UnlockView();
 }
 
-void TMainForm::TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y)
+TCursor TFrame::TopAreaMove(TShiftState Shift, int X, int Y, TCursor cursor)
 {
-    const int W = Width();
+    const int W = host_.FrameWidth(), H = host_.FrameHeight();
     if (Shift & ssLeft) {
-        const CommandZone* row = FirstMatch(kTopCommands, X, Y, W, Height());
+        const CommandZone* row = FirstMatch(kTopCommands, X, Y, W, H);
         // A resize, unlike a move, marks the frame sizing.
         StartFrameCommand(row->command, row->command != kMove, X, Y);
     } else {
         PointerOverFrame();
-        ResetCursor(area);
     }
     // After a command the loop has ended: the cursor follows where it began.
-    if (const CursorZone* row = FirstMatch(kTopCursors, X, Y, W, Height())) area->SetCursor(row->cursor);
+    return CursorAfter(kTopCursors, Shift, X, Y, W, H, cursor);
 }
 
-void TMainForm::ToolBarMouseMove(TObject*, TShiftState Shift, int X, int Y)
+TCursor TFrame::FooterMove(TShiftState Shift, int X, int Y, TCursor cursor)
 {
-    TopAreaMouseMove(ToolBarPanel, Shift, X, Y);
+    const int W = host_.FrameWidth(), H = host_.FrameHeight();
+    if (Shift & ssLeft) {
+        // The footer's upper middle part starts nothing.
+        if (const CommandZone* row = FirstMatch(kFooterCommands, X, Y, W, H))
+            StartFrameCommand(row->command, true, X, Y);
+        else
+            ReleaseCapture();
+        return cursor;
+    }
+    PointerOverFrame();
+    return CursorAfter(kFooterCursors, Shift, X, Y, W, H, cursor);
 }
 
-void TMainForm::Panel4MouseMove(TObject*, TShiftState Shift, int X, int Y)
+void TFrame::ToolBarMouseMove(TObject* Sender, TShiftState Shift, int X, int Y)
 {
-    TopAreaMouseMove(Panel4, Shift, X, Y);
+    SetCursorOf(Sender, TopAreaMove(Shift, X, Y, static_cast<TControl*>(Sender)->Cursor()));
 }
 
-void TMainForm::SideBarMouseMove(TShiftState Shift, unsigned command, int X, int Y)
+void TFrame::Panel4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y)
+{
+    ToolBarMouseMove(Sender, Shift, X, Y);
+}
+
+void TFrame::SideBarMouseMove(TShiftState Shift, unsigned command, int X, int Y)
 {
     if (Shift & ssLeft)
         StartFrameCommand(command, true, X, Y);
@@ -119,87 +135,77 @@ void TMainForm::SideBarMouseMove(TShiftState Shift, unsigned command, int X, int
         PointerOverFrame();
 }
 
-void TMainForm::Image5MouseMove(TObject*, TShiftState Shift, int X, int Y)
+void TFrame::Image5MouseMove(TObject*, TShiftState Shift, int X, int Y) { SideBarMouseMove(Shift, kLeft, X, Y); }
+
+void TFrame::Image6MouseMove(TObject*, TShiftState Shift, int X, int Y) { SideBarMouseMove(Shift, kRight, X, Y); }
+
+void TFrame::Image7MouseMove(TObject* Sender, TShiftState Shift, int X, int Y)
 {
-    SideBarMouseMove(Shift, kLeft, X, Y);
+    SetCursorOf(Sender, FooterMove(Shift, X, Y, static_cast<TControl*>(Sender)->Cursor()));
 }
 
-void TMainForm::Image6MouseMove(TObject*, TShiftState Shift, int X, int Y)
-{
-    SideBarMouseMove(Shift, kRight, X, Y);
-}
-
-void TMainForm::Image7MouseMove(TObject*, TShiftState Shift, int X, int Y)
-{
-    const int W = Width();
-    if (Shift & ssLeft) {
-        // The footer's upper middle part starts nothing.
-        if (const CommandZone* row = FirstMatch(kFooterCommands, X, Y, W, Height()))
-            StartFrameCommand(row->command, true, X, Y);
-        else
-            ReleaseCapture();
-        return;
-    }
-    PointerOverFrame();
-    ResetCursor(Image7);
-    if (const CursorZone* row = FirstMatch(kFooterCursors, X, Y, W, Height())) Image7->SetCursor(row->cursor);
-}
-
-void TMainForm::Label3MouseMove(TObject*, TShiftState Shift, int X, int Y)
+void TFrame::Label3MouseMove(TObject*, TShiftState Shift, int X, int Y)
 {
     if (Shift & ssLeft) StartFrameCommand(kMove, false, X, Y);
 }
 
-// A double click marks the window minimised without changing it: the layout
-// runs, and until the next real change of size the window counts as
-// minimised (the maximise button then maximises).
-void TMainForm::ToolBarMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+// The layout runs, and until the next real change of size the window
+// counts as minimised (the maximise button then maximises).
+void TFrame::ToolBarMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 {
-    if (Shift & ssDouble) SendSizeNotification(SIZE_MINIMIZED);
+    if (Shift & ssDouble) window_->SendSizeNotification(TForm::SIZE_MINIMIZED);
 }
 
-void TMainForm::MaximizeButtonMouseDown(TObject*)
+void TFrame::CaptionButtonMouseEnter(TObject* Sender) { static_cast<TToolBarItem*>(Sender)->ShowHighlight(); }
+
+void TFrame::CaptionButtonMouseLeave(TObject* Sender) { static_cast<TToolBarItem*>(Sender)->ShowNormal(); }
+
+void TFrame::MinimizeButtonMouseDown(TObject*, TMouseButton, TShiftState, int, int) { minimize_->ShowNormal(); }
+
+// Minimising acts on the release of a press that began on the button.
+void TFrame::MinimizeButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
-    if (WindowState() == TWindowState::wsMaximized)
-        Restore();
-    else
-        Maximize();
-    const int W = Width();
-    MinimizeButton->SetLeft(W - 110);
-    MaximizeButton->SetLeft(W - 70);
-    CloseButton->SetLeft(W - 30);
+    host_.FrameCommand(TForm::SC_MINIMIZE, 0, 0);
 }
+
+void TFrame::MaximizeButtonMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    if (window_->WindowState() == TWindowState::wsMaximized)
+        window_->Restore();
+    else
+        window_->Maximize();
+    PlaceCaptionButtons();
+}
+
+void TFrame::CloseButtonMouseDown(TObject*, TMouseButton, TShiftState, int, int) { window_->Close(); }
 
 // While the frame resizes the window, the page does not redraw at every
 // step: the first layout pass, the pointer crossing the frame without a
-// button, or Timer1's tick lets it draw again.
-void TMainForm::FormCanResize(TObject*, int&, int&, bool& Resize)
+// button, or a moment passing lets it draw again.
+void TFrame::FormCanResize(TObject*, int&, int&, bool& Resize)
 {
-    TIEWindow* view = ActiveView();
-    if (!view || !FrameSizing || !Resize) return;
-    LockWindowUpdate(view->WebBrowser1.Widget());
-    Timer1->SetEnabled(true);
+    if (FrameSizing && Resize) host_.LockView();
 }
 
-void TMainForm::FormResize(TObject*)
+void TFrame::FormResize(TObject*)
 {
-    ApplyWidthLayout();
-    UnlockWindowUpdate();
+    host_.LayOut();
+    host_.UnlockView();
 }
 
-void TMainForm::WMSyscommand(unsigned command, bool& Handled)
+void TFrame::WMSyscommand(unsigned command, bool& Handled)
 {
     switch (command & 0xFFF0) {
-    case SC_MINIMIZE: {
+    case TForm::SC_MINIMIZE: {
         // The window that followed this program's gets the foreground.
-        const TWindowHandle next = WindowBelow(*this);
+        const TWindowHandle next = WindowBelow(*window_);
         MinimizeApplication();
-        SetForeWnd(next);
+        ActivateWindow(next);
         Handled = true;
         break;
     }
-    case SC_RESTORE:
-        Restore();
+    case TForm::SC_RESTORE:
+        window_->Restore();
         Handled = true;
         break;
     default: break;

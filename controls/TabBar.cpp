@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/MAIN.h"
-
 namespace {
 // Room at each end for the mark, when the tabs do not fit.
 constexpr int kMarkWidth = 12;
@@ -42,7 +40,7 @@ void TTabBar::SetImageFile(const std::string& path)
 
 void TTabBar::TabBarMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
 {
-    if (Shift & ssDouble) MainForm->CreateMDIChild("about:blank");
+    if ((Shift & ssDouble) && OnNewTab) OnNewTab(this);
 }
 
 void TTabBar::SetTabCount(int count, int tabWidth)

@@ -1,6 +1,6 @@
 #pragma once
-// The tab strip: a drawn background that opens a new tab on a double click,
-// and the window onto the row of tabs. While the tabs fit, the row lies at
+// The tab strip: a drawn background that asks for a new tab on a double
+// click, and the window onto the row of tabs. While the tabs fit, the row lies at
 // the strip's left end; when they do not, the row scrolls between two drawn
 // marks that show on the side where more tabs lie.
 #include "controls/ImgDrawPanel.h"
@@ -10,9 +10,10 @@ public:
     explicit TTabBar(TComponent* owner);
     // Stores the path and paints the new picture at once.
     void SetImageFile(const std::string& path) override;
-    // A double click with any button opens a blank tab; a single click
-    // does nothing.
+    // A double click with any button on the strip's own part asks for a
+    // new tab (OnNewTab); a single click does nothing.
     void TabBarMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    TNotifyEvent OnNewTab;
 
     // Where the tabs lie; a tab's Left is its place in the row, whatever
     // the scroll.

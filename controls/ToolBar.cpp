@@ -1,6 +1,6 @@
 #include "controls/ToolBar.h"
 
-#include "app/MAIN.h"
+#include "platform/Label.h"
 
 namespace {
 // Room for one line of the canvas font below the title's top at y 3.
@@ -16,14 +16,14 @@ void TToolBar::SetImageFile(const std::string& path)
 void TToolBar::Paint()
 {
     TImgDrawPanel::Paint();
-    if (!MainForm->Label3->Caption().empty()) DrawTitle(MainForm->Label3->Caption(), MainForm->Label3->Left());
+    if (title_ && !title_->Caption().empty()) DrawTitle(title_->Caption(), title_->Left());
 }
 
 void TToolBar::DrawTitle(const std::string& Text, int X)
 {
     // The canvas keeps its own default font; only the colour is the title's.
     Canvas().Font = TFont{};
-    Canvas().Font.Color = MainForm->Label3->Font().Color;
+    if (title_) Canvas().Font.Color = title_->Font().Color;
     // A page title is text, never a mnemonic.
     Canvas().DrawText(Text, TRect{X, kTitleTop, X + kTitleWidth, kTitleTop + kTitleHeight}, true, false);
     Flush();

@@ -2,8 +2,9 @@
 
 #include <functional>
 
-#include "app/MAIN.h"
 #include "controls/HitZones.h"
+#include "favorites/FavoritesHost.h"
+#include "platform/Application.h"
 
 TBookmarkDlg* BookmarkDlg = nullptr;
 
@@ -134,7 +135,7 @@ void ZoneMouseMove(TForm& form, TControl* part, const CommandZone (&drag)[N], co
 }
 }  // namespace
 
-TBookmarkDlg::TBookmarkDlg(TComponent* owner) : TForm(owner)
+TBookmarkDlg::TBookmarkDlg(TComponent* owner, IFavoritesHost& favorites) : TForm(owner), favorites_(favorites)
 {
     BookmarkDlg = this;
     SetCaption("ダイアログ");
@@ -146,7 +147,7 @@ TBookmarkDlg::TBookmarkDlg(TComponent* owner) : TForm(owner)
     // A tool window of the main window: without a taskbar entry of its own,
     // it must never go behind it.
     Window().set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
-    if (MainForm) Window().set_transient_for(MainForm->Window());
+    if (TForm* main = Application().MainForm) Window().set_transient_for(main->Window());
     SetVisible(false);
     SetBounds(0, 0, 271, 317);
     PlaceCentred();
@@ -230,7 +231,7 @@ void TBookmarkDlg::SetRoundRegion()
     SetWindowRgn(CreateRoundRectRgn(0, 0, Width(), Height(), kCornerEllipse, kCornerEllipse));
 }
 
-void TBookmarkDlg::ReadFavorites() { MainForm->UpdateFavoritesTree(TreeView1); }
+void TBookmarkDlg::ReadFavorites() { favorites_.UpdateFavoritesTree(TreeView1); }
 
 void TBookmarkDlg::FormCreate(TObject*)
 {
@@ -244,10 +245,7 @@ void TBookmarkDlg::FormShow(TObject*)
 {
     // The tree follows the folder as it changes; after an add it is read
     // once more all the same. It keeps its open folders and its selection.
-    if (MainForm->FavoritesChanged) {
-        MainForm->FavoritesChanged = false;
-        ReadFavorites();
-    }
+    if (favorites_.TakeFavoritesChanged()) ReadFavorites();
     SetAlphaBlendValue(0);
     FadeTimer->SetEnabled(false);
     Timer1->SetEnabled(true);
@@ -262,7 +260,7 @@ void TBookmarkDlg::Timer1Timer(TObject*)
 
 void TBookmarkDlg::OpenSelected()
 {
-    if (MainForm->OpenSelectedFavorite(TreeView1)) MainForm->D1->SetChecked(false);
+    if (favorites_.OpenSelectedFavorite(TreeView1)) favorites_.FavoritesWindowLeft();
 }
 
 void TBookmarkDlg::TreeView1DblClick(TObject*) { OpenSelected(); }
@@ -272,12 +270,12 @@ void TBookmarkDlg::TreeView1KeyDown(TObject*, unsigned short& Key, TShiftState)
     if (Key == VK_RETURN)
         OpenSelected();
     else if (Key == VK_DELETE)
-        MainForm->HintOrganizeOnDelete(TreeView1);
+        favorites_.HintOrganizeOnDelete(TreeView1);
 }
 
 void TBookmarkDlg::Label1Click(TObject*)
 {
-    MainForm->D1->SetChecked(false);
+    favorites_.FavoritesWindowLeft();
     Close();
 }
 

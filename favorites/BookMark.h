@@ -14,10 +14,13 @@
 #include "platform/Timer.h"
 #include "platform/TreeView.h"
 
+class IFavoritesHost;
+
 class TBookmarkDlg : public TForm {
 public:
-    // Builds the window, hidden, then runs FormCreate.
-    explicit TBookmarkDlg(TComponent* owner);
+    // Builds the window, hidden, over the favorites it shows, then runs
+    // FormCreate.
+    TBookmarkDlg(TComponent* owner, IFavoritesHost& favorites);
     ~TBookmarkDlg() override;
 
     TPanel* Panel1;
@@ -52,8 +55,10 @@ private:
     void BuildLayout();
     // The rounded window region for the window's present size.
     void SetRoundRegion();
-    // Opens the tree's selected page; the window stays, D1 is unchecked.
+    // Opens the tree's selected page; the window stays, its command is
+    // unchecked.
     void OpenSelected();
+    IFavoritesHost& favorites_;
 };
 
 extern TBookmarkDlg* BookmarkDlg;

@@ -1,12 +1,21 @@
 // The favorites side panel and the favorites commands of the main window:
 // opening a page from the tree, adding the current page, organising, showing
 // and hiding the panel and the favorites window, and the Internet options.
-#include "app/MAIN.h"
-#include "favorites/BookMark.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/TabList.h"
+#include "controls/ThemeFiles.h"
+#include "controls/ToolBarItem.h"
+#include "favorites/BookMark.h"
+#include "favorites/FavoritesPanel.h"
 #include "platform/Application.h"
+#include "platform/Edit.h"
+#include "platform/Image.h"
 #include "platform/InternetOptions.h"
+#include "platform/Menus.h"
+#include "platform/Panel.h"
 #include "platform/ShellUIHelper.h"
+#include "platform/Splitter.h"
+#include "platform/TreeView.h"
 
 namespace {
 constexpr int kPageImage = 2;
@@ -19,25 +28,14 @@ constexpr const char* kNoPageForBookmarklet =
 bool CanAdd(TIEWindow* view) { return view && view->WebBrowser1.LocationURL() != "about:blank"; }
 }  // namespace
 
-void TMainForm::BindFavoritesHandlers()
+TFavoritesPanel::TFavoritesPanel(TTabList& tabs, const std::string& themeDir, std::string optionsProgram)
+    : tabs_(tabs), themeDir_(themeDir), optionsProgram_(std::move(optionsProgram))
 {
-    using namespace std::placeholders;
-    TreeView1->OnDblClick = [this](TObject* s) { TreeView1DblClick(s); };
-    TreeView1->OnKeyDown = std::bind(&TMainForm::TreeView1KeyDown, this, _1, _2, _3);
-    BookmarkButton->OnMouseDown = std::bind(&TMainForm::BookmarkButtonMouseDown, this, _1, _2, _3, _4, _5);
-    BookmarkButton->OnMouseEnter = [this](TObject* s) { BookmarkButtonMouseEnter(s); };
-    BookmarkButton->OnMouseLeave = [this](TObject* s) { BookmarkButtonMouseLeave(s); };
-    BookmarkButton->OnMouseUp = std::bind(&TMainForm::BookmarkButtonMouseUp, this, _1, _2, _3, _4, _5);
-    Image1->OnMouseDown = std::bind(&TMainForm::Image1MouseDown, this, _1, _2, _3, _4, _5);
-    Image1->OnMouseUp = std::bind(&TMainForm::Image1MouseUp, this, _1, _2, _3, _4, _5);
-    N26->OnClick = [this](TObject* s) { N26Click(s); };
-    N27->OnClick = [this](TObject* s) { N27Click(s); };
-    N29->OnClick = [this](TObject* s) { N29Click(s); };
-    D1->OnClick = [this](TObject* s) { D1Click(s); };
-    N3->OnClick = [this](TObject* s) { N3Click(s); };
 }
 
-bool TMainForm::OpenSelectedFavorite(const TTreeView* tree)
+void TFavoritesPanel::SetControls(const Controls& controls) { c_ = controls; }
+
+bool TFavoritesPanel::OpenSelectedFavorite(const TTreeView* tree)
 {
     const TTreeNode* node = tree->Selected();
     if (!node || node->ImageIndex() != kPageImage) return false;
@@ -46,33 +44,33 @@ bool TMainForm::OpenSelectedFavorite(const TTreeView* tree)
     // A bookmarklet works on the page the user sees, never on one of the
     // program's own.
     if (TWebBrowser::IsBookmarklet(url)) {
-        TIEWindow* view = ActiveView();
+        TIEWindow* view = tabs_.ActiveView();
         if (view && view->WebBrowser1.RunBookmarklet(url)) return true;
         Application().MessageBox(kNoPageForBookmarklet, Application().Title);
         return false;
     }
-    Addressbar->SetText(url);
-    CreateMDIChild(url);
+    c_.address->SetText(url);
+    tabs_.CreateMDIChild(url);
     return true;
 }
 
-void TMainForm::HintOrganizeOnDelete(const TTreeView* tree)
+void TFavoritesPanel::HintOrganizeOnDelete(const TTreeView* tree)
 {
     // The trees are only views: deleting is done in the organise dialog.
     if (tree->Selected()) Application().MessageBox(kOrganizeHint, Application().Title);
 }
 
-void TMainForm::TreeView1DblClick(TObject*) { OpenSelectedFavorite(TreeView1); }
+void TFavoritesPanel::TreeView1DblClick(TObject*) { OpenSelectedFavorite(c_.tree); }
 
-void TMainForm::TreeView1KeyDown(TObject*, unsigned short& Key, TShiftState)
+void TFavoritesPanel::TreeView1KeyDown(TObject*, unsigned short& Key, TShiftState)
 {
     if (Key == VK_RETURN)
-        OpenSelectedFavorite(TreeView1);
+        OpenSelectedFavorite(c_.tree);
     else if (Key == VK_DELETE)
-        HintOrganizeOnDelete(TreeView1);
+        HintOrganizeOnDelete(c_.tree);
 }
 
-void TMainForm::AddToFavorites(TIEWindow* view)
+void TFavoritesPanel::AddToFavorites(TIEWindow* view)
 {
     TShellUIHelper shell;
     const std::string title = view->WebBrowser1.LocationName();
@@ -84,56 +82,63 @@ void TMainForm::AddToFavorites(TIEWindow* view)
     RefreshFavorites();
 }
 
-void TMainForm::N26Click(TObject*)
+void TFavoritesPanel::N26Click(TObject*)
 {
-    if (TIEWindow* view = ActiveView(); CanAdd(view)) AddToFavorites(view);
+    if (TIEWindow* view = tabs_.ActiveView(); CanAdd(view)) AddToFavorites(view);
 }
 
-void TMainForm::BookmarkButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, int, int)
+namespace {
+TToolBarItem* Button(TObject* Sender) { return static_cast<TToolBarItem*>(Sender); }
+}  // namespace
+
+void TFavoritesPanel::BookmarkButtonMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, int, int)
 {
-    BookmarkButton->ShowHighlight();
+    Button(Sender)->ShowHighlight();
     if (!(Shift & ssLeft)) return;
-    if (TIEWindow* view = ActiveView(); CanAdd(view)) AddToFavorites(view);
+    if (TIEWindow* view = tabs_.ActiveView(); CanAdd(view)) AddToFavorites(view);
 }
 
-void TMainForm::BookmarkButtonMouseEnter(TObject*) { BookmarkButton->ShowHighlight(); }
-void TMainForm::BookmarkButtonMouseLeave(TObject*) { BookmarkButton->ShowNormal(); }
-void TMainForm::BookmarkButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) { BookmarkButton->ShowNormal(); }
+void TFavoritesPanel::BookmarkButtonMouseEnter(TObject* Sender) { Button(Sender)->ShowHighlight(); }
+void TFavoritesPanel::BookmarkButtonMouseLeave(TObject* Sender) { Button(Sender)->ShowNormal(); }
+void TFavoritesPanel::BookmarkButtonMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int)
+{
+    Button(Sender)->ShowNormal();
+}
 
-void TMainForm::N27Click(TObject*)
+void TFavoritesPanel::N27Click(TObject*)
 {
     TShellUIHelper().ShowBrowserUI("OrganizeFavorites");
     // The watch would see the changes too, a moment later.
     RefreshFavorites();
 }
 
-void TMainForm::N29Click(TObject*)
+void TFavoritesPanel::N29Click(TObject*)
 {
-    const bool show = !Panel2->Visible();
-    Splitter1->SetVisible(show);
-    Panel2->SetVisible(show);
-    N29->SetChecked(Panel2->Visible());
+    const bool show = !c_.panel->Visible();
+    c_.splitter->SetVisible(show);
+    c_.panel->SetVisible(show);
+    c_.showPanel->SetChecked(c_.panel->Visible());
 }
 
-void TMainForm::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int)
+void TFavoritesPanel::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int)
 {
-    Image1->Invalidate();
-    Image1->LoadFromFile(ThemeDir + "/Bookmark/close2.bmp");
+    c_.close->Invalidate();
+    c_.close->LoadFromFile(themeDir_ + ThemeFile::PanelClosePressed);
 }
 
-void TMainForm::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
+void TFavoritesPanel::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
-    Splitter1->SetVisible(false);
-    Panel2->SetVisible(false);
-    N29->SetChecked(false);
-    Image1->Invalidate();
-    Image1->LoadFromFile(ThemeDir + "/Bookmark/close1.bmp");
+    c_.splitter->SetVisible(false);
+    c_.panel->SetVisible(false);
+    c_.showPanel->SetChecked(false);
+    c_.close->Invalidate();
+    c_.close->LoadFromFile(themeDir_ + ThemeFile::PanelClose);
 }
 
-void TMainForm::D1Click(TObject*)
+void TFavoritesPanel::D1Click(TObject*)
 {
-    const bool show = !D1->Checked();
-    D1->SetChecked(show);
+    const bool show = !c_.showWindow->Checked();
+    c_.showWindow->SetChecked(show);
     // A main window on its own, without the program's other windows, only
     // changes the mark.
     if (!BookmarkDlg) return;
@@ -143,4 +148,8 @@ void TMainForm::D1Click(TObject*)
         BookmarkDlg->Close();
 }
 
-void TMainForm::N3Click(TObject*) { ShowInternetOptions(); }
+bool TFavoritesPanel::TakeFavoritesChanged() { return std::exchange(FavoritesChanged, false); }
+
+void TFavoritesPanel::FavoritesWindowLeft() { c_.showWindow->SetChecked(false); }
+
+void TFavoritesPanel::N3Click(TObject*) { ShowInternetOptions(optionsProgram_); }

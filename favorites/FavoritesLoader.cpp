@@ -1,13 +1,14 @@
 // Reading the user's Favorites folder into trees: the folder's location
 // from the registry, then every sub-folder and Internet shortcut below it;
 // and keeping the trees and the start pages up to date with the folder.
-#include "app/MAIN.h"
 #include "favorites/BookMark.h"
+#include "favorites/FavoritesPanel.h"
 #include "platform/DirSearch.h"
 #include "platform/InternetShortcut.h"
 #include "platform/Registry.h"
 #include "platform/ShortcutName.h"
 #include "platform/Text.h"
+#include "platform/TreeView.h"
 
 namespace {
 
@@ -31,32 +32,30 @@ struct FavoritesListing {
     std::vector<std::string> folders;  // every folder read below it
 };
 
-// One level of the scan. Each real folder is entered once: a link to a
-// folder the scan has entered already shows as an empty folder.
-void ScanFolder(const std::string& path, std::vector<FavoriteEntry>& into, TVisitedFolders& visited,
-                std::vector<std::string>* folders)
+// The entries below the folder at `path`, in the order it lists them, with
+// every folder read below it named in `folders`. Each real folder is
+// entered once: a link to a folder the scan has entered already shows as an
+// empty folder.
+void ScanFolder(const std::string& path, std::vector<FavoriteEntry>& into, std::vector<std::string>* folders)
 {
-    TDirSearch search;
-    TSearchRec rec;
-    if (!search.First(path + "/*.*", faAnyFile, rec, &visited)) return;
-    do {
-        if (rec.Name == "." || rec.Name == "..") continue;
-        const bool isFolder = rec.Attr & faDirectory;
-        const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
-        if (!text) continue;
-        // Names copied from Windows may be in its ANSI code page.
-        FavoriteEntry entry{Utf8OrAnsi(*text), isFolder, {}, {}};
-        // A folder is read under its own name on disk, even when its shown
-        // name has lost a ".url".
-        const std::string entryPath = path + "/" + rec.Name;
-        if (isFolder) {
-            if (folders) folders->push_back(entryPath);
-            ScanFolder(entryPath, entry.children, visited, folders);
-        } else {
-            entry.url = ReadShortcutURL(entryPath);
-        }
-        into.push_back(std::move(entry));
-    } while (search.Next(rec));
+    TVisitedFolders visited;
+    WalkFolder(path, into, visited,
+               [folders](std::vector<FavoriteEntry>& entries, const TSearchRec& rec,
+                         const std::string& entryPath) -> std::vector<FavoriteEntry>* {
+                   const bool isFolder = rec.Attr & faDirectory;
+                   const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
+                   if (!text) return nullptr;
+                   // Names copied from Windows may be in its ANSI code page.
+                   entries.push_back({Utf8OrAnsi(*text), isFolder, {}, {}});
+                   // A folder is read under its own name on disk, even when
+                   // its shown name has lost a ".url".
+                   if (!isFolder) {
+                       entries.back().url = ReadShortcutURL(entryPath);
+                       return nullptr;
+                   }
+                   if (folders) folders->push_back(entryPath);
+                   return &entries.back().children;
+               });
 }
 
 FavoritesListing ReadListing()
@@ -72,19 +71,17 @@ FavoritesListing ReadListing()
     registry.CloseKey();
     listing.located = true;
     // An empty path would name the file system's root: show the root alone.
-    if (!listing.folder.empty()) {
-        TVisitedFolders visited;
-        ScanFolder(listing.folder, listing.entries, visited, &listing.folders);
-    }
+    if (!listing.folder.empty()) ScanFolder(listing.folder, listing.entries, &listing.folders);
     return listing;
 }
 
 // A whole reading of the folder says what to watch from now on.
-void Watch(TMainForm& form, const FavoritesListing& listing)
+void Watch(TFavoritesPanel& favorites, const FavoritesListing& listing)
 {
-    if (!form.FavoritesWatch)
-        form.FavoritesWatch = std::make_unique<TFavoritesFolderWatch>([&form] { form.RefreshFavorites(); });
-    form.FavoritesWatch->Watch(listing.folder, listing.folders);
+    if (!favorites.FavoritesWatch)
+        favorites.FavoritesWatch =
+            std::make_unique<TFavoritesFolderWatch>([&favorites] { favorites.RefreshFavorites(); });
+    favorites.FavoritesWatch->Watch(listing.folder, listing.folders);
 }
 
 void Describe(TTreeNode* node, const FavoriteEntry& entry)
@@ -164,12 +161,12 @@ bool ShowListing(TTreeView* tree, const FavoritesListing& listing)
 
 }  // namespace
 
-void TMainForm::LoadFavorites()
+void TFavoritesPanel::LoadFavorites()
 {
-    AddFavoritesRoot(TreeView1);
+    AddFavoritesRoot(c_.tree);
 }
 
-TTreeNode* TMainForm::AddFavoritesRoot(TTreeView* tree)
+TTreeNode* TFavoritesPanel::AddFavoritesRoot(TTreeView* tree)
 {
     const FavoritesListing listing = ReadListing();
     Watch(*this, listing);
@@ -180,26 +177,25 @@ TTreeNode* TMainForm::AddFavoritesRoot(TTreeView* tree)
     return root;
 }
 
-void TMainForm::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
+void TFavoritesPanel::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
 {
     std::vector<FavoriteEntry> entries;
-    TVisitedFolders visited;
-    ScanFolder(path, entries, visited, nullptr);
+    ScanFolder(path, entries, nullptr);
     Append(parent->Owner().Items(), parent, entries);
 }
 
-void TMainForm::UpdateFavoritesTree(TTreeView* tree)
+void TFavoritesPanel::UpdateFavoritesTree(TTreeView* tree)
 {
     const FavoritesListing listing = ReadListing();
     Watch(*this, listing);
     ShowListing(tree, listing);
 }
 
-void TMainForm::RefreshFavorites()
+void TFavoritesPanel::RefreshFavorites()
 {
     const FavoritesListing listing = ReadListing();
     Watch(*this, listing);
-    const bool changed = ShowListing(TreeView1, listing);
+    const bool changed = ShowListing(c_.tree, listing);
     if (BookmarkDlg) ShowListing(BookmarkDlg->TreeView1, listing);
-    if (changed) ShowFavoritesInStartPages();
+    if (changed && OnTreeChanged) OnTreeChanged();
 }

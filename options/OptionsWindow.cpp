@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtkmm/filechooserdialog.h>
 
+#include "app/ProgramNames.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Registry.h"

@@ -1,5 +1,6 @@
 // vornix-options: the Internet options of Vornix, which the browser's menu
 // starts as a process of its own.
+#include "app/ProgramNames.h"
 #include "options/OptionsWindow.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    UseProgramNames();
     TApplication& app = Application();
     app.Title = kOptionsTitle;
     app.Initialize(argc, argv);

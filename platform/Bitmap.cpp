@@ -1,6 +1,5 @@
 #include "platform/Bitmap.h"
 
-#include <fcntl.h>
 #include <gdkmm/pixbufloader.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -56,25 +56,14 @@ constexpr long kMaxPixels = 16L << 20;
 constexpr std::size_t kHeaderRoom = 1 << 20;
 constexpr std::size_t kChunk = 64 * 1024;
 
-struct CloseFd {
-    void operator()(const int* fd) const { close(*fd); }
-};
-
-// Opens a file for reading, or throws the platform's file-open error with
-// the system's reason. Anything but a regular file is no bitmap; a pipe is
-// opened without blocking, so it never holds the program up.
-int OpenBitmapFile(const std::string& shownPath, const std::string& onDisk)
+// The file's descriptor, or the platform's file-open error with the
+// system's reason. Anything but a regular file is no bitmap.
+int BitmapFd(const TRegularFile& file, const std::string& shownPath)
 {
-    const int fd = open(onDisk.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(errno)));
-    struct stat st{};
-    const int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (error != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        if (error != 0) throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(error)));
-        throw Exception(PlatformMessages::InvalidBitmap);
-    }
-    return fd;
+    if (file.Fd() >= 0) return file.Fd();
+    if (file.Error() != 0)
+        throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(file.Error())));
+    throw Exception(PlatformMessages::InvalidBitmap);
 }
 
 // "BM", pixel data that starts within the first megabyte, an information
@@ -142,8 +131,8 @@ void GuardBitmap(const std::function<void()>& work)
 void TBitmap::LoadFromFile(const std::string& path)
 {
     const std::string onDisk = ResolvePathCase(path);
-    const int fd = OpenBitmapFile(path, onDisk);
-    const std::unique_ptr<const int, CloseFd> closer(&fd);
+    const TRegularFile file(onDisk);
+    const int fd = BitmapFd(file, path);
     if (!KnownBmpHeader(fd)) throw Exception(PlatformMessages::InvalidBitmap);
     std::size_t left = CheckedPixelBytes(onDisk) + kHeaderRoom;
     GuardBitmap([&] {

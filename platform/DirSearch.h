@@ -46,3 +46,21 @@ private:
     std::vector<TSearchRec> entries_;
     std::size_t next_ = 0;
 };
+
+// Walks the folder `path` and the folders below it, depth first, in the
+// order of the directory search. Each real folder is entered once, as
+// `visited` records: a link to a folder entered already is an empty one.
+// `visit(node, rec, entryPath)` sees every entry of the folder `node` stands
+// for but "." and "..", and returns the node that stands for the entry's
+// own folder, to walk into, or null to leave it.
+template <class Node, class Visit>
+void WalkFolder(const std::string& path, Node& node, TVisitedFolders& visited, const Visit& visit)
+{
+    TDirSearch search;
+    TSearchRec rec;
+    for (bool found = search.First(path + "/*.*", faAnyFile, rec, &visited); found; found = search.Next(rec)) {
+        if (rec.Name == "." || rec.Name == "..") continue;
+        const std::string entryPath = path + "/" + rec.Name;
+        if (Node* folder = visit(node, rec, entryPath)) WalkFolder(entryPath, *folder, visited, visit);
+    }
+}

@@ -154,26 +154,23 @@ fs::path ShortcutTarget(const fs::path& root, const std::string& folder, const s
 // fs::path, which holds every step of a path apart. Each real folder is
 // entered once, as in the side panel: a link to one entered already is an
 // empty folder.
-void Scan(const fs::path& root, const std::string& folder, TFavoritesFolder::Entry& parent, bool withShortcuts,
-          TVisitedFolders& visited)
+void Scan(const fs::path& root, TFavoritesFolder::Entry& top, bool withShortcuts)
 {
-    TDirSearch search;
-    TSearchRec rec;
-    for (bool found = search.First(folder + "/*.*", faAnyFile, rec, &visited); found; found = search.Next(rec)) {
-        if (rec.Name == "." || rec.Name == "..") continue;
-        const std::string path = folder + "/" + rec.Name;
-        if (rec.Link) {
-            std::error_code ec;
-            const fs::path real = fs::canonical(path, ec);
-            if (ec || !IsWithin(root, real)) continue;
-        }
-        const bool isFolder = (rec.Attr & faDirectory) != 0;
-        const bool isShortcut = !isFolder && FavoriteText(rec.Name, false);
-        if (!isFolder && !(withShortcuts && isShortcut)) continue;
-        TFavoritesFolder::Entry child{Join(parent.Path, rec.Name), rec.Name, isFolder, {}};
-        if (isFolder) Scan(root, path, child, withShortcuts, visited);
-        parent.Children.push_back(std::move(child));
-    }
+    TVisitedFolders visited;
+    WalkFolder(root.string(), top, visited,
+               [&](TFavoritesFolder::Entry& parent, const TSearchRec& rec,
+                   const std::string& path) -> TFavoritesFolder::Entry* {
+                   if (rec.Link) {
+                       std::error_code ec;
+                       const fs::path real = fs::canonical(path, ec);
+                       if (ec || !IsWithin(root, real)) return nullptr;
+                   }
+                   const bool isFolder = (rec.Attr & faDirectory) != 0;
+                   const bool isShortcut = !isFolder && FavoriteText(rec.Name, false);
+                   if (!isFolder && !(withShortcuts && isShortcut)) return nullptr;
+                   parent.Children.push_back({Join(parent.Path, rec.Name), rec.Name, isFolder, {}});
+                   return isFolder ? &parent.Children.back() : nullptr;
+               });
 }
 
 }  // namespace
@@ -226,8 +223,7 @@ std::string TFavoritesFolder::DisplayName(const Entry& entry)
 TFavoritesFolder::Entry TFavoritesFolder::Tree(bool withShortcuts) const
 {
     Entry root{"", "", true, {}};
-    TVisitedFolders visited;
-    Scan(root_, root_, root, withShortcuts, visited);
+    Scan(root_, root, withShortcuts);
     return root;
 }
 

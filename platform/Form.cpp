@@ -163,7 +163,6 @@ TForm::~TForm()
     shapeWatch_.reset();
     for (sigc::connection& wait : firstFrameWaits_) wait.disconnect();
     DestroyComponents();
-    if (appliedShape_) cairo_region_destroy(appliedShape_);
     if (Application().MainForm == this) Application().MainForm = nullptr;
 }
 
@@ -423,7 +422,7 @@ void TForm::BeforePaint(GdkFrameClock*, gpointer self)
 void TForm::AddKeyedPixels(cairo_region_t* region, TControl* control, int x, int y)
 {
     if (!control->Visible()) return;
-    cairo_region_t* own = cairo_region_create();
+    const TRegion own(cairo_region_create());
     if (auto* panel = dynamic_cast<TPanel*>(control)) {
         // Cut from the picture this frame shows: a paint that waits for
         // the frame runs now. What it runs into is reported, and the panel
@@ -433,10 +432,10 @@ void TForm::AddKeyedPixels(cairo_region_t* region, TControl* control, int x, int
         } catch (...) {
             Glib::exception_handlers_invoke();
         }
-        panel->Canvas().AddColorRegion(own, TransparentColorValue, x, y);
+        panel->Canvas().AddColorRegion(own.get(), TransparentColorValue, x, y);
     } else if (auto* image = dynamic_cast<TImage*>(control)) {
         const TPoint o = image->DrawnOrigin();
-        AddPixbufColorRegion(own, image->DrawnPixbuf(), TransparentColorValue, x + o.X, y + o.Y);
+        AddPixbufColorRegion(own.get(), image->DrawnPixbuf(), TransparentColorValue, x + o.X, y + o.Y);
     }
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         for (TControl* child : win->Controls()) {
@@ -447,29 +446,24 @@ void TForm::AddKeyedPixels(cairo_region_t* region, TControl* control, int x, int
                 // What a child covers is the child's to key.
                 cairo_rectangle_int_t r{x + child->Left(), y + child->Top(), std::max(child->Width(), 0),
                                         std::max(child->Height(), 0)};
-                cairo_region_subtract_rectangle(own, &r);
+                cairo_region_subtract_rectangle(own.get(), &r);
             }
-            AddKeyedPixels(own, child, x + child->Left(), y + child->Top());
+            AddKeyedPixels(own.get(), child, x + child->Left(), y + child->Top());
         }
     }
     cairo_rectangle_int_t bounds{x, y, std::max(control->Width(), 0), std::max(control->Height(), 0)};
-    cairo_region_intersect_rectangle(own, &bounds);
-    cairo_region_union(region, own);
-    cairo_region_destroy(own);
+    cairo_region_intersect_rectangle(own.get(), &bounds);
+    cairo_region_union(region, own.get());
 }
 
-cairo_region_t* TForm::KeyedShape()
+TRegion TForm::KeyedShape()
 {
-    cairo_region_t* keyed = cairo_region_create();
-    for (TControl* child : Controls()) AddKeyedPixels(keyed, child, child->Left(), child->Top());
-    if (cairo_region_is_empty(keyed)) {
-        cairo_region_destroy(keyed);
-        return nullptr;
-    }
+    const TRegion keyed(cairo_region_create());
+    for (TControl* child : Controls()) AddKeyedPixels(keyed.get(), child, child->Left(), child->Top());
+    if (cairo_region_is_empty(keyed.get())) return nullptr;
     cairo_rectangle_int_t all{0, 0, Width(), Height()};
-    cairo_region_t* shape = cairo_region_create_rectangle(&all);
-    cairo_region_subtract(shape, keyed);
-    cairo_region_destroy(keyed);
+    TRegion shape(cairo_region_create_rectangle(&all));
+    cairo_region_subtract(shape.get(), keyed.get());
     return shape;
 }
 
@@ -481,21 +475,18 @@ void TForm::SetWindowRgn(TRegion region)
 
 void TForm::UpdateShape()
 {
-    cairo_region_t* shape = KeyedShape();
+    TRegion shape = KeyedShape();
     if (windowRgn_) {
         if (shape)
-            cairo_region_intersect(shape, windowRgn_.get());
+            cairo_region_intersect(shape.get(), windowRgn_.get());
         else
-            shape = cairo_region_copy(windowRgn_.get());
+            shape.reset(cairo_region_copy(windowRgn_.get()));
     }
-    const bool same = (!shape && !appliedShape_) || (shape && appliedShape_ && cairo_region_equal(shape, appliedShape_));
-    if (same) {
-        if (shape) cairo_region_destroy(shape);
-        return;
-    }
-    if (appliedShape_) cairo_region_destroy(appliedShape_);
-    appliedShape_ = shape;
-    gtk_widget_shape_combine_region(GTK_WIDGET(window_.gobj()), shape);
+    const bool same = (!shape && !appliedShape_) ||
+                      (shape && appliedShape_ && cairo_region_equal(shape.get(), appliedShape_.get()));
+    if (same) return;
+    appliedShape_ = std::move(shape);
+    gtk_widget_shape_combine_region(GTK_WIDGET(window_.gobj()), appliedShape_.get());
 }
 
 void MinimizeApplication()

@@ -106,7 +106,7 @@ public:
     // every pixel of the key in what the window's parts show, with the
     // blends of it around them (see TCanvas::AddColorRegion), cut out. The
     // window takes it before each frame that follows a change.
-    cairo_region_t* KeyedShape();
+    TRegion KeyedShape();
     // The window region: only what lies inside it shows and takes input,
     // together with the colour key. The form keeps it, whatever size it
     // takes later; null gives the whole window back.
@@ -136,7 +136,7 @@ private:
     int alpha_ = 255;
     TWindowState state_ = TWindowState::wsNormal;
     TRect restored_;
-    cairo_region_t* appliedShape_ = nullptr;
+    TRegion appliedShape_;
     TRegion windowRgn_;
     std::unique_ptr<ShapeWatch> shapeWatch_;
     unsigned long shapedAt_ = 0;  // the count of changes the shape was cut at

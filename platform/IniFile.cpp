@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -86,21 +87,18 @@ struct Contents {
 };
 
 // Anything but a regular file (a folder, a pipe, a device) reads as a
-// missing file. Opened without blocking, so that a pipe never holds the
-// program up; the type is asked of the open file, which spares a second
-// look-up of the path.
+// missing file.
 Contents ReadBytes(const std::string& fileName)
 {
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {{}, errno == ENOENT || errno == ENOTDIR};
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return {};
+    const TRegularFile file(fileName);
+    if (file.Fd() < 0) {
+        const int error = file.Error();
+        return {{}, error == 0 || error == EISDIR || error == ENOENT || error == ENOTDIR};
     }
+    const int fd = file.Fd();
     // Room for the file up to the limit and one byte more, to see its end
     // (or a file grown past the limit) in one read.
-    std::string bytes(std::min(static_cast<std::size_t>(st.st_size), kMaxIniBytes) + 1, '\0');
+    std::string bytes(std::min(static_cast<std::size_t>(file.Size()), kMaxIniBytes) + 1, '\0');
     std::size_t used = 0;
     bool failed = false;
     while (used < bytes.size()) {
@@ -111,7 +109,6 @@ Contents ReadBytes(const std::string& fileName)
         used += static_cast<std::size_t>(n);
         if (used == bytes.size() && used <= kMaxIniBytes) bytes.resize(std::min(2 * used, kMaxIniBytes + 1));
     }
-    close(fd);
     if (failed) return {{}, false};
     const bool whole = used <= kMaxIniBytes;
     bytes.resize(std::min(used, kMaxIniBytes));

@@ -10,16 +10,16 @@
 
 namespace fs = std::filesystem;
 
-std::string InternetOptionsPath()
+std::string InternetOptionsPath(const std::string& program)
 {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path() / kInternetOptionsProgram).string();
+    return (self.parent_path() / program).string();
 }
 
-void ShowInternetOptions()
+void ShowInternetOptions(const std::string& name)
 {
-    const std::string program = InternetOptionsPath();
+    const std::string program = InternetOptionsPath(name);
     if (access(program.c_str(), X_OK) != 0)
         throw Exception(PlatformMessages::FileOpen(program, PlatformMessages::SystemReason(errno)));
     try {

@@ -6,8 +6,10 @@
 unsigned short VirtualKeyOf(guint keyval);
 inline constexpr unsigned short VK_ESCAPE = 27;
 
-// A key with the modifiers held for it: the key in lower case, Tab for the
-// Tab that Shift turns into ISO_Left_Tab, and any of Ctrl, Shift and Alt.
+// A key with the modifiers held for it, as every key table of the program
+// (the window's commands, the browser's accelerators) names it: the key in
+// lower case, Tab for the Tab that Shift turns into ISO_Left_Tab, and any of
+// Ctrl, Shift and Alt; other modifiers and lock keys play no part.
 struct TShortcut {
     guint keyval;
     guint modifiers;

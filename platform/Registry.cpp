@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,10 +31,29 @@ fs::path XdgDir(const char* variable, const char* defaultUnderHome)
     return fs::absolute(HomeDir() / defaultUnderHome);
 }
 
+std::string& UserFolderName()
+{
+    static std::string name;
+    return name;
+}
+
+// The program's folder in an XDG folder. Without a name it would be the
+// XDG folder itself, shared with every other program: that is a fault of
+// the program, never a place to write.
+fs::path OwnFolderIn(const fs::path& xdg)
+{
+    if (UserFolderName().empty()) {
+        std::fputs("The program's folder name was never set (SetUserFolderName).\n", stderr);
+        std::abort();
+    }
+    return xdg / UserFolderName();
+}
+
 }  // namespace
 
-std::string UserConfigDir() { return (XdgDir("XDG_CONFIG_HOME", ".config") / "vornix").string(); }
-std::string UserDataDir() { return (XdgDir("XDG_DATA_HOME", ".local/share") / "vornix").string(); }
+void SetUserFolderName(const std::string& name) { UserFolderName() = name; }
+std::string UserConfigDir() { return OwnFolderIn(XdgDir("XDG_CONFIG_HOME", ".config")).string(); }
+std::string UserDataDir() { return OwnFolderIn(XdgDir("XDG_DATA_HOME", ".local/share")).string(); }
 std::string UserRegistryFile() { return UserConfigDir() + "/registry.ini"; }
 std::string DefaultFavoritesDir() { return UserDataDir() + "/Favorites"; }
 

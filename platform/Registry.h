@@ -29,9 +29,12 @@ inline constexpr const char* kShellFoldersKey = "Software\\Microsoft\\Windows\\C
 inline constexpr const char* kUserShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-// $XDG_CONFIG_HOME/vornix, by default ~/.config/vornix.
+// Names the program's own folder below the user's configuration and data
+// folders: the program does, first thing, before any of them is asked for.
+void SetUserFolderName(const std::string& name);
+// $XDG_CONFIG_HOME/<name>, by default ~/.config/<name>.
 std::string UserConfigDir();
-// $XDG_DATA_HOME/vornix, by default ~/.local/share/vornix: web data and the
+// $XDG_DATA_HOME/<name>, by default ~/.local/share/<name>: web data and the
 // default Favorites folder live there.
 std::string UserDataDir();
 // UserConfigDir()/registry.ini.

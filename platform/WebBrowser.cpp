@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/GObjectRef.h"
+#include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/SignalConnection.h"
 #include "platform/WebBrowserDownload.h"
@@ -610,8 +611,7 @@ void TWebBrowser::RunProgramScript(const std::string& script)
 }
 
 struct TWebBrowser::Accelerator {
-    guint keyval;  // lower case
-    guint modifiers;
+    TShortcut key;
     bool (*action)(TWebBrowser&);  // false: the key was not for the browser after all
     bool inPageOnly;                // outside the page the key is the focus's own
 };
@@ -624,24 +624,24 @@ const TWebBrowser::Accelerator* TWebBrowser::AcceleratorOf(const GdkEventKey& ev
     static const Action zoomOut = [](TWebBrowser& b) { return b.ZoomOut(), true; };
     static const Action resetZoom = [](TWebBrowser& b) { return b.ResetZoom(), true; };
     static const Accelerator kAccelerators[] = {
-        {GDK_KEY_F5, 0, reload, false},
-        {GDK_KEY_r, GDK_CONTROL_MASK, reload, false},
-        {GDK_KEY_Left, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoBack(), true; }, false},
-        {GDK_KEY_Right, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoForward(), true; }, false},
-        {GDK_KEY_f, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.findBar_.Open(), true; }, false},
+        {{GDK_KEY_F5, 0}, reload, false},
+        {{GDK_KEY_r, GDK_CONTROL_MASK}, reload, false},
+        {{GDK_KEY_Left, GDK_MOD1_MASK}, [](TWebBrowser& b) { return b.GoBack(), true; }, false},
+        {{GDK_KEY_Right, GDK_MOD1_MASK}, [](TWebBrowser& b) { return b.GoForward(), true; }, false},
+        {{GDK_KEY_f, GDK_CONTROL_MASK}, [](TWebBrowser& b) { return b.findBar_.Open(), true; }, false},
         // Plus is a shifted key on most keyboards, equal its unshifted self.
-        {GDK_KEY_plus, GDK_CONTROL_MASK, zoomIn, false},
-        {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK, zoomIn, false},
-        {GDK_KEY_equal, GDK_CONTROL_MASK, zoomIn, false},
-        {GDK_KEY_KP_Add, GDK_CONTROL_MASK, zoomIn, false},
-        {GDK_KEY_minus, GDK_CONTROL_MASK, zoomOut, false},
-        {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, zoomOut, false},
-        {GDK_KEY_0, GDK_CONTROL_MASK, resetZoom, false},
-        {GDK_KEY_KP_0, GDK_CONTROL_MASK, resetZoom, false},
-        {GDK_KEY_p, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.Print(), true; }, false},
+        {{GDK_KEY_plus, GDK_CONTROL_MASK}, zoomIn, false},
+        {{GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, zoomIn, false},
+        {{GDK_KEY_equal, GDK_CONTROL_MASK}, zoomIn, false},
+        {{GDK_KEY_KP_Add, GDK_CONTROL_MASK}, zoomIn, false},
+        {{GDK_KEY_minus, GDK_CONTROL_MASK}, zoomOut, false},
+        {{GDK_KEY_KP_Subtract, GDK_CONTROL_MASK}, zoomOut, false},
+        {{GDK_KEY_0, GDK_CONTROL_MASK}, resetZoom, false},
+        {{GDK_KEY_KP_0, GDK_CONTROL_MASK}, resetZoom, false},
+        {{GDK_KEY_p, GDK_CONTROL_MASK}, [](TWebBrowser& b) { return b.Print(), true; }, false},
         // Esc in the find bar closes it; on a page that has loaded it is the
         // page's own.
-        {GDK_KEY_Escape, 0,
+        {{GDK_KEY_Escape, 0},
          [](TWebBrowser& b) {
              if (b.findBar_.HasFocus() || !b.Busy()) return false;
              return b.Stop(), true;
@@ -649,10 +649,9 @@ const TWebBrowser::Accelerator* TWebBrowser::AcceleratorOf(const GdkEventKey& ev
          true},
     };
     if (event.type != GDK_KEY_PRESS) return nullptr;
-    const guint keyval = gdk_keyval_to_lower(event.keyval);
-    const guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+    const TShortcut key = ShortcutOf(event);
     for (const Accelerator& a : kAccelerators)
-        if (a.keyval == keyval && a.modifiers == modifiers) return &a;
+        if (a.key == key) return &a;
     return nullptr;
 }
 
@@ -797,6 +796,7 @@ void TWebBrowser::SetEncoding(const std::string& charset)
 void TWebBrowser::GoHome()
 {
     TRegistry registry;
-    const std::string home = registry.OpenKeyReadOnly(kHomePageKey) ? registry.ReadString("HomePage") : std::string();
+    const bool kept = !HomePageKey.empty() && registry.OpenKeyReadOnly(HomePageKey);
+    const std::string home = kept ? registry.ReadString("HomePage") : std::string();
     Navigate(home.empty() ? DefaultHomePage : home);
 }

@@ -19,9 +19,6 @@ typedef struct _WebKitWebView WebKitWebView;
 // else is left as it is, for the error page.
 std::string CompleteAddress(const std::string& typed);
 
-// Where the user's home page is kept, as the Internet options edit it.
-inline constexpr const char* kHomePageKey = "Software\\Vornix\\WebBrowser";
-
 class TWebBrowser {
 public:
     // The command numbers of OnCommandStateChange.
@@ -50,8 +47,10 @@ public:
     void GoForward();
     void Refresh();
     // Loads the user's home page: the "HomePage" value of the registry key
-    // kHomePageKey, or DefaultHomePage while none is set.
+    // HomePageKey, or DefaultHomePage while none is set.
     void GoHome();
+    // Where the program keeps the user's home page, as its options edit it.
+    static inline std::string HomePageKey;
     static inline std::string DefaultHomePage = "about:blank";
     // When set, a page is loaded only where this answers true; other
     // navigations of every browser are dropped. Tests keep to 127.0.0.1.

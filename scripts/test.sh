@@ -3,6 +3,8 @@
 # on a virtual display.
 set -e
 cd "$(dirname "$0")/.."
+# The folders depend one way: an include that runs up fails at once.
+scripts/check-includes.sh
 scripts/build.sh
 # Tests run as root in a container, where the web engine's sandbox cannot
 # start; the program itself always keeps it on.

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ThemeFiles.h"
+#include "controls/ThemeFiles.h"
 
 namespace {
 

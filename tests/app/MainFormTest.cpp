@@ -13,12 +13,6 @@ using namespace test;
 namespace {
 class MainForm : public MainWindowTest {};
 
-std::string Repeat(const std::string& s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 struct Figure {
     const char* what;
@@ -68,7 +62,8 @@ TEST_F(MainForm, StartUpStateAndComposition)
     EXPECT_EQ(f.TabList.size(), 50u);
     EXPECT_EQ(f.ViewList.size(), 50u);
     EXPECT_EQ(f.TabCount, 0);
-    EXPECT_FALSE(f.CanGoBack || f.CanGoForward || f.FavoritesChanged || f.FrameSizing || f.ThemeMenuFilled);
+    EXPECT_FALSE(f.Navigation.CanGoBack || f.Navigation.CanGoForward || f.Favorites.FavoritesChanged ||
+                 f.Frame.FrameSizing || f.ThemeMenuFilled);
     EXPECT_EQ(f.ImageList1->Count(), 3);
     EXPECT_EQ(f.BackButton->ImageFile(), "resources/default/Toolbar/Button/back.bmp");
     EXPECT_EQ(f.CloseButton->ImageFile(), "resources/default/Toolbar/Button/sys.bmp");
@@ -116,7 +111,7 @@ TEST_F(MainForm, TitleIsCentredByItsByteCount)
     };
     for (const Case& c : cases) {
         f.Label3->SetCaption(c.title);
-        f.ApplyWidthLayout();
+        f.LayOut();
         EXPECT_EQ(f.Label3->Left(), c.left) << c.title;
     }
 }
@@ -205,13 +200,12 @@ TEST_F(MainForm, ShownWindowIsCutToTheFuchsiaCorners)
     TMainForm& f = *Open();
     f.Show();
     Pump(200);
-    cairo_region_t* shape = f.KeyedShape();
+    const TRegion shape = f.KeyedShape();
     ASSERT_NE(shape, nullptr);
-    EXPECT_FALSE(cairo_region_contains_point(shape, 0, 0));
-    EXPECT_FALSE(cairo_region_contains_point(shape, 871, 0));
-    EXPECT_TRUE(cairo_region_contains_point(shape, 436, 37));
-    EXPECT_TRUE(cairo_region_contains_point(shape, 10, 400));
-    cairo_region_destroy(shape);
+    EXPECT_FALSE(cairo_region_contains_point(shape.get(), 0, 0));
+    EXPECT_FALSE(cairo_region_contains_point(shape.get(), 871, 0));
+    EXPECT_TRUE(cairo_region_contains_point(shape.get(), 436, 37));
+    EXPECT_TRUE(cairo_region_contains_point(shape.get(), 10, 400));
 }
 
 TEST_F(MainForm, RightClickOnTheToolbarOrItsButtonsOpensTheCommandMenu)

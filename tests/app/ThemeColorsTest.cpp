@@ -63,12 +63,7 @@ TEST(ThemeColorValue, BadValueNamesTheTextThatFailed)
         {"#00 000", "'$ 0' は整数ではありません"},
     };
     for (const Case& c : cases) {
-        try {
-            ThemeColorValue(c.text);
-            ADD_FAILURE() << c.text << " was accepted";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.message) << c.text;
-        }
+        EXPECT_EQ(ErrorOf([&] { ThemeColorValue(c.text); }), c.message) << c.text;
     }
 }
 
@@ -105,12 +100,7 @@ TEST_F(ThemeColors, BadValueStopsAtItsKey)
     TMainForm& f = *Open();
     const TColor before = f.TabBgTextColor;
     WriteFile("resources/t/theme.ini", "[Colors]\nTitle=#FF0000\nTab=#00FF00\nTab_bg=#12\nFootBar=#FFFFFF\n");
-    try {
-        f.LoadThemeColors("resources/t");
-        FAIL() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "'$' は整数ではありません");
-    }
+    EXPECT_EQ(ErrorOf([&] { f.LoadThemeColors("resources/t"); }), "'$' は整数ではありません");
     EXPECT_EQ(f.Label3->Font().Color, 0x0000FFu);
     EXPECT_EQ(f.TabTextColor, 0x00FF00u);
     EXPECT_EQ(f.TabBgTextColor, before);

@@ -432,10 +432,8 @@ TEST_F(ThemeSwitch, SakuraRoundsTheWindowsCornersWideEnoughToSee)
     // Inside the small corners of the default theme, outside Sakura's.
     const Corner corners[] = {{3, 3}, {f.Width() - 4, 3}, {2, H - 2}, {f.Width() - 3, H - 2}};
     const auto inShape = [&](const Corner& c) {
-        cairo_region_t* shape = f.KeyedShape();
-        const bool in = !shape || cairo_region_contains_point(shape, c.x, c.y);
-        if (shape) cairo_region_destroy(shape);
-        return in;
+        const TRegion shape = f.KeyedShape();
+        return !shape || cairo_region_contains_point(shape.get(), c.x, c.y);
     };
     for (const Corner& c : corners) EXPECT_TRUE(inShape(c)) << c.x << ',' << c.y;
 

@@ -57,12 +57,6 @@ private:
     int port_ = 0;
 };
 
-std::string Repeat(const std::string& s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 TEST_F(BrowserView, TheTitleReachesTheViewTheLabelAndTheTabAndIsPlacedByTwoRules)
 {
@@ -196,7 +190,7 @@ TEST_F(BrowserView, BackAndForwardAvailabilityReachesTheMainWindow)
         SCOPED_TRACE(step.name);
         step.act(view->WebBrowser1, server);
         ASSERT_TRUE(WaitPage(view, server.Url(step.path), step.path + 1));
-        EXPECT_TRUE(WaitUntil([&] { return form->CanGoBack == step.back && form->CanGoForward == step.forward; },
+        EXPECT_TRUE(WaitUntil([&] { return form->Navigation.CanGoBack == step.back && form->Navigation.CanGoForward == step.forward; },
                               kPageTimeout));
         EXPECT_EQ(view->CanGoBack, step.back);
         EXPECT_EQ(view->CanGoForward, step.forward);
@@ -218,7 +212,7 @@ TEST_F(BrowserView, ATabMadeFromTheSpareViewStartsWithItsOwnPageAndReportsItAsAn
     ASSERT_TRUE(WaitUntil([] { return WebProcessIds().size() == 2; }, kPageTimeout * 2));
     TIEWindow* second = NewTab(server.Url("/b"));
     ASSERT_TRUE(WaitPage(second, server.Url("/b"), "b"));
-    EXPECT_FALSE(form->CanGoBack);
+    EXPECT_FALSE(form->Navigation.CanGoBack);
     EXPECT_FALSE(second->CanGoBack);
     EXPECT_EQ(form->Label3->Caption(), "b");
     EXPECT_EQ(TabOf(second)->TabTitle, "b");
@@ -311,10 +305,10 @@ TEST_F(BrowserView, ActivatingAViewThatNeverArrivedChangesOnlyTheTabLookAndTheFl
     arrived->WebBrowser1.Navigate(server.Url("/b"));
     ASSERT_TRUE(WaitPage(arrived, server.Url("/b"), "b"));
     TIEWindow* waiting = NewTab(silent.Url("/never"));
-    EXPECT_FALSE(form->CanGoBack);
+    EXPECT_FALSE(form->Navigation.CanGoBack);
 
     Click(*TabOf(arrived), 20, 10);
-    EXPECT_TRUE(form->CanGoBack);
+    EXPECT_TRUE(form->Navigation.CanGoBack);
     EXPECT_EQ(form->Addressbar->Text(), server.Url("/b"));
     const int left = form->Label3->Left();
 
@@ -323,7 +317,7 @@ TEST_F(BrowserView, ActivatingAViewThatNeverArrivedChangesOnlyTheTabLookAndTheFl
     EXPECT_EQ(waiting->CurrentURL, "");
     EXPECT_EQ(LookOf(*TabOf(waiting)), kSelectedLook);
     EXPECT_EQ(LookOf(*TabOf(arrived)), kUnselectedLook);
-    EXPECT_FALSE(form->CanGoBack);
+    EXPECT_FALSE(form->Navigation.CanGoBack);
     EXPECT_EQ(form->Addressbar->Text(), server.Url("/b"));
     EXPECT_EQ(form->Label3->Caption(), "b");
     EXPECT_EQ(form->Label3->Left(), left);

@@ -108,9 +108,9 @@ TEST_F(Navigation, BackAndForwardObeyTheFlagsAndActOnTheLeftPress)
     ASSERT_NE(backNormal, backLit);
 
     // Nothing to go back to: no highlight, and a press does nothing.
-    f.BackButtonMouseEnter(f.BackButton);
+    f.Navigation.BackButtonMouseEnter(f.BackButton);
     EXPECT_EQ(Middle(f.BackButton), backNormal);
-    f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+    f.Navigation.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
 
     f.CreateMDIChild(server.Url("/1"));
     WaitForUrl(server.Url("/1"));
@@ -119,26 +119,26 @@ TEST_F(Navigation, BackAndForwardObeyTheFlagsAndActOnTheLeftPress)
         view->WebBrowser1.Navigate(server.Url(page));
         WaitForUrl(server.Url(page));
     }
-    ASSERT_TRUE(WaitUntil([&] { return f.CanGoBack; }, kTimeout));
-    f.BackButtonMouseEnter(f.BackButton);
+    ASSERT_TRUE(WaitUntil([&] { return f.Navigation.CanGoBack; }, kTimeout));
+    f.Navigation.BackButtonMouseEnter(f.BackButton);
     EXPECT_EQ(Middle(f.BackButton), backLit);
-    f.BackButtonMouseLeave(f.BackButton);
+    f.Navigation.BackButtonMouseLeave(f.BackButton);
     EXPECT_EQ(Middle(f.BackButton), backNormal);
 
     // A double click reports two presses: two steps back.
-    f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
-    f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft | ssDouble, 5, 5);
+    f.Navigation.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+    f.Navigation.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft | ssDouble, 5, 5);
     WaitForUrl(server.Url("/1"));
-    ASSERT_TRUE(WaitUntil([&] { return f.CanGoForward && !f.CanGoBack; }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return f.Navigation.CanGoForward && !f.Navigation.CanGoBack; }, kTimeout));
 
     // A right press on forward only highlights, until the pointer leaves.
-    f.ForwardButtonMouseDown(f.ForwardButton, TMouseButton::mbRight, ssRight, 5, 5);
+    f.Navigation.ForwardButtonMouseDown(f.ForwardButton, TMouseButton::mbRight, ssRight, 5, 5);
     EXPECT_EQ(Middle(f.ForwardButton), fwdLit);
     Pump(300);
     EXPECT_EQ(view->CurrentURL, server.Url("/1"));
-    f.ForwardButtonMouseLeave(f.ForwardButton);
+    f.Navigation.ForwardButtonMouseLeave(f.ForwardButton);
     EXPECT_EQ(Middle(f.ForwardButton), fwdNormal);
-    f.ForwardButtonMouseDown(f.ForwardButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+    f.Navigation.ForwardButtonMouseDown(f.ForwardButton, TMouseButton::mbLeft, ssLeft, 5, 5);
     WaitForUrl(server.Url("/2"));
 }
 
@@ -164,9 +164,9 @@ TEST_F(Navigation, RefreshAndHomeHighlightOnPressAndActOnlyOnTheLeftButton)
     EXPECT_EQ(server.Hits("/page"), 1) << "a right press reloads nothing";
     EXPECT_EQ(server.Hits("/home"), 0);
 
-    f.RenewButtonMouseDown(f.RenewButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    f.Navigation.RenewButtonMouseDown(f.RenewButton, TMouseButton::mbLeft, ssLeft, 3, 3);
     ASSERT_TRUE(WaitUntil([&] { return server.Hits("/page") == 2; }, kTimeout));
-    f.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    f.Navigation.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
     WaitForUrl(server.Url("/home"));
     EXPECT_EQ(f.TabCount, 1);
 }
@@ -178,7 +178,7 @@ TEST_F(Navigation, HomeWithNoViewOpensExactlyOneTabOnTheHomePage)
     ASSERT_TRUE(registry.OpenKey(kHomePageKey, true));
     registry.WriteString("HomePage", server.Url("/home"));
     TMainForm& f = *Open();
-    f.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    f.Navigation.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
     EXPECT_EQ(f.TabCount, 1);
     WaitForUrl(server.Url("/home"));
     EXPECT_EQ(f.TabCount, 1);
@@ -189,7 +189,7 @@ TEST_F(Navigation, HomeWithoutAHomePageGoesToTheDefault)
     HttpServer server({{"/maker", HttpResponse::Html("<title>maker</title>")}});
     TWebBrowser::DefaultHomePage = server.Url("/maker");
     TMainForm& f = *Open();
-    f.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
+    f.Navigation.HomeButtonMouseDown(f.HomeButton, TMouseButton::mbLeft, ssLeft, 3, 3);
     WaitForUrl(server.Url("/maker"));
 }
 
@@ -218,10 +218,10 @@ TEST_F(Navigation, TheAddressBoxAndBackFollowMovesWithinThePage)
     }
     // Three presses on back: over both moves to the first page.
     for (const std::string& url : {server.Url("/page#a"), server.Url("/page"), server.Url("/first")}) {
-        ASSERT_TRUE(WaitUntil([&] { return f.CanGoBack; }, kTimeout));
-        f.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
+        ASSERT_TRUE(WaitUntil([&] { return f.Navigation.CanGoBack; }, kTimeout));
+        f.Navigation.BackButtonMouseDown(f.BackButton, TMouseButton::mbLeft, ssLeft, 5, 5);
         WaitForUrl(url);
         EXPECT_EQ(f.Addressbar->Text(), url);
     }
-    EXPECT_TRUE(WaitUntil([&] { return !f.CanGoBack && f.CanGoForward; }, kTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return !f.Navigation.CanGoBack && f.Navigation.CanGoForward; }, kTimeout));
 }

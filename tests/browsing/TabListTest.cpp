@@ -397,15 +397,15 @@ TEST_F(TabList, ClosingTheOnlyTabEmptiesTheAddressTheTitleAndTheHistoryFlags)
     ASSERT_TRUE(WaitPage(view, server.Url("/a"), "a"));
     view->WebBrowser1.Navigate(server.Url("/b"));
     ASSERT_TRUE(WaitPage(view, server.Url("/b"), "b"));
-    ASSERT_TRUE(form->CanGoBack);
+    ASSERT_TRUE(form->Navigation.CanGoBack);
     ASSERT_EQ(form->Label3->Caption(), "b");
 
     form->TabList[0]->CloseTab();
     EXPECT_EQ(form->TabCount, 0);
     EXPECT_EQ(form->Addressbar->Text(), "");
     EXPECT_EQ(form->Label3->Caption(), "");
-    EXPECT_FALSE(form->CanGoBack);
-    EXPECT_FALSE(form->CanGoForward);
+    EXPECT_FALSE(form->Navigation.CanGoBack);
+    EXPECT_FALSE(form->Navigation.CanGoForward);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(form->ActiveView(), nullptr);
     ExpectInvariants(*form, {});
@@ -481,7 +481,7 @@ TEST_F(TabList, AClosedViewThatStillHearsFromItsPageChangesNothing)
     EXPECT_EQ(form->Label3->Caption(), "kept");
     EXPECT_EQ(form->Label2->Caption(), "");
     EXPECT_EQ(form->Addressbar->Text(), server.Url("/kept"));
-    EXPECT_FALSE(form->CanGoBack);
+    EXPECT_FALSE(form->Navigation.CanGoBack);
     ASSERT_TRUE(WaitIdle());
     ExpectInvariants(*form, {kept});
 }

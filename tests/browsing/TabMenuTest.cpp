@@ -89,7 +89,7 @@ TEST_F(TabMenu, AddingWritesAShortcutThatTheRebuiltSidePanelShows)
     TIEWindow* active = NewTab(server.Url("/active"));
     ASSERT_TRUE(WaitPage(active, server.Url("/active"), "active"));
     ASSERT_EQ(SidePanel(), std::vector<std::string>{});
-    ASSERT_FALSE(form->FavoritesChanged);
+    ASSERT_FALSE(form->Favorites.FavoritesChanged);
 
     TTab& tab = *TabOf(view);
     tab.TabMenu->OnPopup(tab.TabMenu);
@@ -98,7 +98,7 @@ TEST_F(TabMenu, AddingWritesAShortcutThatTheRebuiltSidePanelShows)
     EXPECT_EQ(dialogs, std::vector<std::string>{"お気に入りの追加"});
     const fs::path shortcut = fs::path(DefaultFavoritesDir()) / "A page_ worth keeping.url";
     EXPECT_EQ(ReadFile(shortcut), "[InternetShortcut]\r\nURL=" + server.Url("/page") + "\r\n");
-    EXPECT_TRUE(form->FavoritesChanged);
+    EXPECT_TRUE(form->Favorites.FavoritesChanged);
     EXPECT_EQ(SidePanel(), std::vector<std::string>{"A page_ worth keeping -> " + server.Url("/page")});
     EXPECT_TRUE(messages.empty());
 }
@@ -112,7 +112,7 @@ TEST_F(TabMenu, AFailedAddIsReportedAndChangesNothingElse)
     const std::string favorites = DefaultFavoritesDir();
     WriteFile(favorites + "/kept.url", "[InternetShortcut]\r\nURL=http://kept.example/\r\n");
     form->TreeView1->Items().Clear();
-    form->LoadFavorites();
+    form->Favorites.LoadFavorites();
     ASSERT_EQ(SidePanel(), std::vector<std::string>{"kept -> http://kept.example/"});
     fs::rename(favorites, favorites + ".moved");
 
@@ -122,7 +122,7 @@ TEST_F(TabMenu, AFailedAddIsReportedAndChangesNothingElse)
 
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(messages, std::vector<std::string>{PlatformMessages::FavoritesNotFound(favorites)});
-    EXPECT_FALSE(form->FavoritesChanged);
+    EXPECT_FALSE(form->Favorites.FavoritesChanged);
     EXPECT_EQ(SidePanel(), std::vector<std::string>{"kept -> http://kept.example/"});
 }
 

@@ -1,5 +1,6 @@
 // The frame of the borderless main window: the zones of the toolbar, side
-// bars and footer, moves and resizes by real drags under a window manager,
+// bars and footer, on a fake window and on the main window, moves and
+// resizes by real drags under a window manager,
 // the caption buttons, the toolbar's double click, sizes a window manager
 // refuses, and the page kept still while the frame resizes.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <tuple>
 
 #include "browsing/CHILDWIN.h"
+#include "controls/Frame.h"
 #include "platform/Application.h"
 #include "platform/WindowLock.h"
 #include "support/MainWindow.h"
@@ -85,6 +87,119 @@ protected:
 
 }  // namespace
 
+// ---- The zones, on a fake window ----------------------------------------------
+
+namespace {
+
+// A window of any size that records what the frame asks of it.
+struct FakeFrameHost : IFrameHost {
+    int FrameWidth() const override { return width; }
+    int FrameHeight() const override { return height; }
+    void FrameCommand(unsigned command, int, int) override { commands.push_back(command); }
+    void LockView() override { locked = true; }
+    void UnlockView() override { locked = false; }
+    void LayOut() override { ++layouts; }
+
+    int width = 500, height = 300;
+    std::vector<unsigned> commands;
+    bool locked = false;
+    int layouts = 0;
+};
+
+}  // namespace
+
+// The spec's boundary points of the toolbar's and the footer's zones, on a
+// window narrower than the main window's first size: the zones follow the
+// window's width. No display is needed.
+TEST(FrameZones, CommandAndCursorAtTheBoundariesFollowTheWindowsSize)
+{
+    FakeFrameHost host;
+    TFrame frame(host, nullptr);
+    const int w = host.width;
+    constexpr TCursor kBefore = crHandPoint;  // what the part shows before the move
+    enum Part { Top, Footer };
+    struct Case {
+        Part part;
+        TShiftState shift;
+        int x, y;
+        std::optional<unsigned> command;
+        TCursor cursor;  // after the move
+        bool sizing;     // after the move, from false
+    };
+    const Case cases[] = {
+        // A press at (3, 8) resizes by the top left corner, though the cursor
+        // there is the horizontal one; at (W-15, 2) by the top edge, though
+        // the cursor there is the top right one.
+        {Top, ssLeft, 3, 8, kTopLeft, crSizeWE, true},
+        {Top, 0, 3, 8, {}, crSizeWE, false},
+        {Top, ssLeft, w - 15, 2, kTop, crSizeNESW, true},
+        {Top, 0, w - 15, 2, {}, crSizeNESW, false},
+        {Top, ssLeft, 5, 10, kTopLeft, crSizeWE, true},
+        {Top, ssLeft, 6, 10, kMove, kBefore, false},
+        {Top, ssLeft, w - 10, 0, kTopRight, crSizeNESW, true},
+        {Top, ssLeft, w - 10, 11, kRight, crSizeWE, true},
+        {Top, ssLeft, w - 11, 11, kMove, kBefore, false},
+        {Top, ssLeft, w, 74, kRight, crSizeWE, true},
+        {Top, ssLeft, 0, 74, kLeft, crSizeWE, true},
+        {Top, ssLeft, 250, 5, kTop, crSizeNS, true},
+        {Top, ssLeft, 250, 6, kMove, kBefore, false},
+        {Top, 0, 0, 0, {}, crSizeNWSE, false},
+        {Top, 0, w - 20, 5, {}, crSizeNESW, false},
+        {Top, 0, w - 20, 6, {}, crDefault, false},
+        {Top, 0, 250, 40, {}, crDefault, false},
+        // The footer: its upper middle starts nothing, its lower part resizes.
+        {Footer, ssLeft, 250, 5, {}, kBefore, false},
+        {Footer, ssLeft, 250, 14, {}, kBefore, false},
+        {Footer, ssLeft, 250, 15, kBottom, kBefore, true},
+        {Footer, ssLeft, 250, 25, kBottom, kBefore, true},
+        {Footer, ssLeft, 250, 26, {}, kBefore, false},
+        {Footer, ssLeft, 5, 20, kBottomLeft, kBefore, true},
+        {Footer, ssLeft, 10, 5, kLeft, kBefore, true},
+        {Footer, ssLeft, 11, 20, kBottom, kBefore, true},
+        {Footer, ssLeft, w - 10, 25, kBottomRight, kBefore, true},
+        {Footer, ssLeft, w - 5, 5, kRight, kBefore, true},
+        {Footer, 0, 250, 5, {}, crDefault, false},
+        {Footer, 0, 250, 20, {}, crSizeNS, false},
+        {Footer, 0, 5, 20, {}, crSizeNESW, false},
+        {Footer, 0, w, 20, {}, crSizeNWSE, false},
+        {Footer, 0, w - 5, 5, {}, crSizeWE, false},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.part == Top ? "toolbar" : "footer") + (c.shift ? " pressed" : "") +
+                                  " (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+        host.commands.clear();
+        frame.FrameSizing = false;
+        host.locked = true;
+        const TCursor after = c.part == Top ? frame.TopAreaMove(c.shift, c.x, c.y, kBefore)
+                                            : frame.FooterMove(c.shift, c.x, c.y, kBefore);
+        EXPECT_EQ(host.commands, c.command ? std::vector<unsigned>{*c.command} : std::vector<unsigned>{}) << where;
+        EXPECT_EQ(after, c.cursor) << where;
+        EXPECT_EQ(frame.FrameSizing, c.sizing) << where;
+        // Crossing the frame without the button lets the page draw again.
+        EXPECT_EQ(host.locked, c.shift != 0) << where;
+    }
+}
+
+TEST(FrameZones, ThePageIsHeldOnlyWhileTheFrameSizesAndTheLayoutPassLetsItGo)
+{
+    FakeFrameHost host;
+    TFrame frame(host, nullptr);
+    int w = 0, h = 0;
+    for (const auto& [sizing, resize, locks] : {std::tuple{false, true, false}, std::tuple{true, false, false},
+                                                std::tuple{true, true, true}}) {
+        host.locked = false;
+        frame.FrameSizing = sizing;
+        bool proposed = resize;
+        frame.FormCanResize(nullptr, w, h, proposed);
+        EXPECT_EQ(host.locked, locks) << sizing << resize;
+        EXPECT_EQ(proposed, resize) << "never cleared";
+    }
+    frame.FormResize(nullptr);
+    EXPECT_EQ(host.layouts, 1);
+    EXPECT_FALSE(host.locked);
+    EXPECT_TRUE(frame.FrameSizing) << "a resize's end does not end the sizing";
+}
+
 // ---- The zones, through the bound handlers ----------------------------------
 
 TEST_F(Frame, TopAreaCommandsFirstMatchWithInclusiveBounds)
@@ -109,12 +224,12 @@ TEST_F(Frame, TopAreaCommandsFirstMatchWithInclusiveBounds)
         for (const Case& c : cases) {
             for (bool before : {false, true}) {
                 sent.clear();
-                f.FrameSizing = before;
+                f.Frame.FrameSizing = before;
                 area->OnMouseMove(area, ssLeft, c.x, c.y);
                 const std::string where = name + " (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
                 EXPECT_EQ(sent, std::vector<unsigned>{c.command}) << where;
                 // A move leaves FrameSizing as it was.
-                EXPECT_EQ(f.FrameSizing, c.sizing || before) << where;
+                EXPECT_EQ(f.Frame.FrameSizing, c.sizing || before) << where;
             }
         }
     }
@@ -138,10 +253,10 @@ TEST_F(Frame, TopAreaCursorsDifferFromItsCommands)
     for (const auto& [name, area] : TopAreas(f)) {
         for (const Case& c : cases) {
             area->SetCursor(crSizeNS);
-            f.FrameSizing = true;
+            f.Frame.FrameSizing = true;
             area->OnMouseMove(area, 0, c.x, c.y);
             EXPECT_EQ(area->Cursor(), c.cursor) << name << " (" << c.x << ", " << c.y << ")";
-            EXPECT_FALSE(f.FrameSizing);
+            EXPECT_FALSE(f.Frame.FrameSizing);
         }
     }
     EXPECT_TRUE(sent.empty());
@@ -175,15 +290,15 @@ TEST_F(Frame, FooterCommandsAndCursors)
     for (const Case& c : cases) {
         const std::string where = "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
         sent.clear();
-        f.FrameSizing = false;
+        f.Frame.FrameSizing = false;
         f.Image7->SetCursor(crSizeWE);
         f.Image7->OnMouseMove(f.Image7, ssLeft, c.x, c.y);
         EXPECT_EQ(sent, c.command ? std::vector<unsigned>{*c.command} : std::vector<unsigned>{}) << where;
-        EXPECT_EQ(f.FrameSizing, c.command.has_value()) << where;
+        EXPECT_EQ(f.Frame.FrameSizing, c.command.has_value()) << where;
         EXPECT_EQ(f.Image7->Cursor(), crSizeWE) << where << ": a press leaves the cursor alone";
         f.Image7->OnMouseMove(f.Image7, 0, c.x, c.y);
         EXPECT_EQ(f.Image7->Cursor(), c.cursor) << where;
-        EXPECT_FALSE(f.FrameSizing) << where;
+        EXPECT_FALSE(f.Frame.FrameSizing) << where;
     }
 }
 
@@ -204,10 +319,10 @@ TEST_F(Frame, SideBarsResizeByTheirEdgeAndTheTitleMoves)
     };
     for (const Case& c : cases) {
         sent.clear();
-        f.FrameSizing = c.sizingBefore;
+        f.Frame.FrameSizing = c.sizingBefore;
         c.control->OnMouseMove(c.control, c.shift, 1, 200);
         EXPECT_EQ(sent, c.commands) << c.control->Name() << " shift " << c.shift;
-        EXPECT_EQ(f.FrameSizing, c.sizingAfter) << c.control->Name() << " shift " << c.shift;
+        EXPECT_EQ(f.Frame.FrameSizing, c.sizingAfter) << c.control->Name() << " shift " << c.shift;
         EXPECT_EQ(c.control->Cursor(), c.control == f.Label3 ? crDefault : crSizeWE);
     }
 }
@@ -220,7 +335,7 @@ TEST_F(Frame, CanResizeLocksTheActiveBrowserOnlyWhileTheFrameSizes)
     f.Show();
     int w = f.Width(), h = f.Height();
     bool resize = true;
-    f.FrameSizing = true;
+    f.Frame.FrameSizing = true;
     f.OnCanResize(&f, w, h, resize);
     EXPECT_FALSE(WindowUpdateLocked()) << "no view, nothing to lock";
     EXPECT_FALSE(f.Timer1->Enabled());
@@ -234,7 +349,7 @@ TEST_F(Frame, CanResizeLocksTheActiveBrowserOnlyWhileTheFrameSizes)
         bool sizing, resize, locks;
     };
     for (const Case& c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
-        f.FrameSizing = c.sizing;
+        f.Frame.FrameSizing = c.sizing;
         resize = c.resize;
         f.OnCanResize(&f, w, h, resize);
         EXPECT_EQ(WindowUpdateLocked(view->WebBrowser1.Widget()), c.locks);
@@ -265,10 +380,10 @@ TEST_F(Frame, APointerCrossingTheFrameWithoutAButtonReleasesTheLock)
                            Place{"right bar", f.Image6, 0, 300}, Place{"footer", f.Image7, 500, 5}}) {
         MovePointer(*f.Panel2, 60, 200);
         LockWindowUpdate(f.Panel2->Widget());
-        f.FrameSizing = true;
+        f.Frame.FrameSizing = true;
         ASSERT_TRUE(WindowUpdateLocked());
         MovePointer(*p.control, p.x, p.y);
-        EXPECT_TRUE(WaitUntil([&] { return !WindowUpdateLocked() && !f.FrameSizing; }, 3000)) << p.what;
+        EXPECT_TRUE(WaitUntil([&] { return !WindowUpdateLocked() && !f.Frame.FrameSizing; }, 3000)) << p.what;
     }
     // The footer's lower middle shows the vertical sizing cursor, its upper
     // middle the default one.
@@ -371,7 +486,7 @@ TEST_F(FrameOnDesktop, DragsMoveAndResizeTheWindowAndTheLayoutFollows)
         {"top left corner", f.ToolBarPanel, 3, 8, -40, -30, 1, 1, -1, -1, true},
     };
     for (const Drag& d : drags) {
-        f.FrameSizing = false;
+        f.Frame.FrameSizing = false;
         MovePointer(*d.control, d.x, d.y);
         const ScreenGeometry before = GeometryOf(f.Window());
         DragFrom(*d.control, d.x, d.y, d.dx, d.dy);
@@ -387,7 +502,7 @@ TEST_F(FrameOnDesktop, DragsMoveAndResizeTheWindowAndTheLayoutFollows)
             << GeometryOf(f.Window()).width << " x " << GeometryOf(f.Window()).height << "; form " << f.Left() << ", "
             << f.Top() << " " << f.Width() << " x " << f.Height();
         ExpectFormFollowsTheWindow(f);
-        EXPECT_EQ(f.FrameSizing, d.sizing) << d.what;
+        EXPECT_EQ(f.Frame.FrameSizing, d.sizing) << d.what;
     }
     // Shown again, the window stays where the user put it.
     const ScreenGeometry placed = GeometryOf(f.Window());
@@ -433,7 +548,7 @@ TEST_F(FrameOnDesktop, ResizeFreezesThePageAndTheLayoutPassReleasesIt)
     EXPECT_EQ(lockedOnEntry, passes) << "every step of the resize found the page frozen";
     EXPECT_EQ(lockedOnExit, 0) << "and the layout pass released it";
     EXPECT_TRUE(timerRan);
-    EXPECT_TRUE(f.FrameSizing) << "until the pointer crosses the frame again";
+    EXPECT_TRUE(f.Frame.FrameSizing) << "until the pointer crosses the frame again";
     f.OnResize = resize;
 }
 

@@ -8,6 +8,7 @@
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
 #include "platform/Error.h"
+#include "platform/Label.h"
 #include "support/Bmp.h"
 #include "support/MainWindow.h"
 
@@ -121,12 +122,7 @@ TEST_F(Panels, MissingAndInvalidFilesRaiseThePlatformMessages)
     for (const Case& c : cases) {
         auto* item = Make<TToolBarItem>(10, 10);
         item->SetImageFile(dir / "ok.bmp");
-        try {
-            item->SetImageFile(c.path);
-            ADD_FAILURE() << c.path;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        EXPECT_EQ(ErrorOf([&] { item->SetImageFile(c.path); }), c.message) << c.path;
         // The area keeps what was drawn before.
         EXPECT_TRUE(AllPixels(item->Canvas(), kRed));
         EXPECT_THROW(item->ShowHighlight(), Exception);
@@ -139,6 +135,46 @@ TEST_F(Panels, CaseOfAThemePathDoesNotMatter)
     auto* bar = Make<TTextBar>(5, 5);
     bar->SetImageFile(dir / "toolbar/Toolbar.bmp");
     EXPECT_EQ(bar->Canvas().Pixel(0, 0), kRed);
+}
+
+// The toolbar draws the title of the label it was given, where the label
+// is and in its colour, at every paint: no main window is needed.
+TEST_F(Panels, ToolBarDrawsTheTitleOfItsLabel)
+{
+    WriteSolidBmp(dir / "toolbar.bmp", 8, 8, kWhite);
+    auto* title = TComponent::Create<TLabel>(&root);
+    title->SetBounds(40, 4, 300, 13);
+    title->SetFontColor(kRed);
+    auto* bar = TComponent::Create<TToolBar>(&root, title);
+    bar->SetBounds(0, 0, 600, 75);
+    bar->SetImageFile(dir / "toolbar.bmp");
+    EXPECT_TRUE(AllPixels(bar->Canvas(), kWhite)) << "no caption, no title";
+    // The columns the title covers, and whether it is drawn in red.
+    const auto drawn = [&](int& first, int& last, bool& red) {
+        first = bar->Width(), last = -1, red = false;
+        for (int y = 0; y < bar->Height(); ++y)
+            for (int x = 0; x < bar->Width(); ++x)
+                if (const TColor c = bar->Canvas().Pixel(x, y); c != kWhite) {
+                    first = std::min(first, x), last = std::max(last, x);
+                    red = red || (GetRValue(c) > 200 && GetGValue(c) < 100 && GetBValue(c) < 100);
+                    EXPECT_LE(y, 21) << "within the title's line";
+                }
+    };
+    for (int left : {40, 200}) {
+        title->SetLeft(left);
+        title->SetCaption("Example page");
+        bar->Repaint();
+        int first = 0, last = 0;
+        bool red = false;
+        drawn(first, last, red);
+        EXPECT_GE(first, left);
+        EXPECT_LT(first, left + 10);
+        EXPECT_GT(last, first + 30);
+        EXPECT_TRUE(red);
+    }
+    title->SetCaption("");
+    bar->Repaint();
+    EXPECT_TRUE(AllPixels(bar->Canvas(), kWhite)) << "the title went with the caption";
 }
 
 namespace {

@@ -39,37 +39,7 @@ constexpr unsigned kLeft = 61441, kRight = 61442, kTop = 61443, kTopLeft = 61444
 constexpr int W = 271, H = 317;  // the window's size at start
 constexpr const char* kHint = "削除などは \"お気に入りの整理\" からお願いします。。";
 
-fs::path Fav() { return DefaultFavoritesDir(); }
 
-std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
-
-void DumpNode(const TTreeNode& node, int depth, std::string& out)
-{
-    out += std::string(2 * depth, ' ') + node.Text();
-    if (node.Expanded()) out += " (expanded)";
-    out += "\n";
-    for (const auto& child : node.Children()) DumpNode(*child, depth + 1, out);
-}
-
-std::string Dump(TTreeView& tree)
-{
-    std::string out;
-    for (int i = 0; i < tree.Items().TopCount(); ++i) DumpNode(*tree.Items().Top(i), 0, out);
-    return out;
-}
-
-TTreeNode* Find(TTreeView& tree, const std::string& text)
-{
-    std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* node) -> TTreeNode* {
-        if (node->Text() == text) return node;
-        for (const auto& child : node->Children())
-            if (TTreeNode* found = find(child.get())) return found;
-        return nullptr;
-    };
-    TTreeNode* found = tree.Items().TopCount() ? find(tree.Items().Top(0)) : nullptr;
-    EXPECT_TRUE(found) << text;
-    return found;
-}
 
 // The Favorites folder: a page, a folder with a page, a page with an empty
 // URL.
@@ -95,7 +65,7 @@ protected:
     TBookmarkDlg& OpenWindows(bool mainShown = false)
     {
         OpenForm(mainShown);
-        dlg = TComponent::Create<TBookmarkDlg>(&Application());
+        dlg = TComponent::Create<TBookmarkDlg>(&Application(), form->Favorites);
         return *dlg;
     }
     // The system commands the window sends, recorded instead of carried out.
@@ -112,7 +82,7 @@ protected:
         form->D1->Widget().activate();
         EXPECT_TRUE(WaitUntil([&] { return dlg->AlphaBlendValue() == TBookmarkDlg::kShownAlpha; }, kPageTimeout));
     }
-    TTreeNode* Node(const std::string& text) { return Find(*dlg->TreeView1, text); }
+    TTreeNode* Node(const std::string& text) { return FindNode(*dlg->TreeView1, text); }
     // Runs the menu item with the shell's dialogs answered by `steps`, one
     // for each dialog's title; a dialog without a step is a failure.
     void script(TMenuItem* item, std::map<std::string, std::function<void(Gtk::Dialog&)>> steps)
@@ -295,12 +265,12 @@ TEST_F(BookmarkWindow, CreatedHiddenWithItsOwnTreeAndItsLayout)
     OpenWindows();
     EXPECT_FALSE(dlg->Window().get_visible());
     EXPECT_FALSE(form->D1->Checked());
-    EXPECT_EQ(Dump(*dlg->TreeView1), "お気に入り\n  a\n  empty\n  Links\n    inner\n");
+    EXPECT_EQ(TreeText(*dlg->TreeView1), "お気に入り\n  a\n  empty\n  Links\n    inner\n");
     EXPECT_EQ(Node("a")->Data().value_or(""), server.Url("/a"));
     EXPECT_EQ(Node("a")->ImageIndex(), 2);
     EXPECT_EQ(dlg->TreeView1->Images(), nullptr);
     // Its own nodes, not the side panel's.
-    EXPECT_NE(Node("a"), Find(*form->TreeView1, "a"));
+    EXPECT_NE(Node("a"), FindNode(*form->TreeView1, "a"));
     struct Bounds {
         TControl* control;
         int left, top, width, height;
@@ -351,18 +321,18 @@ TEST_F(BookmarkWindow, BothTreesFollowTheFolderKeepingOpenFoldersAndSelection)
     OpenWindows(true);
     ShowFromMenu();
     TTreeView* trees[] = {form->TreeView1, dlg->TreeView1};
-    for (TTreeView* tree : trees) tree->SetSelected(Find(*tree, "inner"));
+    for (TTreeView* tree : trees) tree->SetSelected(FindNode(*tree, "inner"));
     const auto expect = [&](const std::string& shown) {
         for (TTreeView* tree : trees) {
-            EXPECT_EQ(Dump(*tree), shown) << tree->Name();
-            EXPECT_EQ(tree->Selected(), Find(*tree, "inner")) << tree->Name();
+            EXPECT_EQ(TreeText(*tree), shown) << tree->Name();
+            EXPECT_EQ(tree->Selected(), FindNode(*tree, "inner")) << tree->Name();
         }
     };
     const auto showsEverywhere = [&](const std::string& text) {
         return WaitUntil(
             [&] {
                 for (TTreeView* tree : trees)
-                    if (Dump(*tree).find(text) == std::string::npos) return false;
+                    if (TreeText(*tree).find(text) == std::string::npos) return false;
                 return true;
             },
             1000);
@@ -385,25 +355,25 @@ TEST_F(BookmarkWindow, BothTreesFollowTheFolderKeepingOpenFoldersAndSelection)
                             dialog.response(Gtk::RESPONSE_OK);
                         }}});
     expect("お気に入り (expanded)\n  empty\n  Links (expanded)\n    created\n    inner\n  renamed\n");
-    EXPECT_EQ(Find(*dlg->TreeView1, "renamed")->Data().value_or(""), server.Url("/a"));
+    EXPECT_EQ(FindNode(*dlg->TreeView1, "renamed")->Data().value_or(""), server.Url("/a"));
 
     // Hidden, the window follows too; an add has its next show read the
     // folder once more, which changes nothing then.
     form->D1->Widget().activate();
     ASSERT_FALSE(dlg->Window().get_visible());
     fs::remove(Fav() / "empty.url");
-    EXPECT_TRUE(WaitUntil([&] { return Dump(*dlg->TreeView1).find("empty") == std::string::npos; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return TreeText(*dlg->TreeView1).find("empty") == std::string::npos; }, 1000));
     TIEWindow* view = NewTab(server.Url("/a"));
     ASSERT_TRUE(WaitPage(view, server.Url("/a"), "Page A"));
     script(form->N26, {{"お気に入りの追加", [](Gtk::Dialog& dialog) {
                             Named<Gtk::Entry>(dialog, "name")->set_text("Added");
                             dialog.response(Gtk::RESPONSE_OK);
                         }}});
-    ASSERT_TRUE(form->FavoritesChanged);
+    ASSERT_TRUE(form->Favorites.FavoritesChanged);
     const std::string added = "お気に入り (expanded)\n  Added\n  Links (expanded)\n    created\n    inner\n  renamed\n";
     expect(added);
     ShowFromMenu();
-    EXPECT_FALSE(form->FavoritesChanged);
+    EXPECT_FALSE(form->Favorites.FavoritesChanged);
     expect(added);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
@@ -418,13 +388,13 @@ TEST_F(BookmarkWindow, AFavoritesFolderMovedElsewhereShowsInBothTrees)
     ASSERT_TRUE(registry.OpenKey(kShellFoldersKey, false));
     registry.WriteString("Favorites", elsewhere.string());
     for (TTreeView* tree : {form->TreeView1, dlg->TreeView1})
-        EXPECT_TRUE(WaitUntil([&] { return Dump(*tree) == "お気に入り\n  other\n"; }, 1000)) << Dump(*tree);
+        EXPECT_TRUE(WaitUntil([&] { return TreeText(*tree) == "お気に入り\n  other\n"; }, 1000)) << TreeText(*tree);
 
     // The new folder is watched.
     WriteFile(elsewhere / "second.url", Shortcut(server.Url("/second")));
     for (TTreeView* tree : {form->TreeView1, dlg->TreeView1})
-        EXPECT_TRUE(WaitUntil([&] { return Dump(*tree) == "お気に入り\n  other\n  second\n"; }, 1000))
-            << Dump(*tree);
+        EXPECT_TRUE(WaitUntil([&] { return TreeText(*tree) == "お気に入り\n  other\n  second\n"; }, 1000))
+            << TreeText(*tree);
 }
 
 TEST_F(BookmarkWindow, EachShowStartsTransparentAndFadesInToTwoHundred)
@@ -473,7 +443,7 @@ TEST_P(OpenFromWindow, DoubleClickAndEnterOpenPagesUncheckD1AndKeepTheWindowDele
     OpenWindows(true);
     ShowFromMenu();
     if (c.node) dlg->TreeView1->SetSelected(Node(c.node));
-    const std::string before = Dump(*dlg->TreeView1);
+    const std::string before = TreeText(*dlg->TreeView1);
     const std::vector<std::function<void()>> ways = {
         [&] { dlg->TreeView1->OnDblClick(dlg->TreeView1); },
         [&] {
@@ -495,7 +465,7 @@ TEST_P(OpenFromWindow, DoubleClickAndEnterOpenPagesUncheckD1AndKeepTheWindowDele
     unsigned short del = VK_DELETE;
     dlg->TreeView1->OnKeyDown(dlg->TreeView1, del, 0);
     EXPECT_EQ(boxes, (c.node ? std::vector<Box>{{"Vornix", kHint}} : std::vector<Box>{}));
-    EXPECT_EQ(Dump(*dlg->TreeView1), before);
+    EXPECT_EQ(TreeText(*dlg->TreeView1), before);
     EXPECT_TRUE(fs::exists(Fav() / "a.url"));
 }
 
@@ -672,10 +642,10 @@ TEST_P(JapaneseWindowsFavorites, ShowTheirNamesAndOpenTheirPages)
         ASSERT_TRUE(WaitUntil([&] { return form->Window().is_active(); }, kPageTimeout));
     }
     TTreeView& tree = inWindow ? *dlg->TreeView1 : *form->TreeView1;
-    tree.SetSelected(Find(tree, WindowsFavorites().front().shown));
+    tree.SetSelected(FindNode(tree, WindowsFavorites().front().shown));
     Pump(100);
     std::string shown;
-    for (const auto& child : Find(tree, "Windows")->Children()) shown += child->Text() + "\n";
+    for (const auto& child : FindNode(tree, "Windows")->Children()) shown += child->Text() + "\n";
     std::string expected;
     for (const WindowsFavorite& f : WindowsFavorites()) expected += f.shown + "\n";
     EXPECT_EQ(shown, expected);
@@ -683,7 +653,7 @@ TEST_P(JapaneseWindowsFavorites, ShowTheirNamesAndOpenTheirPages)
     for (const WindowsFavorite& f : WindowsFavorites()) {
         SCOPED_TRACE(f.shown);
         const int tabs = form->TabCount;
-        const TPoint at = test::RowPoint(tree, Find(tree, f.shown));
+        const TPoint at = test::RowPoint(tree, FindNode(tree, f.shown));
         WaitOutDoubleClick();
         DoubleClickAt(tree, at.X, at.Y);
         ASSERT_TRUE(WaitUntil([&] { return form->TabCount == tabs + 1; }, kPageTimeout));

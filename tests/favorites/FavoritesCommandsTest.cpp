@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramNames.h"
 #include "support/BrowsingFixture.h"
 #include "platform/Error.h"
 #include "platform/FavoritesFolder.h"
@@ -37,19 +38,8 @@ constexpr const char* kHint = "削除などは \"お気に入りの整理\" か�
 constexpr TColor kClose1 = 0x2080F0, kClose2 = 0xF02080;
 constexpr TColor kButtonNormal = 0x402010, kButtonHighlight = 0x10F0F0;
 
-fs::path Fav() { return DefaultFavoritesDir(); }
-
-std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
 
 
-void DumpNode(const TTreeNode& node, int depth, std::string& out)
-{
-    out += std::string(2 * depth, ' ') + node.Text();
-    if (node.Data()) out += " " + *node.Data();
-    if (node.Expanded()) out += " (expanded)";
-    out += "\n";
-    for (const auto& child : node.Children()) DumpNode(*child, depth + 1, out);
-}
 
 // The side panel's Favorites folder: a folder with a page, a page on the
 // test server, a page without a URL line and one with an empty URL.
@@ -90,26 +80,9 @@ protected:
         BrowsingTest::TearDown();
     }
 
-    TTreeNode* Node(const std::string& text)
-    {
-        std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* node) -> TTreeNode* {
-            if (node->Text() == text) return node;
-            for (const auto& child : node->Children())
-                if (TTreeNode* found = find(child.get())) return found;
-            return nullptr;
-        };
-        TTreeNode* found = form->TreeView1->Items().TopCount() ? find(form->TreeView1->Items().Top(0)) : nullptr;
-        EXPECT_TRUE(found) << text;
-        return found;
-    }
+    TTreeNode* Node(const std::string& text) { return FindNode(*form->TreeView1, text); }
 
-    std::string Tree()
-    {
-        std::string out;
-        TTreeNodes& items = form->TreeView1->Items();
-        for (int i = 0; i < items.TopCount(); ++i) DumpNode(*items.Top(i), 0, out);
-        return out;
-    }
+    std::string Tree() { return TreeText(*form->TreeView1, kUrls); }
 
     // A tab on the server's page, loaded.
     TIEWindow* PageTab()
@@ -160,10 +133,10 @@ TEST_P(OpenFromTree, DoubleClickAndEnterOpenOnlyPagesWithAUrlAndDeleteOnlyTells)
 
     // Double-click, then Enter: each opens its own tab.
     std::vector<std::function<void()>> ways = {
-        [&] { f.TreeView1DblClick(f.TreeView1); },
+        [&] { f.Favorites.TreeView1DblClick(f.TreeView1); },
         [&] {
             unsigned short key = 13;
-            f.TreeView1KeyDown(f.TreeView1, key, 0);
+            f.Favorites.TreeView1KeyDown(f.TreeView1, key, 0);
         },
     };
     for (std::size_t i = 0; i < ways.size(); ++i) {
@@ -179,7 +152,7 @@ TEST_P(OpenFromTree, DoubleClickAndEnterOpenOnlyPagesWithAUrlAndDeleteOnlyTells)
     EXPECT_EQ(f.TreeView1->Selected(), c.node.empty() ? nullptr : Node(c.node));
 
     unsigned short del = 46;
-    f.TreeView1KeyDown(f.TreeView1, del, 0);
+    f.Favorites.TreeView1KeyDown(f.TreeView1, del, 0);
     const std::vector<Box> hint = {{"Vornix", kHint}};
     EXPECT_EQ(boxes, c.hint ? hint : std::vector<Box>());
     EXPECT_EQ(Tree(), before);
@@ -267,7 +240,7 @@ TEST_P(AddPage, WritesTheShortcutAndKeepsTheTreesOpenFoldersAndSelection)
 
     EXPECT_EQ(dialogs, std::vector<std::string>{"お気に入りの追加"});
     EXPECT_EQ(ReadFile(Fav() / "Added.url"), Shortcut(server.Url("/a")));
-    EXPECT_TRUE(f.FavoritesChanged);
+    EXPECT_TRUE(f.Favorites.FavoritesChanged);
     EXPECT_EQ(Tree(), "お気に入り (expanded)\n"
                       "  a " + server.Url("/a") + "\n"
                       "  Added " + server.Url("/a") + "\n"
@@ -295,25 +268,25 @@ TEST_F(FavoritesCommands, NothingIsAddedWithoutAPageOrFromAnotherButton)
 {
     TMainForm& f = OpenForm();
     const std::string before = Tree();
-    const auto leftPress = [&] { f.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbLeft, ssLeft, 5, 5); };
+    const auto leftPress = [&] { f.Favorites.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbLeft, ssLeft, 5, 5); };
     // No tab, then a blank tab.
-    f.N26Click(f.N26);
+    f.Favorites.N26Click(f.N26);
     leftPress();
     NewBlankTab();
-    f.N26Click(f.N26);
+    f.Favorites.N26Click(f.N26);
     leftPress();
     // A page, but pressed with the right or middle button: only the look changes.
     PageTab();
-    f.BookmarkButtonMouseUp(f.BookmarkButton, TMouseButton::mbLeft, 0, 5, 5);
+    f.Favorites.BookmarkButtonMouseUp(f.BookmarkButton, TMouseButton::mbLeft, 0, 5, 5);
     EXPECT_EQ(f.BookmarkButton->Canvas().Pixel(12, 12), kButtonNormal);
-    f.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbRight, ssRight, 5, 5);
+    f.Favorites.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbRight, ssRight, 5, 5);
     EXPECT_EQ(f.BookmarkButton->Canvas().Pixel(12, 12), kButtonHighlight);
-    f.BookmarkButtonMouseUp(f.BookmarkButton, TMouseButton::mbRight, 0, 5, 5);
+    f.Favorites.BookmarkButtonMouseUp(f.BookmarkButton, TMouseButton::mbRight, 0, 5, 5);
     EXPECT_EQ(f.BookmarkButton->Canvas().Pixel(12, 12), kButtonNormal);
-    f.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbMiddle, ssMiddle, 5, 5);
+    f.Favorites.BookmarkButtonMouseDown(f.BookmarkButton, TMouseButton::mbMiddle, ssMiddle, 5, 5);
 
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_FALSE(f.FavoritesChanged);
+    EXPECT_FALSE(f.Favorites.FavoritesChanged);
     EXPECT_EQ(Tree(), before);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
@@ -335,7 +308,7 @@ TEST_F(FavoritesCommands, AFailedAddLeavesTreeAndFlagAlone)
 
     EXPECT_EQ(messages, std::vector<std::string>{PlatformMessages::FavoritesNotFound(gone)});
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_FALSE(f.FavoritesChanged);
+    EXPECT_FALSE(f.Favorites.FavoritesChanged);
     EXPECT_EQ(Tree(), before);
     EXPECT_EQ(f.TreeView1->Selected(), Node("inner"));
 }
@@ -347,8 +320,8 @@ TEST_F(FavoritesCommands, CancellingTheDialogChangesNoTree)
     Node("Links")->Expand();
     const std::string before = Tree();
     script["お気に入りの追加"].push_back([](Gtk::Dialog& dialog) { dialog.response(Gtk::RESPONSE_CANCEL); });
-    f.N26Click(f.N26);
-    EXPECT_TRUE(f.FavoritesChanged);
+    f.Favorites.N26Click(f.N26);
+    EXPECT_TRUE(f.Favorites.FavoritesChanged);
     EXPECT_EQ(Tree(), before);
 }
 
@@ -375,7 +348,7 @@ TEST_F(FavoritesCommands, WhatTheOrganiseDialogChangedShowsAsItCloses)
                       "  Links (expanded)\n"
                       "    inner " + server.Url("/inner") + "\n");
     EXPECT_EQ(f.TreeView1->Selected(), Node("inner"));
-    EXPECT_FALSE(f.FavoritesChanged);
+    EXPECT_FALSE(f.Favorites.FavoritesChanged);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -529,7 +502,7 @@ TEST_F(FavoritesCommands, TheStarOnATabWithoutAnAddressRefusesWithAMessage)
     EXPECT_EQ(messages, std::vector<std::string>{PlatformMessages::NoAddress});
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(Tree(), before);
-    EXPECT_FALSE(f.FavoritesChanged);
+    EXPECT_FALSE(f.Favorites.FavoritesChanged);
     // The tab's own command is not offered there.
     TTab* tab = TabOf(blank);
     tab->TabMenuPopup(tab->TabMenu);
@@ -630,10 +603,10 @@ TEST_F(FavoritesCommands, AMissingOptionsProgramIsReported)
 {
     TMainForm& f = OpenForm();
     // The tests run from a folder without the settings program.
-    ASSERT_FALSE(fs::exists(InternetOptionsPath()));
+    ASSERT_FALSE(fs::exists(InternetOptionsPath(kOptionsProgram)));
     f.N3->Widget().activate();
     EXPECT_EQ(messages, std::vector<std::string>{PlatformMessages::FileOpen(
-                            InternetOptionsPath(), PlatformMessages::SystemReason(ENOENT))});
+                            InternetOptionsPath(kOptionsProgram), PlatformMessages::SystemReason(ENOENT))});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ImageList.h"
 #include "platform/Registry.h"
 #include "support/MainWindow.h"
+#include "support/TreeRows.h"
 
 using namespace test;
 
@@ -32,31 +33,12 @@ struct Entry {
 
 Entry Page(const std::string& path, const std::string& url)
 {
-    return {Kind::File, path, "[InternetShortcut]\r\nURL=" + url + "\r\n"};
+    return {Kind::File, path, Shortcut(url)};
 }
 Entry File(const std::string& path, const std::string& bytes) { return {Kind::File, path, bytes}; }
 Entry Folder(const std::string& path) { return {Kind::Folder, path, ""}; }
 Entry Link(const std::string& path, const std::string& target) { return {Kind::Link, path, target}; }
 Entry Pipe(const std::string& path) { return {Kind::Pipe, path, ""}; }
-
-void DumpNode(const TTreeNode& node, int depth, std::string& out)
-{
-    out += std::string(2 * depth, ' ') + node.Text() + " " + std::to_string(node.ImageIndex()) + "/" +
-           std::to_string(node.SelectedIndex());
-    if (node.Data()) out += " " + *node.Data();
-    if (node.Expanded()) out += " (expanded)";
-    out += "\n";
-    for (const auto& child : node.Children()) DumpNode(*child, depth + 1, out);
-}
-
-// One line per node, depth first, indented two blanks a level:
-// "text image/selected [url]".
-std::string Dump(TTreeView& tree)
-{
-    std::string out;
-    for (int i = 0; i < tree.Items().TopCount(); ++i) DumpNode(*tree.Items().Top(i), 0, out);
-    return out;
-}
 
 // The node texts alone, one a line, indented two blanks a level, below
 // the root.
@@ -111,8 +93,8 @@ protected:
     std::string Reload()
     {
         form->TreeView1->Items().Clear();
-        form->LoadFavorites();
-        return Dump(*form->TreeView1);
+        form->Favorites.LoadFavorites();
+        return TreeText(*form->TreeView1, kImages | kUrls);
     }
 };
 
@@ -211,7 +193,7 @@ TEST_P(FavoritesTree, BuiltAtStartAndAgainAfterClearing)
     const TreeCase& c = GetParam();
     Create(c.entries);
     TMainForm& f = *Open();
-    EXPECT_EQ(Dump(*f.TreeView1), c.tree);
+    EXPECT_EQ(TreeText(*f.TreeView1, kImages | kUrls), c.tree);
     // The view takes the nodes over at idle; a second build starts afresh.
     Pump();
     EXPECT_EQ(Reload(), c.tree);
@@ -275,7 +257,7 @@ TEST_P(FavoritesLocation, FollowsTheRegistry)
     WriteFile(UserRegistryFile(), registry);
     Create({Page("a.url", "http://a/")});
     TMainForm& f = *Open();
-    EXPECT_EQ(Dump(*f.TreeView1), GetParam().tree);
+    EXPECT_EQ(TreeText(*f.TreeView1, kImages | kUrls), GetParam().tree);
     Pump();
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
@@ -293,7 +275,7 @@ TEST_F(FavoritesLoader, LinkedFoldersAreEnteredOnceAndNeverBackUpTheirPath)
     Create({Page("A/in.url", "http://a/"), Page("B/in.url", "http://b/"), Link("A/b", "../B"), Link("B/a", "../A"),
             Link("loop", ".."), Link("self", "."), Page("Links/x.url", "http://x/"), Link("more", "Links")});
     TMainForm& f = *Open();
-    EXPECT_EQ(Dump(*f.TreeView1), kRootAlone + "  A 1/1\n"
+    EXPECT_EQ(TreeText(*f.TreeView1, kImages | kUrls), kRootAlone + "  A 1/1\n"
                                                "    b 1/1\n"
                                                "      in 2/2 http://b/\n"
                                                "    in 2/2 http://a/\n"
@@ -313,7 +295,7 @@ TEST_F(FavoritesLoader, LinksThatJoinAgainLowerDownAreEnteredOnce)
 {
     MakeJoinedLinks(Favorites(), 2);
     TMainForm& f = *Open();
-    EXPECT_EQ(Dump(*f.TreeView1), kRootAlone + "  L00 1/1\n"
+    EXPECT_EQ(TreeText(*f.TreeView1, kImages | kUrls), kRootAlone + "  L00 1/1\n"
                                                "    a 1/1\n"
                                                "      a 1/1\n"
                                                "        p 2/2 http://p/\n"
@@ -358,7 +340,7 @@ TEST_F(FavoritesLoader, AHugeShortcutIsReadNoFurtherThanItsStart)
     if (truncate((Favorites() / "huge.url").c_str(), off_t(100) << 30) != 0)
         GTEST_SKIP() << "this file system holds no file of 100 GB";
     TMainForm& f = *Open();
-    EXPECT_EQ(Dump(*f.TreeView1), kRootAlone + "  huge 2/2 http://start/\n");
+    EXPECT_EQ(TreeText(*f.TreeView1, kImages | kUrls), kRootAlone + "  huge 2/2 http://start/\n");
 }
 
 bool CanList(const fs::path& folder)
@@ -404,7 +386,7 @@ TEST_F(FavoritesLoader, FirstStartGivesAnEmptyFolderAndLaterStartsKeepTheUsersEd
     // The fixture's set-up was the first start.
     ASSERT_TRUE(fs::is_directory(Favorites()));
     EXPECT_TRUE(fs::is_empty(Favorites()));
-    EXPECT_EQ(Dump(*Open()->TreeView1), kRootAlone);
+    EXPECT_EQ(TreeText(*Open()->TreeView1, kImages | kUrls), kRootAlone);
     Close();
 
     TRegistry registry;
@@ -416,7 +398,7 @@ TEST_F(FavoritesLoader, FirstStartGivesAnEmptyFolderAndLaterStartsKeepTheUsersEd
 
     EnsureUserRegistry();
     EXPECT_EQ(ReadFile(UserRegistryFile()), edited);
-    EXPECT_EQ(Dump(*Open()->TreeView1), kRootAlone + "  mine 2/2 http://mine/\n");
+    EXPECT_EQ(TreeText(*Open()->TreeView1, kImages | kUrls), kRootAlone + "  mine 2/2 http://mine/\n");
 }
 
 // ---------------------------------------------------------------------------

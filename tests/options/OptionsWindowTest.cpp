@@ -18,6 +18,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "app/ProgramNames.h"
 #include "options/OptionsWindow.h"
 #include "platform/Application.h"
 #include "platform/Error.h"

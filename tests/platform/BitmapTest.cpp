@@ -35,12 +35,7 @@ TEST_P(BitmapSize, RefusesWhatNoSkinNeedsBeforeDecoding)
     GetParam().write(file);
     TBitmap bitmap;
     if (GetParam().width == 0) {
-        try {
-            bitmap.LoadFromFile(file);
-            FAIL() << "loaded as " << bitmap.Width() << " x " << bitmap.Height();
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), PlatformMessages::InvalidBitmap);
-        }
+        EXPECT_EQ(ErrorOf([&] { bitmap.LoadFromFile(file); }), PlatformMessages::InvalidBitmap);
         return;
     }
     bitmap.LoadFromFile(file);
@@ -100,12 +95,7 @@ TEST(Bitmap, WhatTheDrawingLibraryRefusesIsAnInvalidBitmap)
     wide.Assign(Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 40000, 1));
     TCanvas canvas;
     canvas.SetSize(20, 10);
-    try {
-        canvas.StretchDraw(TRect{0, 0, 20, 10}, wide);
-        FAIL() << "drawn";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), PlatformMessages::InvalidBitmap);
-    }
+    EXPECT_EQ(ErrorOf([&] { canvas.StretchDraw(TRect{0, 0, 20, 10}, wide); }), PlatformMessages::InvalidBitmap);
     // The canvas is still usable.
     canvas.FillRect(TRect{0, 0, 20, 10}, clBlue);
     EXPECT_EQ(canvas.Pixel(5, 5), clBlue);

@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "platform/Error.h"
+#include "support/Fixtures.h"
+
+using test::ErrorOf;
 
 namespace {
 
@@ -24,12 +27,7 @@ TEST_P(StrToIntCases, ConvertsOrRaisesThePlatformError)
         EXPECT_EQ(StrToInt(c.text), *c.value) << c.text;
         return;
     }
-    try {
-        int v = StrToInt(c.text);
-        ADD_FAILURE() << "'" << c.text << "' gave " << v;
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), PlatformMessages::NotAnInteger(c.text));
-    }
+    EXPECT_EQ(ErrorOf([&] { StrToInt(c.text); }), PlatformMessages::NotAnInteger(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(

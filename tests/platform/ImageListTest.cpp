@@ -10,6 +10,8 @@
 #include "platform/Error.h"
 #include "support/Fixtures.h"
 
+using test::ErrorOf;
+
 namespace {
 
 // A bitmap of `colors.size()` side by side blocks, each `blockWidth` wide
@@ -98,12 +100,7 @@ TEST_P(ImageListTooSmall, RefusesTheBitmapWithTheImageSizeError)
     int changes = 0;
     list.OnChange = [&](TObject*) { ++changes; };
     TBitmap bitmap = c.width ? Strip({0xFFFFFF}, c.width, c.height) : TBitmap();
-    try {
-        list.Add(bitmap);
-        FAIL() << "no error for " << c.width << "x" << c.height;
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "イメージサイズが正しくありません");
-    }
+    EXPECT_EQ(ErrorOf([&] { list.Add(bitmap); }), "イメージサイズが正しくありません");
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(changes, 0);
 }

@@ -9,6 +9,7 @@
 
 namespace {
 
+using test::ErrorOf;
 using test::FileSizeLimit;
 using test::kNobody;
 using test::ScopedFsUser;
@@ -166,12 +167,7 @@ TEST(IniFile, WriteIntoMissingFolderThrowsAndCreatesNothing)
 {
     TempDir dir;
     std::string name = dir / "no/such/a.ini";
-    try {
-        TIniFile(name).WriteString("s", "k", "v");
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), PlatformMessages::CannotWrite(name));
-    }
+    EXPECT_EQ(ErrorOf([&] { TIniFile(name).WriteString("s", "k", "v"); }), PlatformMessages::CannotWrite(name));
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
@@ -276,12 +272,8 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverWritten)
         const ScopedFsUser nobody(kNobody);
         TIniFile ini(dir / "setting.ini");
         EXPECT_EQ(ini.ReadString("Theme", "Dir", "default"), "default");
-        try {
-            ini.WriteString("Theme", "Dir", "other");
-            FAIL() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), PlatformMessages::CannotWrite(dir / "setting.ini"));
-        }
+        EXPECT_EQ(ErrorOf([&] { ini.WriteString("Theme", "Dir", "other"); }),
+                  PlatformMessages::CannotWrite(dir / "setting.ini"));
     }
     EXPECT_EQ(ReadFile(dir / "setting.ini"), old);
 }

@@ -9,6 +9,7 @@
 
 namespace {
 
+using test::Shortcut;
 using test::TempDir;
 using test::WriteFile;
 
@@ -20,7 +21,6 @@ struct ShortcutCase {
 
 void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.what; }
 
-std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
 
 const std::string kWide = "[InternetShortcut.W]\r\nURL=";
 const std::string kNihongo = "%E6%97%A5%E6%9C%AC%E8%AA%9E";  // 日本語, percent-encoded UTF-8

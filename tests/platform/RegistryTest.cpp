@@ -11,6 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::ErrorOf;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -66,6 +67,22 @@ TEST_F(RegistryTest, FoldersFollowTheEnvironmentAtEveryCall)
         EXPECT_EQ(UserConfigDir(), home + "/.config/vornix");
         EXPECT_EQ(UserDataDir(), home + "/.local/share/vornix");
     }
+}
+
+// The folder is the one the program names; without a name the folders are
+// never asked for (the check ends the process).
+TEST_F(RegistryTest, TheFoldersAreNamedByTheProgram)
+{
+    const std::string home = home_.Path().string();
+    SetUserFolderName("other");
+    EXPECT_EQ(UserRegistryFile(), home + "/.config/other/registry.ini");
+    EXPECT_EQ(DefaultFavoritesDir(), home + "/.local/share/other/Favorites");
+    SetUserFolderName("vornix");
+    EXPECT_EQ(UserConfigDir(), home + "/.config/vornix");
+    SetUserFolderName("");
+    EXPECT_DEATH(UserConfigDir(), "folder name was never set");
+    EXPECT_DEATH(UserDataDir(), "folder name was never set");
+    SetUserFolderName("vornix");
 }
 
 TEST_F(RegistryTest, FirstStartSetsUpShellFoldersAndFavorites)
@@ -139,12 +156,7 @@ TEST_F(RegistryTest, SetUpThatCannotCreateTheFoldersThrows)
 {
     WriteFile(home_ / "blocker", "a file where a folder should be");
     ScopedEnv data("XDG_DATA_HOME", home_ / "blocker");
-    try {
-        EnsureUserRegistry();
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), PlatformMessages::CannotWrite(DefaultFavoritesDir()));
-    }
+    EXPECT_EQ(ErrorOf([&] { EnsureUserRegistry(); }), PlatformMessages::CannotWrite(DefaultFavoritesDir()));
     EXPECT_FALSE(fs::exists(UserRegistryFile()));
 }
 

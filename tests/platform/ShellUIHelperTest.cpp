@@ -29,23 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace msg = PlatformMessages;
+using test::ErrorOf;
 using test::ReadFile;
+using test::Shortcut;
 using test::TempDir;
 using test::WriteFile;
 
-std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
 
 // The message an Exception carries, or "" when `action` throws none.
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 // Every entry below `folder`, as relative paths, sorted.
 std::vector<std::string> Contents(const fs::path& folder)
 {

@@ -84,6 +84,7 @@ void ExpectInvariants(TMainForm& form, const std::vector<TIEWindow*>& model);
 class FakeHost : public IViewHost {
 public:
     void ShowAddress(const std::string& url) override { address = url; }
+    std::string AddressShown(const std::string& url) const override { return url; }
     void ShowStatus(const std::string& text) override { status = text; }
     void SetCanGoBack(bool can) override { back = can; }
     void SetCanGoForward(bool can) override { forward = can; }

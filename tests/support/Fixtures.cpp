@@ -14,6 +14,7 @@
 
 #include <glib.h>
 
+#include "platform/Error.h"
 #include "platform/Registry.h"
 
 namespace test {
@@ -129,6 +130,27 @@ std::string ReadFile(const fs::path& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
+
+fs::path Fav() { return DefaultFavoritesDir(); }
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "";
 }
 
 std::string IniSectionText(const std::string& text, const std::string& name)

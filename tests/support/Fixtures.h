@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace test {
@@ -42,6 +43,15 @@ void UseHome(const fs::path& home);
 
 void WriteFile(const fs::path& path, const std::string& content);
 std::string ReadFile(const fs::path& path);
+// The bytes of an Internet shortcut to `url`, as Windows writes one.
+std::string Shortcut(const std::string& url);
+// The user's Favorites folder, where the first start puts it.
+fs::path Fav();
+// `s`, `n` times over.
+std::string Repeat(const std::string& s, int n);
+// The message of the platform error that `action` throws; "" when it
+// throws none.
+std::string ErrorOf(const std::function<void()>& action);
 // The UTF-8 `text` in the encoding `charset` (GLib's converter's name for
 // it, e.g. "SHIFT_JIS"); throws when it cannot be written so.
 std::string Encoded(const std::string& text, const std::string& charset);

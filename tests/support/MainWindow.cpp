@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "about/MakerSite.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"

@@ -5,6 +5,43 @@
 
 namespace test {
 
+namespace {
+
+void AppendNode(const TTreeNode& node, int depth, int parts, std::string& out)
+{
+    out += std::string(2 * depth, ' ') + node.Text();
+    if (parts & kImages) out += " " + std::to_string(node.ImageIndex()) + "/" + std::to_string(node.SelectedIndex());
+    if ((parts & kUrls) && node.Data()) out += " " + *node.Data();
+    if (node.Expanded()) out += " (expanded)";
+    out += "\n";
+    for (const auto& child : node.Children()) AppendNode(*child, depth + 1, parts, out);
+}
+
+TTreeNode* FindBelow(TTreeNode* node, const std::string& text)
+{
+    if (node->Text() == text) return node;
+    for (const auto& child : node->Children())
+        if (TTreeNode* found = FindBelow(child.get(), text)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string TreeText(TTreeView& tree, int parts)
+{
+    std::string out;
+    for (int i = 0; i < tree.Items().TopCount(); ++i) AppendNode(*tree.Items().Top(i), 0, parts, out);
+    return out;
+}
+
+TTreeNode* FindNode(TTreeView& tree, const std::string& text)
+{
+    for (int i = 0; i < tree.Items().TopCount(); ++i)
+        if (TTreeNode* found = FindBelow(tree.Items().Top(i), text)) return found;
+    ADD_FAILURE() << "no node " << text;
+    return nullptr;
+}
+
 TPoint RowPoint(TTreeView& tree, const TTreeNode* node)
 {
     Gtk::TreeView& view = tree.View();

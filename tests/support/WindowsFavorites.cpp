@@ -20,7 +20,6 @@ std::string ToUtf7(const std::string& utf8)
     return bytes;
 }
 
-std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "ProgramStart.h"
-#include "app/MakerSite.h"
+#include "support/ProgramStart.h"
+#include "about/MakerSite.h"
 #include "app/Program.h"
 #include "app/StartPage.h"
 #include "browsing/SearchQuery.h"
@@ -73,19 +73,15 @@ TEST(StartPageHtml, ShowsFoldersWithTheirEntriesAndSaysWhenThereAreNone)
     EXPECT_NE(html.find("バージョン 0.0.9"), std::string::npos);
 }
 
-void WriteShortcut(const fs::path& path, const std::string& url)
-{
-    WriteFile(path, "[InternetShortcut]\r\nURL=" + url + "\r\n");
-}
 
 class StartPage : public ProgramStart {};
 
 TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorites)
 {
     const fs::path favorites = DefaultFavoritesDir();
-    WriteShortcut(favorites / "<img src=x onerror=document.title=1> & co.url", "https://tools.example/?a=1&b=2");
-    WriteShortcut(favorites / "Evil.url", "javascript:document.title='owned'");
-    WriteShortcut(favorites / "News" / "Daily.url", "http://daily.example/");
+    WriteFile(favorites / "<img src=x onerror=document.title=1> & co.url", Shortcut("https://tools.example/?a=1&b=2"));
+    WriteFile(favorites / "Evil.url", Shortcut("javascript:document.title='owned'"));
+    WriteFile(favorites / "News" / "Daily.url", Shortcut("http://daily.example/"));
     TMainForm& main = Start();
 
     ASSERT_EQ(main.TabCount, 1);
@@ -355,15 +351,15 @@ TEST_F(StartPage, ListsFavoritesFromJapaneseWindowsByNameAndOpensTheirPages)
 TEST_F(StartPage, FollowsTheFolderKeepingItsSearchTextAndScrollPlace)
 {
     const fs::path favorites = DefaultFavoritesDir();
-    for (int i = 0; i < 80; ++i) WriteShortcut(favorites / ("p" + std::to_string(100 + i) + ".url"), "http://p/");
+    for (int i = 0; i < 80; ++i) WriteFile(favorites / ("p" + std::to_string(100 + i) + ".url"), Shortcut("http://p/"));
     TMainForm& main = Start();
     WebKitWebView* page = main.ViewList[0]->WebBrowser1.Application();
     ASSERT_EQ(RunScript(page, "document.querySelector('input[name=q]').value = '途中'; scrollTo(0, 300); "
                               "String(scrollY)"),
               "300");
 
-    WriteShortcut(favorites / "p150.url", "http://changed/");
-    WriteShortcut(favorites / "new.url", "http://new/");
+    WriteFile(favorites / "p150.url", Shortcut("http://changed/"));
+    WriteFile(favorites / "new.url", Shortcut("http://new/"));
     std::filesystem::remove(favorites / "p101.url");
     const std::string changed = "Array.from(document.querySelectorAll('#favorites a')).map(a => a.textContent + "
                                 "'=' + a.getAttribute('href')).join(' ')";
@@ -382,7 +378,7 @@ TEST_F(StartPage, FollowsTheFolderKeepingItsSearchTextAndScrollPlace)
 // A bookmarklet runs in a page the user opened, never in the program's own.
 TEST_F(StartPage, NoBookmarkletRunsInIt)
 {
-    WriteShortcut(fs::path(DefaultFavoritesDir()) / "Evil.url", "javascript:document.title='owned'");
+    WriteFile(fs::path(DefaultFavoritesDir()) / "Evil.url", Shortcut("javascript:document.title='owned'"));
     TMainForm& main = Start();
     TIEWindow* view = main.ViewList[0];
     main.TreeView1->Items().Top(0)->Expand();

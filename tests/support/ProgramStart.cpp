@@ -1,9 +1,9 @@
-#include "ProgramStart.h"
+#include "support/ProgramStart.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/seat.h>
 
-#include "app/MakerSite.h"
+#include "about/MakerSite.h"
 #include "app/Program.h"
 #include "favorites/BookMark.h"
 #include "platform/Application.h"

@@ -1,14 +1,17 @@
-// The tab strip when the tabs do not fit: the active tab is brought into
-// view, the wheel scrolls, marks show where more tabs lie, a tab scrolled
-// into view answers clicks; a middle click closes a tab and a tab's tooltip
-// gives its whole title. All through real input on the test display.
+// The tab strip: a double click on its own part asks for a new tab; when
+// the tabs do not fit, the active tab is brought into view, the wheel
+// scrolls, marks show where more tabs lie, a tab scrolled into view answers
+// clicks; a middle click closes a tab and a tab's tooltip gives its whole
+// title. All through real input on the test display.
 #include <gtest/gtest.h>
 
 #include <gdk/gdk.h>
 #include <gtkmm.h>
 
-#include "support/BrowsingFixture.h"
 #include "controls/TabBar.h"
+#include "support/Bmp.h"
+#include "support/BrowsingFixture.h"
+#include "platform/Application.h"
 #include "platform/Bitmap.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
@@ -18,6 +21,53 @@
 using namespace test;
 
 namespace {
+
+// A strip of its own in a window of its own: no main window, no tabs.
+class TabBarAlone : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DISPLAY();
+        window = TComponent::Create<TForm>(&Application());
+        window->SetBounds(0, 0, 600, 40);
+        strip = TComponent::Create<TTabBar>(window);
+        strip->SetBounds(0, 0, 600, 20);
+        WriteSolidBmp(dir / "TabBar.bmp", 8, 20, 0x808080);
+        strip->SetImageFile(dir / "TabBar.bmp");
+        strip->SetParent(window);
+        window->Show();
+        ASSERT_TRUE(WaitUntil([&] { return strip->Showing() && window->Window().get_mapped(); }, 5000));
+    }
+    void TearDown() override
+    {
+        if (window) Application().DestroyComponent(window);
+    }
+    TempDir dir;
+    TForm* window = nullptr;
+    TTabBar* strip = nullptr;
+};
+
+TEST_F(TabBarAlone, ADoubleClickWithAnyButtonAsksForANewTabAndASingleClickDoesNot)
+{
+    // Without a handler a double click does nothing.
+    DoubleClickAt(*strip, 300, 10);
+    SettleInput();
+    std::vector<TObject*> asked;
+    strip->OnNewTab = [&](TObject* sender) { asked.push_back(sender); };
+    for (unsigned button : {1u, 2u, 3u}) {
+        SCOPED_TRACE(button);
+        WaitOutDoubleClick();
+        ClickAt(*strip, 300, 10, button);
+        SettleInput();
+        EXPECT_TRUE(asked.empty());
+        WaitOutDoubleClick();
+        DoubleClickAt(*strip, 450, 5, button);
+        EXPECT_TRUE(WaitUntil([&] { return asked.size() == 1; }, 2000));
+        SettleInput();
+        EXPECT_EQ(asked, std::vector<TObject*>{strip}) << "once, from the strip";
+        asked.clear();
+    }
+}
 
 class TabStrip : public BrowsingTest {
 protected:
