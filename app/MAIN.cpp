@@ -385,10 +385,11 @@ std::string TMainForm::AddressShown(const std::string& url)
 
 void TMainForm::ShowAddress(const std::string& url)
 {
-    // Nor does the start page's empty address take what the user is
-    // typing: the box has the focus from the first frame on, before the
-    // start page arrives.
-    if (IsStartPage(url) && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
+    // Nor does the address of a page that is nowhere yet (the start page,
+    // a blank tab) take what the user is typing: the box has the focus
+    // from the tab's first frame on, before its page arrives.
+    const bool nowhere = IsStartPage(url) || url == "about:blank";
+    if (nowhere && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
     Addressbar->SetText(AddressShown(url));
 }
 

@@ -348,7 +348,8 @@ TEST_F(Keys, PageCommandsActOnThePageFromTheEditBoxesAndTheFavorites)
 }
 
 // A blank tab (Ctrl+T, a double click on the strip) takes the address typed
-// for it; every other Enter opens a new tab.
+// for it, also when typed before the tab's blank page has arrived; every
+// other Enter opens a new tab.
 TEST_F(Keys, AnAddressEnteredInABlankTabLoadsThere)
 {
     REQUIRE_WINDOW_MANAGER(wm);
@@ -396,6 +397,9 @@ TEST_F(Keys, AnAddressEnteredInABlankTabLoadsThere)
         ASSERT_TRUE(WaitUntil([&] { return box().Entry().has_focus(); }, kPageTimeout));
         PressKeys("ctrl+a");
         TypeText(server.Url("/typed"));
+        // A blank tab that arrives after the user typed leaves the text be.
+        if (c.newTabs == 0) ASSERT_TRUE(WaitUntil([&] { return !active->CurrentURL.empty(); }, kPageTimeout));
+        EXPECT_EQ(box().Text(), server.Url("/typed"));
         PressKeys("Return");
         EXPECT_EQ(form->TabCount, tabs + c.newTabs);
         EXPECT_EQ(form->ActiveView() == active, c.newTabs == 0);
