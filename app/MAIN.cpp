@@ -252,6 +252,17 @@ void TMainForm::Report(const std::function<void()>& step)
     }
 }
 
+void TMainForm::RunDialogOfButton(TToolBarItem& button, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        button.ShowNormal();
+        throw;
+    }
+    button.ShowNormal();
+}
+
 TToolBarItem* TMainForm::MakeItem(int left, int top, int width, int height, const std::string& file)
 {
     auto* item = Create<TToolBarItem>(ToolBarPanel);
@@ -385,10 +396,10 @@ std::string TMainForm::AddressShown(const std::string& url)
 
 void TMainForm::ShowAddress(const std::string& url)
 {
-    // Nor does the start page's empty address take what the user is
-    // typing: the box has the focus from the first frame on, before the
-    // start page arrives.
-    if (IsStartPage(url) && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
+    // No empty address (the start page's, or that of a view still without
+    // a page) takes what the user is typing: the box has the focus from the
+    // first frame on, before the first tab and the start page arrive.
+    if (AddressShown(url).empty() && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
     Addressbar->SetText(AddressShown(url));
 }
 
@@ -419,6 +430,7 @@ void TMainForm::ShowNoPage()
     CanGoForward = false;
     Addressbar->SetText("");
     Label3->SetCaption("");
+    Label2->SetCaption("");
 }
 
 void TMainForm::MatchEditColors()

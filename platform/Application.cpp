@@ -195,6 +195,22 @@ namespace {
 constexpr int kBoxChars = 60;
 constexpr int kBoxLines = 20;
 
+// A box's buttons, named in the program's language whatever the system's:
+// the toolkit's own buttons follow the locale.
+struct BoxButton {
+    const char* caption;
+    Gtk::ResponseType response;
+};
+constexpr BoxButton kOk[] = {{"OK", Gtk::RESPONSE_OK}};
+constexpr BoxButton kYesNo[] = {{"はい", Gtk::RESPONSE_YES}, {"いいえ", Gtk::RESPONSE_NO}};
+
+template <std::size_t N>
+void AddButtons(Gtk::MessageDialog& box, const BoxButton (&buttons)[N])
+{
+    for (const BoxButton& button : buttons) box.add_button(button.caption, button.response);
+    box.set_default_response(buttons[0].response);
+}
+
 void FitToScreen(Gtk::MessageDialog& box)
 {
     for (Gtk::Widget* child : box.get_message_area()->get_children()) {
@@ -218,7 +234,8 @@ void TApplication::ShowException(const std::string& message)
     // A failure that repeats (a missing bitmap at every paint) opens no
     // second box while the first is open.
     if (!openErrors_.insert(message).second) return;
-    auto* dialog = new Gtk::MessageDialog(message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, false);
+    auto* dialog = new Gtk::MessageDialog(message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_NONE, false);
+    AddButtons(*dialog, kOk);
     dialog->set_title(Title);
     FitToScreen(*dialog);
     if (MainForm) dialog->set_transient_for(MainForm->Window());
@@ -237,7 +254,8 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
         MessageSink(caption, text);
         return;
     }
-    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_OTHER, Gtk::BUTTONS_OK, true);
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_OTHER, Gtk::BUTTONS_NONE, true);
+    AddButtons(dialog, kOk);
     dialog.set_title(caption);
     FitToScreen(dialog);
     if (!parent && MainForm) parent = &MainForm->Window();
@@ -248,7 +266,8 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
 bool TApplication::Confirm(const std::string& text, const std::string& caption, Gtk::Window* parent)
 {
     if (ConfirmSink) return ConfirmSink(caption, text);
-    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO, true);
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    AddButtons(dialog, kYesNo);
     dialog.set_title(caption);
     FitToScreen(dialog);
     if (!parent && MainForm) parent = &MainForm->Window();

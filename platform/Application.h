@@ -40,7 +40,8 @@ public:
     // `parent` (the main form when null): a dialog passes itself, so the box
     // never opens behind it.
     void MessageBox(const std::string& text, const std::string& caption, Gtk::Window* parent = nullptr);
-    // A modal question with Yes and No buttons, like MessageBox; true for Yes.
+    // A modal question with the buttons はい and いいえ, like MessageBox; true
+    // for はい. Every box names its buttons in Japanese, whatever the locale.
     bool Confirm(const std::string& text, const std::string& caption, Gtk::Window* parent = nullptr);
 
     // The message hook: every event passes here before the toolkit

@@ -116,6 +116,67 @@ Contents ReadBytes(const std::string& fileName)
     return {std::move(bytes), whole};
 }
 
+// How a file's text is stored. The profile functions read a file that
+// starts with a UTF-16 byte-order mark as UTF-16; a UTF-8 byte-order mark is
+// no part of the first line.
+enum class Form { Bytes, Utf8Mark, Utf16LE, Utf16BE };
+
+struct FormMark {
+    Form form;
+    std::string_view mark;
+    const char* charset;  // for g_convert; null: the bytes are the text
+};
+constexpr FormMark kMarks[] = {
+    {Form::Utf8Mark, "\xEF\xBB\xBF", nullptr},
+    {Form::Utf16LE, "\xFF\xFE", "UTF-16LE"},
+    {Form::Utf16BE, "\xFE\xFF", "UTF-16BE"},
+};
+
+// A file's text, in UTF-8 where it was stored as UTF-16, and the form to
+// write it back in. Text that is no UTF-16 reads as a file that could not
+// be read whole: the defaults, and no write over it.
+struct Text {
+    std::string bytes;
+    bool whole = true;
+    Form form = Form::Bytes;
+};
+
+Text ReadText(const std::string& fileName)
+{
+    Contents contents = ReadBytes(fileName);
+    for (const FormMark& m : kMarks) {
+        if (!std::string_view(contents.bytes).starts_with(m.mark)) continue;
+        const std::string_view body = std::string_view(contents.bytes).substr(m.mark.size());
+        if (!m.charset) return {std::string(body), contents.whole, m.form};
+        gsize written = 0;
+        gchar* utf8 = g_convert(body.data(), static_cast<gssize>(body.size()), "UTF-8", m.charset, nullptr, &written,
+                                nullptr);
+        if (!utf8) return {{}, false, m.form};
+        std::string text(utf8, written);
+        g_free(utf8);
+        return {std::move(text), contents.whole, m.form};
+    }
+    return {std::move(contents.bytes), contents.whole, Form::Bytes};
+}
+
+// `text` stored in `form`, its byte-order mark first.
+std::string Stored(const std::string& text, Form form, const std::string& fileName)
+{
+    for (const FormMark& m : kMarks) {
+        if (m.form != form) continue;
+        if (!m.charset) return std::string(m.mark) + text;
+        gsize written = 0;
+        gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), m.charset, "UTF-8", nullptr,
+                                     &written, nullptr);
+        // A value that is no UTF-8 has no place in a UTF-16 file.
+        if (!converted) throw Exception(PlatformMessages::CannotWrite(fileName));
+        std::string stored = std::string(m.mark) + std::string(converted, written);
+        g_free(converted);
+        return stored;
+    }
+    return text;
+}
+
 // The line that starts at `pos`, before the end of `bytes`; pos moves past it.
 Line NextLine(std::string_view bytes, std::size_t& pos)
 {
@@ -175,7 +236,7 @@ std::string Written(const std::string& value)
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    const std::string bytes = ReadBytes(fileName_).bytes;
+    const std::string bytes = ReadText(fileName_).bytes;
     std::string value = defaultValue;
     VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
         if (p.kind != Kind::Key || !SameName(p.name, key)) return false;
@@ -187,13 +248,13 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    const std::string bytes = ReadBytes(fileName_).bytes;
+    const std::string bytes = ReadText(fileName_).bytes;
     return VisitSection(bytes, section, [](const Line&, const Parsed&) { return true; });
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    const std::string bytes = ReadBytes(fileName_).bytes;
+    const std::string bytes = ReadText(fileName_).bytes;
     std::vector<std::string> keys;
     VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
         if (p.kind == Kind::Key) keys.emplace_back(p.name);
@@ -207,7 +268,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(plain))
         throw Exception(PlatformMessages::CannotWrite(fileName_));
 
-    const Contents contents = ReadBytes(fileName_);
+    const Text contents = ReadText(fileName_);
     if (!contents.whole) throw Exception(PlatformMessages::CannotWrite(fileName_));
     const std::string& bytes = contents.bytes;
     const std::string value = Written(plain);
@@ -225,8 +286,9 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     if (existing) {
         // The key keeps its spelling in the file; only the line's text changes.
         const std::size_t at = offsetOf(existing->text);
-        SaveFileAtomically(fileName_, bytes.substr(0, at) + std::string(Parse(existing->text).name) + "=" + value +
-                                          bytes.substr(at + existing->text.size()));
+        SaveFileAtomically(fileName_, Stored(bytes.substr(0, at) + std::string(Parse(existing->text).name) + "=" +
+                                                 value + bytes.substr(at + existing->text.size()),
+                                             contents.form, fileName_));
         return;
     }
     const std::string eol = LineEndOf(bytes);
@@ -240,7 +302,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         at = offsetOf(lastFilled->eol) + lastFilled->eol.size();
         unterminated = lastFilled->eol.empty();
     }
-    SaveFileAtomically(fileName_, bytes.substr(0, at) + (unterminated ? eol : "") + added + bytes.substr(at));
+    SaveFileAtomically(fileName_, Stored(bytes.substr(0, at) + (unterminated ? eol : "") + added + bytes.substr(at),
+                                         contents.form, fileName_));
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,

@@ -2,7 +2,10 @@
 // INI files with the rules of the Windows profile functions: section and key
 // names compare without regard to ASCII case, blanks around a value are
 // dropped, a quoted value loses its quotes, a missing file, section or key
-// gives the default. Files are bytes; any line ending is read. Every call
+// gives the default. Files are bytes; any line ending is read. A file that
+// starts with a UTF-16 byte-order mark (either order) is read as UTF-16 and
+// written back so, and a UTF-8 byte-order mark is kept out of the first
+// line and kept in the file; names and values are UTF-8 then. Every call
 // reads the file afresh, since other programs may edit it. Only the first
 // MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>

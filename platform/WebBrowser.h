@@ -88,6 +88,12 @@ public:
     static bool IsPageCommand(const GdkEventKey& event);
     bool RunPageCommand(GdkEventKey* event);
 
+    // Asks the page's web process for an answer, queued behind whatever it
+    // was sent before (a key press): `done` gets true once the answer has
+    // come, or false when it has not come within `ms` (a page busy in a
+    // script); once only, and never after the browser has gone.
+    void AskAnswer(int ms, std::function<void(bool answered)> done);
+
     // Gives the keyboard focus to the page.
     void SetFocus();
     // Whether the browser has never been anywhere but the empty page: it
@@ -153,6 +159,12 @@ public:
     // Application() of the browser that is to show it, which then loads the
     // page itself; leaving ppDisp null or setting Cancel opens nothing.
     std::function<void(WebKitWebView*& ppDisp, bool& Cancel)> OnNewWindow2;
+    // A link clicked with the middle button: this page stays, and the link's
+    // page is for a new window behind this one.
+    std::function<void(const std::string& url)> OnOpenBehind;
+    // The page asks to close its window (window.close(), where the engine
+    // lets it: in a window a page opened).
+    std::function<void()> OnWindowClosing;
 
 private:
     struct Engine;

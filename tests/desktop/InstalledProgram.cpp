@@ -187,6 +187,11 @@ pid_t InstalledProgram::Start(const std::string& program, const std::vector<std:
     // finds it (the lookup searches the test's own PATH).
     const fs::path installed = Prefix() / "bin" / program;
     std::vector<std::string> argv{program.find('/') == std::string::npos && fs::exists(installed) ? installed.string() : program};
+    // The display names the accessibility bus a program finds first; a bus
+    // an earlier test's process started there has gone with that process.
+    // The program is to find the one of the test's own session bus.
+    XDeleteProperty(XDisplay(), DefaultRootWindow(XDisplay()), XInternAtom(XDisplay(), "AT_SPI_BUS", False));
+    XFlush(XDisplay());
     argv.insert(argv.end(), args.begin(), args.end());
     const int err = open((work_.Path() / ("stderr-" + std::to_string(started_.size()))).c_str(),
                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -233,6 +238,16 @@ bool InstalledProgram::ActivateAccessible(pid_t pid, const std::string& name)
     Capture({kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(), std::to_string(pid), "--click", name},
             Environment(), work_.Path(), status);
     return status == 0;
+}
+
+std::string InstalledProgram::AccessibleText(pid_t pid, const std::string& name)
+{
+    int status = -1;
+    std::string text = Capture({kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(), std::to_string(pid),
+                                "--text", name},
+                               Environment(), work_.Path(), status);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return status == 0 ? text : std::string();
 }
 
 unsigned long WaitForWindowOf(pid_t pid, int minWidth, int minHeight)

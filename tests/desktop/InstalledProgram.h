@@ -53,6 +53,9 @@ public:
     std::vector<std::string> AccessibleTree(pid_t pid, bool showingOnly = false);
     // Activates the accessible object of `pid` named `name`; true on success.
     bool ActivateAccessible(pid_t pid, const std::string& name);
+    // The text that the accessible object of `pid` named `name` holds (an
+    // edit box's), as a screen reader reads it; "" when there is none.
+    std::string AccessibleText(pid_t pid, const std::string& name);
 
 private:
     std::vector<std::string> Environment() const;

@@ -200,6 +200,68 @@ TEST_F(InstalledProgramTest, NamesEveryDrawnControlForScreenReaders)
 }
 
 
+// The pixels of `area` (x, y, width, height) of a window's picture.
+std::vector<Rgb> Area(const WindowPixels& shot, int x, int y, int width, int height)
+{
+    std::vector<Rgb> pixels;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column) pixels.push_back(shot.At(column, row));
+    return pixels;
+}
+
+// A page in the tab behind the one shown goes elsewhere after 2 s and
+// retitles itself: the window's title, address and back button stay those
+// of the tab shown, until the other tab is chosen.
+TEST_F(InstalledProgramTest, TheWindowShowsTheShownTabWhateverATabBehindItDoes)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({
+        {"/later", HttpResponse::Html("<title>後で</title><script>setTimeout(() => location = '/moved', 2000)</script>")},
+        {"/moved", HttpResponse::Html("<title>移動先</title><script>setTimeout(() => document.title = '改題', 300)</script>")},
+        {"/front", HttpResponse::Html("<title>表</title>")},
+    });
+    const pid_t pid = program.Start(vornix, {server.Url("/later"), server.Url("/front")});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    const auto tree = WaitForAccessible(pid, "page tab\t表");
+    ASSERT_TRUE(Contains(tree, "page tab\t表")) << testing::PrintToString(tree);
+    const auto address = [&] { return program.AccessibleText(pid, "アドレス"); };
+    ASSERT_TRUE(WaitUntil([&] { return address() == server.Url("/front"); }, kWait)) << address();
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    // The title's rows of the toolbar, left of the caption buttons; and the
+    // back button, with the pointer away and over it.
+    const auto title = [&] { return Area(CaptureWindow(window), 0, 0, 700, 22); };
+    const auto back = [&](bool pointed) {
+        if (pointed)
+            MovePointer(x + 47, y + 39);
+        else
+            MovePointer(x + 400, y + 65);
+        SettleInput(200);
+        return Area(CaptureWindow(window), 30, 22, 34, 34);
+    };
+    const std::vector<Rgb> frontTitle = title(), backNormal = back(false);
+    EXPECT_EQ(back(true), backNormal) << "no way back";
+
+    ASSERT_TRUE(Contains(WaitForAccessible(pid, "page tab\t改題"), "page tab\t改題"));
+    EXPECT_EQ(server.Hits("/moved"), 1);
+    SettleInput(300);
+    EXPECT_EQ(address(), server.Url("/front"));
+    EXPECT_EQ(back(false), backNormal);
+    EXPECT_EQ(title(), frontTitle);
+    EXPECT_EQ(back(true), backNormal) << "still no way back";
+
+    // Chosen, the first tab shows its own.
+    MovePointer(x + 20, y + 85);
+    PressButton();
+    ReleaseButton();
+    EXPECT_TRUE(WaitUntil([&] { return address() == server.Url("/moved"); }, kWait)) << address();
+    EXPECT_EQ(back(false), backNormal);
+    EXPECT_NE(title(), frontTitle);
+    EXPECT_NE(back(true), backNormal) << "a way back";
+}
+
 // The flow a user goes through every minute, started as a user starts the
 // program (in its own folder, which holds only the themes and setting.ini),
 // under a window manager, where focus matters.
