@@ -9,11 +9,14 @@
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
+#include "platform/WebBrowserDownload.h"
 #include "platform/WindowLock.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
+constexpr const char* kQuitWithDownloads = "ダウンロード中のファイルがあります。終了しますか?";
+
 TFont Bold(TColor color)
 {
     TFont f;
@@ -48,6 +51,7 @@ TMainForm::~TMainForm()
 {
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
     ClientArea->Forget();
     DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
@@ -468,8 +472,16 @@ void TMainForm::SaveWindowPlace()
     WriteWindowSetting(place);
 }
 
-void TMainForm::FormClose(TObject*, TCloseAction&)
+void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // Quitting ends the downloads on their way: only when the user says so.
+    if (TWebBrowserDownload::Running() > 0) {
+        if (!Application().Confirm(kQuitWithDownloads, Application().Title)) {
+            Action = TCloseAction::caNone;
+            return;
+        }
+        TWebBrowserDownload::CancelAll();
+    }
     try {
         WriteThemeSetting(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string());
         SaveWindowPlace();

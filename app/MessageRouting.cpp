@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Keyboard.h"
 #include "platform/ViewContainer.h"
+#include "platform/WebBrowserDownload.h"
 
 namespace {
 // How long a window key pressed in a page waits for the page's say before
@@ -35,6 +36,8 @@ void TMainForm::BindApplicationHooks()
 {
     Application().OnMessage = [this](GdkEvent* m, bool& h) { AppMessages(m, h); };
     Application().OnActivate = [this](TObject* s) { AppActiveMessages(s); };
+    // A download reports wherever the user is, whichever tab it came from.
+    TWebBrowserDownload::OnStatusTextChange = [this](const std::string& text) { ShowStatus(text); };
     // The window sees a key before the widget with the focus. A page has the
     // first say over its keys: the engine hands back those the page and its
     // editing leave, which then rise from the page to the view area. Outside

@@ -116,6 +116,7 @@ int RunProgram(int argc, char** argv)
     TApplication& app = Application();
     app.Initialize(argc, argv);
     app.Title = kAppTitle;
+    app.Id = kInstanceId;
     const std::optional<std::vector<std::string>> urls = CommandLineURLs(argc, argv);
     if (!urls) return 2;
     // The build tree's program stays off the bus: tests and benchmarks run

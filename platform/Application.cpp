@@ -163,6 +163,19 @@ bool TApplication::RegisterInstance(const std::string& id, const std::vector<std
     return false;
 }
 
+void TApplication::Notify(const std::string& name, const std::string& title, const std::string& body)
+{
+    if (NotificationSink) return NotificationSink(title, body);
+    if (!instance_ && !Id.empty()) {
+        instance_.reset(g_application_new(Id.c_str(), G_APPLICATION_NON_UNIQUE));
+        if (!g_application_register(instance_.get(), nullptr, nullptr)) instance_.reset();
+    }
+    if (!instance_) return;
+    GObjectRef<GNotification> notification(g_notification_new(title.c_str()));
+    g_notification_set_body(notification.get(), body.c_str());
+    g_application_send_notification(instance_.get(), name.c_str(), notification.get());
+}
+
 void TApplication::OpenURLs(const std::vector<std::string>& urls)
 {
     if (!OnOpenURLs) return;

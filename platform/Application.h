@@ -69,6 +69,16 @@ public:
     // When set, questions go here instead of to the screen, and it answers them.
     std::function<bool(const std::string& caption, const std::string& text)> ConfirmSink;
 
+    // The program's application id on the desktop.
+    std::string Id;
+    // A desktop notification (GNotification) titled `title`, saying `body`;
+    // one of the same `name` replaces it. A program that did not register
+    // as the single instance registers under Id as one of many first.
+    // Without a session bus nothing is shown.
+    void Notify(const std::string& name, const std::string& title, const std::string& body);
+    // When set, notifications go here instead of to the desktop.
+    std::function<void(const std::string& title, const std::string& body)> NotificationSink;
+
 private:
     void TrackActivation(GdkEvent* event);
     void OpenURLs(const std::vector<std::string>& urls);

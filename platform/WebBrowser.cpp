@@ -92,18 +92,10 @@ bool IsHostLike(const std::string& host)
 
 constexpr const char* kBlankPage = "about:blank";
 
-// The key under which an engine view knows the browser that shows it.
-constexpr const char* kBrowserKey = "vornix-browser";
-
-// Downloads of every view: they report to the browser of the view they
-// started in, if it is still there.
+// Downloads of every view, followed whatever becomes of the view.
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
-    WebKitWebView* view = webkit_download_get_web_view(download);
-    auto* status = view ? static_cast<std::shared_ptr<std::function<void(const std::string&)>>*>(
-                              g_object_get_data(G_OBJECT(view), kBrowserKey))
-                        : nullptr;
-    TWebBrowserDownload::Follow(download, status ? *status : nullptr);
+    TWebBrowserDownload::Follow(download);
 }
 
 // The status line while a page loads, as the Windows control told it.
@@ -125,7 +117,6 @@ struct TWebBrowser::Engine {
         CancelTitleQuery();
         questions.clear();
         connections.clear();
-        g_object_set_data(G_OBJECT(view.get()), kBrowserKey, nullptr);
         // A closed page's process ends with it: left alone, one running a
         // script without end went on for many seconds. Not while a page it
         // opened, or its opener, is still shown by the same process.
@@ -215,7 +206,6 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
 {
     GtkWidget* widget = GTK_WIDGET(relatedTo ? NewRelatedWebView(relatedTo->view.get()) : NewWebView());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
-    g_object_set_data(G_OBJECT(view.get()), kBrowserKey, &owner.downloadStatus_);
     // The one web context lives as long as the process.
     static const gulong downloads =
         g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
@@ -536,10 +526,7 @@ std::string CompleteAddress(const std::string& typed)
     return IsHostLike(host) ? "http://" + typed : typed;
 }
 
-TWebBrowser::TWebBrowser()
-    : box_(Gtk::ORIENTATION_VERTICAL),
-      downloadStatus_(std::make_shared<std::function<void(const std::string&)>>(
-          [this](const std::string& text) { Raise(OnStatusTextChange, text); }))
+TWebBrowser::TWebBrowser() : box_(Gtk::ORIENTATION_VERTICAL)
 {
     box_.pack_end(findBar_.Widget(), Gtk::PACK_SHRINK);
 }

@@ -146,8 +146,9 @@ public:
     std::function<void(const std::string& url)> OnUntitledDocument;
     // The status line: how the load goes ("サイト ... を開いています...",
     // "... を待っています...", "... を読み込んでいます...", "ページが表示されました",
-    // ...), that the page does not respond, a download's progress, and the
-    // address of the link under the pointer ("" when it leaves the link).
+    // ...), that the page does not respond, and the address of the link
+    // under the pointer ("" when it leaves the link). Downloads report on
+    // their own (TWebBrowserDownload).
     std::function<void(const std::string& text)> OnStatusTextChange;
     // A load of the top document was committed, or the top document moved
     // within itself (an anchor, history.pushState, back or forward between
@@ -188,8 +189,6 @@ private:
     void SetZoom(double level);
 
     Gtk::Box box_;
-    // Where the page's downloads report, while this browser is there.
-    std::shared_ptr<std::function<void(const std::string&)>> downloadStatus_;
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;

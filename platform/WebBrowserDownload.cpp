@@ -5,6 +5,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/filechooserdialog.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/Application.h"
@@ -43,14 +44,29 @@ std::string SizeText(guint64 bytes)
 
 }  // namespace
 
-void TWebBrowserDownload::Follow(WebKitDownload* download, std::weak_ptr<StatusSink> status)
+void TWebBrowserDownload::Follow(WebKitDownload* download)
 {
-    Downloads().push_back(std::make_unique<TWebBrowserDownload>(download, std::move(status)));
+    Downloads().push_back(std::make_unique<TWebBrowserDownload>(download));
 }
 
-TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download, std::weak_ptr<StatusSink> status)
-    : download_(WEBKIT_DOWNLOAD(g_object_ref(download))), status_(std::move(status))
+int TWebBrowserDownload::Running()
 {
+    return static_cast<int>(std::count_if(Downloads().begin(), Downloads().end(), [](const auto& d) { return !d->ended_; }));
+}
+
+void TWebBrowserDownload::CancelAll()
+{
+    // Cancelling ends a download at once; the list goes on changing only
+    // at idle.
+    for (const auto& d : Downloads())
+        if (!d->ended_) webkit_download_cancel(d->download_.get());
+}
+
+TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download)
+    : download_(WEBKIT_DOWNLOAD(g_object_ref(download)))
+{
+    static int downloads = 0;
+    number_ = ++downloads;
     static const SignalBinding kSignals[] = {
         {"decide-destination", G_CALLBACK(DecideDestination)},
         {"received-data", G_CALLBACK(ReceivedData)},
@@ -60,9 +76,14 @@ TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download, std::weak_ptr
     ConnectSignals(connections_, download, kSignals, this);
 }
 
-void TWebBrowserDownload::Report(const std::string& text) const
+void TWebBrowserDownload::Report(const std::string& text)
 {
-    if (auto sink = status_.lock(); sink && *sink) (*sink)(text);
+    if (OnStatusTextChange) OnStatusTextChange(text);
+}
+
+void TWebBrowserDownload::Notify(const std::string& title, const std::string& body) const
+{
+    Application().Notify("download-" + std::to_string(number_), title, body);
 }
 
 std::string TWebBrowserDownload::AskWhereToSave(const std::string& name) const
@@ -128,22 +149,51 @@ void TWebBrowserDownload::ReceivedData(WebKitDownload* download, guint64, gpoint
 void TWebBrowserDownload::Failed(WebKitDownload*, GError* error, gpointer data)
 {
     auto* self = static_cast<TWebBrowserDownload*>(data);
-    self->failed_ = true;
-    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        self->failed_ = true;
         self->Report(self->name_.empty() ? "" : "ダウンロードを中止しました: " + self->name_);
-    else
-        self->Report("ダウンロードに失敗しました: " + self->name_ + " (" + error->message + ")");
+        return;
+    }
+    self->Fail(error->message);
+}
+
+void TWebBrowserDownload::Fail(const std::string& reason)
+{
+    failed_ = true;
+    Report("ダウンロードに失敗しました: " + name_ + " (" + reason + ")");
+    Notify("ダウンロードに失敗しました", name_ + "\n" + reason);
+}
+
+bool TWebBrowserDownload::CutShort() const
+{
+    // The engine takes a connection that ends early for the file's end.
+    // Only a body sent as it is can be measured against its length.
+    WebKitURIResponse* response = webkit_download_get_response(download_.get());
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    if (!response || (headers && soup_message_headers_get_one(headers, "Content-Encoding"))) return false;
+    const guint64 length = webkit_uri_response_get_content_length(response);
+    return length > 0 && webkit_download_get_received_data_length(download_.get()) < length;
 }
 
 void TWebBrowserDownload::Finished(WebKitDownload*, gpointer data)
 {
     auto* self = static_cast<TWebBrowserDownload*>(data);
-    if (!self->failed_) self->Report("ダウンロードが完了しました: " + self->path_);
+    if (!self->failed_ && self->CutShort()) {
+        // Not the file: what came of it goes, as after any failure.
+        std::error_code ignored;
+        fs::remove(self->path_, ignored);
+        self->Fail("接続が途中で切れました");
+    }
+    if (!self->failed_) {
+        self->Report("ダウンロードが完了しました: " + self->path_);
+        self->Notify("ダウンロードが完了しました", self->path_);
+    }
     self->End();
 }
 
 void TWebBrowserDownload::End()
 {
+    ended_ = true;
     // Not inside the engine's signal: the download goes once it has returned.
     Glib::signal_idle().connect_once([this] {
         auto& all = Downloads();

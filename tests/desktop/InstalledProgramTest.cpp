@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "desktop/InstalledProgram.h"
+#include "desktop/NotificationServer.h"
 #include "support/Bmp.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
@@ -260,6 +261,47 @@ TEST_F(InstalledProgramTest, TheWindowShowsTheShownTabWhateverATabBehindItDoes)
     EXPECT_EQ(back(false), backNormal);
     EXPECT_NE(title(), frontTitle);
     EXPECT_NE(back(true), backNormal) << "a way back";
+}
+
+// A download of the installed program, saved where the chooser offers:
+// its end is told on the desktop, by the desktop's notification server.
+TEST_F(InstalledProgramTest, AFinishedDownloadIsToldOnTheDesktop)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    NotificationServer notifications(program.SessionBus());
+    ASSERT_TRUE(notifications.Ready());
+    const std::string data(64 * 1024, 'v');
+    HttpServer server({
+        {"/page", HttpResponse::Html("<title>page</title><body style='margin:0'>"
+                                     "<a href='/file' style='display:block;height:400px'>file</a>")},
+        {"/file", HttpResponse{"application/octet-stream", data, 200,
+                               {{"Content-Disposition", "attachment; filename=\"report.bin\""}}}},
+    });
+    const pid_t pid = program.Start(vornix, {server.Url("/page")});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(Contains(WaitForAccessible(pid, "page tab\tpage"), "page tab\tpage"));
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    // The page, right of the favorites panel and below the tab strip.
+    MovePointer(x + 400, y + 200);
+    PressButton();
+    ReleaseButton();
+    // The chooser offers the file's name in the user's folder; Enter saves.
+    std::vector<std::string> tree;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            tree = program.AccessibleTree(pid, true);
+            return std::any_of(tree.begin(), tree.end(),
+                               [](const std::string& l) { return l.ends_with("\t名前を付けて保存"); });
+        },
+        kWait));
+    PressKeys("Return");
+    const fs::path saved = program.Home() / "report.bin";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(saved) && ReadFile(saved) == data; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return !notifications.Shown().empty(); }, kWait));
+    EXPECT_EQ(notifications.Shown(), std::vector<std::string>{"ダウンロードが完了しました: " + saved.string()});
 }
 
 // The flow a user goes through every minute, started as a user starts the

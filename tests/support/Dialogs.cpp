@@ -36,14 +36,25 @@ struct Answer {
     std::string caption;
     std::vector<std::string>* captions;
     std::chrono::steady_clock::time_point deadline;
+    // The dialog clicked, until it goes (a weak pointer), and when; where
+    // the button was seen the tick before, for a dialog the window manager
+    // is still placing.
+    GtkWidget* dialog = nullptr;
+    std::chrono::steady_clock::time_point clickedAt;
+    TPoint lastSeen{-1, -1};
+
+    ~Answer()
+    {
+        if (dialog) g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
+    }
 };
 
-gboolean TryToAnswer(gpointer data)
+// The mapped dialog with a button captioned `caption`, that button, and the
+// captions of all its buttons.
+GtkButton* FindButton(const std::string& caption, GtkWidget*& dialog, std::vector<std::string>& captions)
 {
-    auto* answer = static_cast<Answer*>(data);
     GList* toplevels = gtk_window_list_toplevels();
     GtkButton* target = nullptr;
-    std::vector<std::string> captions;
     for (GList* it = toplevels; it && !target; it = it->next) {
         GtkWidget* window = GTK_WIDGET(it->data);
         if (!GTK_IS_DIALOG(window) || !gtk_widget_get_mapped(window)) continue;
@@ -52,26 +63,16 @@ gboolean TryToAnswer(gpointer data)
         captions.clear();
         for (GtkButton* button : buttons) {
             captions.push_back(CaptionOf(button));
-            if (captions.back() == answer->caption) target = button;
+            if (captions.back() == caption) target = button;
         }
+        if (target) dialog = window;
     }
     g_list_free(toplevels);
-    if (!target) {
-        if (std::chrono::steady_clock::now() < answer->deadline) return G_SOURCE_CONTINUE;
-        ADD_FAILURE() << "no dialog with a button \"" << answer->caption << "\" came";
-        delete answer;
-        // Dialogs with other buttons are closed, so that the test goes on.
-        GList* open = gtk_window_list_toplevels();
-        for (GList* it = open; it; it = it->next)
-            if (GTK_IS_DIALOG(it->data) && gtk_widget_get_mapped(GTK_WIDGET(it->data)))
-                gtk_dialog_response(GTK_DIALOG(it->data), GTK_RESPONSE_DELETE_EVENT);
-        g_list_free(open);
-        return G_SOURCE_REMOVE;
-    }
-    if (answer->captions) *answer->captions = captions;
-    Gtk::Widget& widget = *Glib::wrap(GTK_WIDGET(target));
-    const TPoint at = ScreenPos(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2);
-    delete answer;
+    return target;
+}
+
+void Click(const TPoint& at)
+{
     // The user lets go of the press that opened the box first: while it is
     // held, the window it went to has the pointer.
     GdkDisplay* display = gdk_display_get_default();
@@ -83,7 +84,52 @@ gboolean TryToAnswer(gpointer data)
     MovePointer(at.X, at.Y);
     PressButton();
     ReleaseButton();
-    return G_SOURCE_REMOVE;
+}
+
+gboolean TryToAnswer(gpointer data)
+{
+    auto* answer = static_cast<Answer*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    // Clicked, and gone: answered. Still there a second later: the click
+    // missed (the dialog moved), so it is tried again.
+    if (answer->dialog && !gtk_widget_get_mapped(answer->dialog)) {
+        delete answer;
+        return G_SOURCE_REMOVE;
+    }
+    if (answer->clickedAt != std::chrono::steady_clock::time_point() && !answer->dialog) {
+        delete answer;
+        return G_SOURCE_REMOVE;
+    }
+    if (now > answer->deadline) {
+        ADD_FAILURE() << "no dialog with a button \"" << answer->caption << "\" came, or it stayed";
+        delete answer;
+        // Dialogs left open are closed, so that the test goes on.
+        GList* open = gtk_window_list_toplevels();
+        for (GList* it = open; it; it = it->next)
+            if (GTK_IS_DIALOG(it->data) && gtk_widget_get_mapped(GTK_WIDGET(it->data)))
+                gtk_dialog_response(GTK_DIALOG(it->data), GTK_RESPONSE_DELETE_EVENT);
+        g_list_free(open);
+        return G_SOURCE_REMOVE;
+    }
+    if (answer->dialog && now - answer->clickedAt < std::chrono::seconds(1)) return G_SOURCE_CONTINUE;
+    GtkWidget* dialog = nullptr;
+    std::vector<std::string> captions;
+    GtkButton* target = FindButton(answer->caption, dialog, captions);
+    if (!target) return G_SOURCE_CONTINUE;
+    Gtk::Widget& widget = *Glib::wrap(GTK_WIDGET(target));
+    const TPoint at = ScreenPos(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2);
+    // Where it was a tick ago too: placed.
+    const bool placed = at.X == answer->lastSeen.X && at.Y == answer->lastSeen.Y;
+    answer->lastSeen = at;
+    if (!placed) return G_SOURCE_CONTINUE;
+    if (answer->captions) *answer->captions = captions;
+    if (!answer->dialog) {
+        answer->dialog = dialog;
+        g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&answer->dialog));
+    }
+    answer->clickedAt = now;
+    Click(at);
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
