@@ -76,6 +76,8 @@ Parsed Parse(std::string_view text)
 // claiming gigabytes, say) is read no further than this.
 constexpr std::size_t kMaxIniBytes = std::size_t(1) << 20;
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // A file's bytes, and whether they are all of it: a file that exists but
 // could not be read, or only in part, must never be written over.
 struct Contents {
@@ -116,65 +118,55 @@ Contents ReadBytes(const std::string& fileName)
     return {std::move(bytes), whole};
 }
 
-// How a file's text is stored. The profile functions read a file that
-// starts with a UTF-16 byte-order mark as UTF-16; a UTF-8 byte-order mark is
-// no part of the first line.
-enum class Form { Bytes, Utf8Mark, Utf16LE, Utf16BE };
-
-struct FormMark {
-    Form form;
+// The profile functions read a file that starts with a UTF-16 byte-order
+// mark as UTF-16.
+struct Utf16Mark {
     std::string_view mark;
-    const char* charset;  // for g_convert; null: the bytes are the text
+    const char* charset;  // for g_convert
 };
-constexpr FormMark kMarks[] = {
-    {Form::Utf8Mark, "\xEF\xBB\xBF", nullptr},
-    {Form::Utf16LE, "\xFF\xFE", "UTF-16LE"},
-    {Form::Utf16BE, "\xFE\xFF", "UTF-16BE"},
-};
+constexpr Utf16Mark kUtf16Marks[] = {{"\xFF\xFE", "UTF-16LE"}, {"\xFE\xFF", "UTF-16BE"}};
 
-// A file's text, in UTF-8 where it was stored as UTF-16, and the form to
-// write it back in. Text that is no UTF-16 reads as a file that could not
-// be read whole: the defaults, and no write over it.
+// A file's text, in UTF-8 where it was stored as UTF-16, and the mark of
+// the UTF-16 to write it back in (null: bytes as they are). Text that is
+// no UTF-16 after its mark reads as a file that could not be read whole:
+// the defaults, and no write over it.
 struct Text {
     std::string bytes;
     bool whole = true;
-    Form form = Form::Bytes;
+    const Utf16Mark* utf16 = nullptr;
 };
+
+// `text` converted from `from` to `to`, or nothing where it is not text of `from`.
+std::optional<std::string> Converted(std::string_view text, const char* to, const char* from)
+{
+    gsize written = 0;
+    gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), to, from, nullptr, &written, nullptr);
+    if (!converted) return std::nullopt;
+    std::string result(converted, written);
+    g_free(converted);
+    return result;
+}
 
 Text ReadText(const std::string& fileName)
 {
     Contents contents = ReadBytes(fileName);
-    for (const FormMark& m : kMarks) {
+    for (const Utf16Mark& m : kUtf16Marks) {
         if (!std::string_view(contents.bytes).starts_with(m.mark)) continue;
-        const std::string_view body = std::string_view(contents.bytes).substr(m.mark.size());
-        if (!m.charset) return {std::string(body), contents.whole, m.form};
-        gsize written = 0;
-        gchar* utf8 = g_convert(body.data(), static_cast<gssize>(body.size()), "UTF-8", m.charset, nullptr, &written,
-                                nullptr);
-        if (!utf8) return {{}, false, m.form};
-        std::string text(utf8, written);
-        g_free(utf8);
-        return {std::move(text), contents.whole, m.form};
+        const std::optional<std::string> text =
+            Converted(std::string_view(contents.bytes).substr(m.mark.size()), "UTF-8", m.charset);
+        return {text.value_or(""), contents.whole && text.has_value(), &m};
     }
-    return {std::move(contents.bytes), contents.whole, Form::Bytes};
+    return {std::move(contents.bytes), contents.whole};
 }
 
-// `text` stored in `form`, its byte-order mark first.
-std::string Stored(const std::string& text, Form form, const std::string& fileName)
+// `text` as the file stores it: in its UTF-16, with the mark first.
+std::string Stored(const std::string& text, const Utf16Mark* utf16, const std::string& fileName)
 {
-    for (const FormMark& m : kMarks) {
-        if (m.form != form) continue;
-        if (!m.charset) return std::string(m.mark) + text;
-        gsize written = 0;
-        gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), m.charset, "UTF-8", nullptr,
-                                     &written, nullptr);
-        // A value that is no UTF-8 has no place in a UTF-16 file.
-        if (!converted) throw Exception(PlatformMessages::CannotWrite(fileName));
-        std::string stored = std::string(m.mark) + std::string(converted, written);
-        g_free(converted);
-        return stored;
-    }
-    return text;
+    if (!utf16) return text;
+    const std::optional<std::string> stored = Converted(text, utf16->charset, "UTF-8");
+    // A value that is no UTF-8 has no place in a UTF-16 file.
+    if (!stored) throw Exception(PlatformMessages::CannotWrite(fileName));
+    return std::string(utf16->mark) + *stored;
 }
 
 // The line that starts at `pos`, before the end of `bytes`; pos moves past it.
@@ -209,7 +201,9 @@ template <class Visit>
 bool VisitSection(std::string_view bytes, const std::string& section, Visit visit)
 {
     bool inside = false;
-    for (std::size_t pos = 0; pos < bytes.size();) {
+    // Editors that save UTF-8 may begin the file with a byte-order mark.
+    const std::size_t start = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    for (std::size_t pos = start; pos < bytes.size();) {
         const Line line = NextLine(bytes, pos);
         const Parsed parsed = Parse(line.text);
         if (parsed.kind == Kind::Section) {
@@ -233,17 +227,24 @@ std::string Written(const std::string& value)
 
 }  // namespace
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) const
+std::string ReadIniBytes(const std::string& fileName) { return ReadText(fileName).bytes; }
+
+std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
+                     const std::string& defaultValue)
 {
-    const std::string bytes = ReadText(fileName_).bytes;
     std::string value = defaultValue;
-    VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
+    VisitSection(text, section, [&](const Line&, const Parsed& p) {
         if (p.kind != Kind::Key || !SameName(p.name, key)) return false;
         value = p.value;
         return true;
     });
     return value;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    return IniValue(ReadText(fileName_).bytes, section, key, defaultValue);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
@@ -263,14 +264,14 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     return keys;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& plain)
-{
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(plain))
-        throw Exception(PlatformMessages::CannotWrite(fileName_));
+namespace {
 
-    const Text contents = ReadText(fileName_);
-    if (!contents.whole) throw Exception(PlatformMessages::CannotWrite(fileName_));
-    const std::string& bytes = contents.bytes;
+// `bytes` with `key` of `section` set to `plain`: the key's line replaced in
+// place, or the key appended at the end of its section (the section at the
+// end of the file when missing); every other line stays byte for byte.
+std::string WithValue(const std::string& bytes, const std::string& section, const std::string& key,
+                      const std::string& plain)
+{
     const std::string value = Written(plain);
     const auto offsetOf = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - bytes.data()); };
     std::optional<Line> existing;
@@ -286,10 +287,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     if (existing) {
         // The key keeps its spelling in the file; only the line's text changes.
         const std::size_t at = offsetOf(existing->text);
-        SaveFileAtomically(fileName_, Stored(bytes.substr(0, at) + std::string(Parse(existing->text).name) + "=" +
-                                                 value + bytes.substr(at + existing->text.size()),
-                                             contents.form, fileName_));
-        return;
+        return bytes.substr(0, at) + std::string(Parse(existing->text).name) + "=" + value +
+               bytes.substr(at + existing->text.size());
     }
     const std::string eol = LineEndOf(bytes);
     std::string added = found ? "" : "[" + section + "]" + eol;
@@ -302,8 +301,27 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         at = offsetOf(lastFilled->eol) + lastFilled->eol.size();
         unterminated = lastFilled->eol.empty();
     }
-    SaveFileAtomically(fileName_, Stored(bytes.substr(0, at) + (unterminated ? eol : "") + added + bytes.substr(at),
-                                         contents.form, fileName_));
+    return bytes.substr(0, at) + (unterminated ? eol : "") + added + bytes.substr(at);
+}
+
+}  // namespace
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    WriteStrings({{section, key, value}});
+}
+
+void TIniFile::WriteStrings(const std::vector<TIniValue>& values)
+{
+    for (const TIniValue& v : values)
+        if (HasLineBreak(v.section) || HasLineBreak(v.key) || HasLineBreak(v.value))
+            throw Exception(PlatformMessages::CannotWrite(fileName_));
+
+    const Text contents = ReadText(fileName_);
+    if (!contents.whole) throw Exception(PlatformMessages::CannotWrite(fileName_));
+    std::string bytes = contents.bytes;
+    for (const TIniValue& v : values) bytes = WithValue(bytes, v.section, v.key, v.value);
+    SaveFileAtomically(fileName_, Stored(bytes, contents.utf16, fileName_));
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -324,6 +342,7 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
     }
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    static_assert(std::string_view(".").size() + std::string_view(".XXXXXX").size() == kTemporaryNameExtra);
 
     int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) throw Exception(PlatformMessages::CannotWrite(fileName));
@@ -346,4 +365,11 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
     int closed = close(fd);
     fd = -1;
     if (closed != 0 || rename(temp.c_str(), target.c_str()) != 0) fail();
+    // The rename itself lasts only once the folder is on the disk. A file
+    // system that cannot sync a folder has nothing more to write.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) throw Exception(PlatformMessages::CannotWrite(fileName));
+    const bool synced = fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;
+    close(dir);
+    if (!synced) throw Exception(PlatformMessages::CannotWrite(fileName));
 }

@@ -1,10 +1,13 @@
 #pragma once
 // One file the engine downloads for a page, as the Windows control did: it
-// asks where to save (starting in the user's download folder), never
-// replaces a file without asking, and never opens or runs what it saved.
-// A download outlives the page it started in: its progress and its end go
-// to the program's status line wherever the user is, and its end, or its
-// failure, to a desktop notification too.
+// asks where to save (starting in the user's download folder), replaces a
+// file only when the user said so, and never opens or runs what it saved.
+// A file that took the chosen name since the question (another download's,
+// or another program's) stays whole: the download is saved beside it under
+// a free name ("name (2).ext"), and the end's report says so. A download
+// outlives the page it started in: its progress and its end go to the
+// program's status line wherever the user is, and its end, or its failure,
+// to a desktop notification too.
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,11 +44,15 @@ private:
     static void Report(const std::string& text);
     // The end, told on the desktop too.
     void Notify(const std::string& title, const std::string& body) const;
-    void Fail(const std::string& reason);
+    // Reports "ダウンロードに失敗しました: " + `what`, and on the desktop.
+    void Fail(const std::string& what);
     // Whether the file ended before the length its server gave.
     bool CutShort() const;
-    // The path chosen for `name`, "" when the user cancels.
-    std::string AskWhereToSave(const std::string& name) const;
+    struct Destination {
+        std::string path;      // "" when the user cancels
+        bool replace = false;  // the user agreed to replace the file there
+    };
+    Destination AskWhereToSave(const std::string& name) const;
     void End();
 
     static gboolean DecideDestination(WebKitDownload*, const char* suggested, gpointer self);
@@ -60,5 +67,6 @@ private:
     int percent_ = -1;  // last reported
     bool failed_ = false;
     bool ended_ = false;
+    bool renamed_ = false;  // saved beside a file that took the chosen name
     std::vector<SignalConnection> connections_;  // after download_: disconnected first
 };

@@ -106,7 +106,7 @@ TEST_F(Downloads, AFailedDownloadSaysSoWhereverTheUserIs)
     EXPECT_TRUE(WaitUntil([&] { return Status().rfind("ダウンロードに失敗しました: report.bin (", 0) == 0; }, kPageTimeout))
         << Status();
     ASSERT_EQ(notified.size(), 1u);
-    EXPECT_EQ(notified[0].rfind("ダウンロードに失敗しました: report.bin\n", 0), 0u) << notified[0];
+    EXPECT_EQ(notified[0].rfind("ダウンロードに失敗しました: report.bin (", 0), 0u) << notified[0];
     EXPECT_EQ(form->ActiveView(), form->ViewList[0]);
     // A third of the file is no file.
     EXPECT_FALSE(fs::exists(SavedPath()));

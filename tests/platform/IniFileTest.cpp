@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty file", "", "s", "k", "<default>"},
         ReadCase{"binary garbage", std::string("\0\xff\xfe[\x01]=\0\n\xc3(", 12), "s", "k", "<default>"},
         ReadCase{"non-UTF-8 value as bytes", "[s]\nk=\x82\xa0\xff\n", "s", "k", "\x82\xa0\xff"},
-        // As Windows reads them: UTF-16 by its byte-order mark; a UTF-8 mark
-        // is no part of the first section's name.
-        ReadCase{"UTF-8 byte-order mark", "\xEF\xBB\xBF[Colors]\r\nTitle=#FF0000\r\n", "Colors", "Title", "#FF0000"},
+        ReadCase{"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "v"},
+        ReadCase{"a byte-order mark only at the start", "[a]\n\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "<default>"},
+        // As Windows reads them: UTF-16 by its byte-order mark.
         ReadCase{"UTF-16 little-endian", Utf16File("[Colors]\r\nTitle=#FF0000\r\n", true), "Colors", "Title", "#FF0000"},
         ReadCase{"UTF-16 big-endian", Utf16File("[s]\r\nk=色\r\n", false), "s", "k", "色"},
         ReadCase{"UTF-16 without a mark is bytes", Utf16File("[s]\r\nk=v\r\n", true).substr(2), "s", "k", "<default>"},
@@ -176,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"new section at the end, LF kept", "[A]\nx=1\n", "C", "k", "v", "[A]\nx=1\n[C]\nk=v\n"},
         WriteCase{"unterminated last line gets an ending", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
         WriteCase{"header only", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n"},
+        WriteCase{"byte-order mark kept", "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "x", "2", "\xEF\xBB\xBF[A]\r\nx=2\r\n"},
         WriteCase{"other bytes untouched", "\x01\xff\xfejunk\r\n[A]\rx=1\r\n\x82\xa0=\x83\r\n", "A", "x", "2",
                   "\x01\xff\xfejunk\r\n[A]\rx=2\r\n\x82\xa0=\x83\r\n"},
-        WriteCase{"a UTF-8 mark stays first", "\xEF\xBB\xBF[A]\r\n", "A", "k", "v", "\xEF\xBB\xBF[A]\r\nk=v\r\n"},
         WriteCase{"UTF-16 stays UTF-16", Utf16File("[A]\r\nx=1\r\n", true), "A", "x", "色",
                   Utf16File("[A]\r\nx=色\r\n", true)},
         WriteCase{"big-endian too", Utf16File("[A]\r\nx=1\r\n", false), "B", "y", "2",
