@@ -9,11 +9,14 @@
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
+#include "platform/WebBrowserDownload.h"
 #include "platform/WindowLock.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
+constexpr const char* kQuitWithDownloads = "ダウンロード中のファイルがあります。終了しますか?";
+
 TFont Bold(TColor color)
 {
     TFont f;
@@ -48,6 +51,7 @@ TMainForm::~TMainForm()
 {
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
     ClientArea->Forget();
     DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
@@ -252,6 +256,17 @@ void TMainForm::Report(const std::function<void()>& step)
     }
 }
 
+void TMainForm::RunDialogOfButton(TToolBarItem& button, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        button.ShowNormal();
+        throw;
+    }
+    button.ShowNormal();
+}
+
 TToolBarItem* TMainForm::MakeItem(int left, int top, int width, int height, const std::string& file)
 {
     auto* item = Create<TToolBarItem>(ToolBarPanel);
@@ -385,10 +400,11 @@ std::string TMainForm::AddressShown(const std::string& url)
 
 void TMainForm::ShowAddress(const std::string& url)
 {
-    // Nor does the address of a page that is nowhere yet (the start page,
-    // a blank tab) take what the user is typing: the box has the focus
-    // from the tab's first frame on, before its page arrives.
-    const bool nowhere = IsStartPage(url) || url == "about:blank";
+    // No address of a page that is nowhere yet (the start page, a blank
+    // tab, a view still without a page) takes what the user is typing: the
+    // box has the focus from the tab's first frame on, before its page
+    // arrives.
+    const bool nowhere = AddressShown(url).empty() || url == "about:blank";
     if (nowhere && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
     Addressbar->SetText(AddressShown(url));
 }
@@ -420,6 +436,7 @@ void TMainForm::ShowNoPage()
     CanGoForward = false;
     Addressbar->SetText("");
     Label3->SetCaption("");
+    Label2->SetCaption("");
 }
 
 void TMainForm::MatchEditColors()
@@ -457,8 +474,16 @@ TWindowSetting TMainForm::WindowPlace() const
     return place;
 }
 
-void TMainForm::FormClose(TObject*, TCloseAction&)
+void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // Quitting ends the downloads on their way: only when the user says so.
+    if (TWebBrowserDownload::Running() > 0) {
+        if (!Application().Confirm(kQuitWithDownloads, Application().Title)) {
+            Action = TCloseAction::caNone;
+            return;
+        }
+        TWebBrowserDownload::CancelAll();
+    }
     try {
         WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
     } catch (const Exception& e) {

@@ -206,6 +206,8 @@ public:
         void (TMainForm::*run)();
     };
     static const std::vector<KeyCommand>& KeyCommands();
+    // The command of `event`'s key, or null.
+    static const KeyCommand* KeyCommandOf(const GdkEventKey& event);
     // Runs the command of `event`'s key, unless the input method of the
     // focus (which may be null) takes the key; false when no command has it.
     bool RunKeyCommand(GdkEventKey* event, GtkWidget* focus);
@@ -214,6 +216,11 @@ public:
     // false when the key is no page command or there is no page. The edit
     // boxes keep their editing keys, and Esc, which no page command takes.
     bool RunPageCommand(GdkEventKey* event, GtkWidget* focus);
+    // A window key pressed in the page: offered to the page first, for a
+    // short time only; run at once while the page does not answer.
+    bool OfferKeyToPage(GdkEventKey* event, GtkWidget* focus);
+    // A key the page left, rising to the view area.
+    bool PageLeftKey(GdkEventKey* event);
     void NewTabByKey();
     void CloseActiveTab();
     void NextTab();
@@ -276,6 +283,11 @@ private:
     TTextBar* MakeTextBar(int left, int top, int width, int height, const std::string& file);
     // Shows a start-up failure in the error box and goes on with the next step.
     void Report(const std::function<void()>& step);
+    // Runs a command of `button`'s press that opens a modal dialog. The
+    // button's release and the pointer's leaving go to the dialog, so the
+    // button is put back to normal once the dialog has closed, whatever the
+    // command ran into.
+    static void RunDialogOfButton(TToolBarItem& button, const std::function<void()>& command);
     void MatchEditColors();
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
@@ -291,6 +303,11 @@ private:
     void BindApplicationHooks();
     // Activates the tab `step` places from the active one, round the ends.
     void SwitchTab(int step);
+    // The window key offered to the page, while the page has not answered
+    // (alive as long as the question to the page); and the last key whose
+    // command ran without the page's answer, should the page hand it back.
+    std::weak_ptr<TKeyPress> offeredKey_;
+    TKeyPress overdueKey_;
 
     // Theme switching.
     struct ThemeState;

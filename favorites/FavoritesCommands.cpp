@@ -93,7 +93,7 @@ void TMainForm::BookmarkButtonMouseDown(TObject*, TMouseButton, TShiftState Shif
 {
     BookmarkButton->ShowHighlight();
     if (!(Shift & ssLeft)) return;
-    if (TIEWindow* view = ActiveView(); CanAdd(view)) AddToFavorites(view);
+    if (TIEWindow* view = ActiveView(); CanAdd(view)) RunDialogOfButton(*BookmarkButton, [&] { AddToFavorites(view); });
 }
 
 void TMainForm::BookmarkButtonMouseEnter(TObject*) { BookmarkButton->ShowHighlight(); }
