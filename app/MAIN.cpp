@@ -12,11 +12,14 @@
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
+#include "platform/WebBrowserDownload.h"
 #include "platform/WindowLock.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
+constexpr const char* kQuitWithDownloads = "ダウンロード中のファイルがあります。終了しますか?";
+
 TFont Bold(TColor color)
 {
     TFont f;
@@ -52,6 +55,7 @@ TMainForm::~TMainForm()
 {
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
     ClientArea->Forget();
     DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
@@ -455,10 +459,12 @@ std::string TMainForm::AddressShown(const std::string& url) const
 
 void TMainForm::ShowAddress(const std::string& url)
 {
-    // Nor does the start page's empty address take what the user is
-    // typing: the box has the focus from the first frame on, before the
-    // start page arrives.
-    if (IsStartPage(url) && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
+    // No address of a page that is nowhere yet (the start page, a blank
+    // tab, a view still without a page) takes what the user is typing: the
+    // box has the focus from the tab's first frame on, before its page
+    // arrives.
+    const bool nowhere = AddressShown(url).empty() || url == "about:blank";
+    if (nowhere && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
     Addressbar->SetText(AddressShown(url));
 }
 
@@ -489,6 +495,7 @@ void TMainForm::ShowNoPage()
     Navigation.CanGoForward = false;
     Addressbar->SetText("");
     Label3->SetCaption("");
+    Label2->SetCaption("");
 }
 
 void TMainForm::MatchEditColors()
@@ -526,8 +533,16 @@ TWindowSetting TMainForm::WindowPlace() const
     return place;
 }
 
-void TMainForm::FormClose(TObject*, TCloseAction&)
+void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // Quitting ends the downloads on their way: only when the user says so.
+    if (TWebBrowserDownload::Running() > 0) {
+        if (!Application().Confirm(kQuitWithDownloads, Application().Title)) {
+            Action = TCloseAction::caNone;
+            return;
+        }
+        TWebBrowserDownload::CancelAll();
+    }
     try {
         WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
     } catch (const Exception& e) {

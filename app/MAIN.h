@@ -202,6 +202,8 @@ public:
         void (TMainForm::*run)();
     };
     static const std::vector<KeyCommand>& KeyCommands();
+    // The command of `event`'s key, or null.
+    static const KeyCommand* KeyCommandOf(const GdkEventKey& event);
     // Runs the command of `event`'s key, unless the input method of the
     // focus (which may be null) takes the key; false when no command has it.
     bool RunKeyCommand(GdkEventKey* event, GtkWidget* focus);
@@ -210,6 +212,11 @@ public:
     // false when the key is no page command or there is no page. The edit
     // boxes keep their editing keys, and Esc, which no page command takes.
     bool RunPageCommand(GdkEventKey* event, GtkWidget* focus);
+    // A window key pressed in the page: offered to the page first, for a
+    // short time only; run at once while the page does not answer.
+    bool OfferKeyToPage(GdkEventKey* event, GtkWidget* focus);
+    // A key the page left, rising to the view area.
+    bool PageLeftKey(GdkEventKey* event);
     void NewTabByKey();
     void CloseActiveTab();
     void NextTab();
@@ -237,6 +244,11 @@ private:
     void BindApplicationHooks();
     // Activates the tab `step` places from the active one, round the ends.
     void SwitchTab(int step);
+    // The window key offered to the page, while the page has not answered
+    // (alive as long as the question to the page); and the last key whose
+    // command ran without the page's answer, should the page hand it back.
+    std::weak_ptr<TKeyPress> offeredKey_;
+    TKeyPress overdueKey_;
 
     // app/ThemeSwitch.cpp
     struct ThemeState;

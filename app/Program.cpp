@@ -145,10 +145,12 @@ int RunProgram(int argc, char** argv)
     TApplication& app = Application();
     app.Initialize(argc, argv);
     app.Title = kAppTitle;
+    app.Id = kInstanceId;
     const std::optional<std::vector<std::string>> urls = CommandLineURLs(argc, argv);
     if (!urls) return 2;
-    // The build tree's program stays off the bus: tests and benchmarks run
-    // many at once on one display, each on its own.
+    // The build tree's program is no single instance: tests and benchmarks
+    // run many at once on one display, each on its own. (It goes on the bus
+    // only to notify, as one of many.)
     const std::optional<std::filesystem::path> installed = InstalledData();
     if (!app.RegisterInstance(installed ? kInstanceId : "", *urls)) return 0;
     if (installed) {

@@ -57,7 +57,9 @@ void TNavigation::RenewButtonMouseDown(TObject*, TMouseButton, TShiftState Shift
     TWebBrowser& page = view->WebBrowser1;
     // A page that hangs would not reload: the user may end it instead.
     if (!page.Responding()) {
-        if (Application().Confirm(kEndPageQuestion, Application().Title)) page.EndWebProcess();
+        c_.renew->RunDialogOfPress([&] {
+            if (Application().Confirm(kEndPageQuestion, Application().Title)) page.EndWebProcess();
+        });
     } else if (page.Busy()) {
         page.Stop();
     } else {

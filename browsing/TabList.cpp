@@ -107,10 +107,18 @@ TIEWindow* TTabList::CreateMDIChild(const std::string& URL)
 TIEWindow* TTabList::OpenForNewWindow(WebKitWebView*& ppDisp)
 {
     // The engine loads the requested page into the view itself.
-    return Open([&](TIEWindow& view) { ppDisp = view.WebBrowser1.Application(); });
+    return Open([&](TIEWindow& view) {
+        view.OpenedByPage = true;
+        ppDisp = view.WebBrowser1.Application();
+    });
 }
 
-TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
+TIEWindow* TTabList::OpenBehind(const std::string& URL)
+{
+    return Open([&](TIEWindow& view) { view.WebBrowser1.Navigate(URL); }, ActiveView() != nullptr);
+}
+
+TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, bool behind)
 {
     if (!RoomForAnotherTab()) return nullptr;
     const int k = TabCount;
@@ -124,10 +132,11 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
     TTab* tab = nullptr;
     try {
         view = TComponent::Create<TIEWindow>(&viewOwner_, *this, host_);
-        // The view's tab: every existing tab gets the unselected look, the
-        // new one goes to the right end with the selected look's bitmap.
+        // The view's tab: unless it opens behind, every existing tab gets
+        // the unselected look; the new one goes to the right end with the
+        // selected look's bitmap.
         tab = TComponent::Create<TTab>(&strip_->Row(), *this, host_);
-        for (int i = 0; i < TabCount; ++i) {
+        for (int i = 0; i < TabCount && !behind; ++i) {
             TabList[i]->PaintUnselected();
             TabList[i]->ShowTitle();
         }
@@ -137,14 +146,24 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
         tab->SetParent(&strip_->Row());
         tab->SetImageFile(host_.TabThemeDir() + ThemeFile::Tab);
         view->TabIndex = k;
-        // Shown, the view becomes the active one and paints its tab selected.
-        view->Show();
+        // Shown, the view becomes the active one and paints its tab
+        // selected. Behind, it is the one that was active least recently.
+        if (behind) {
+            view->ShowBehind();
+            ActivationOrder.insert(ActivationOrder.begin(), view);
+        } else {
+            view->Show();
+        }
         ViewList[k] = view;
         tab->BindView(host_.TabThemeDir(), view);
+        if (behind) {
+            tab->PaintUnselected();
+            tab->ShowTitle();
+        }
         load(*view);
         IncTabCount();
         strip_->SetTabCount(TabCount, kTabWidth);
-        Reveal(k);
+        if (!behind) Reveal(k);
     } catch (...) {
         // Newest first. The view's going activates the view active before
         // it again; what the undo runs into is not reported a second time.

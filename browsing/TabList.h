@@ -48,6 +48,9 @@ public:
     // A page asks for a window: a new tab whose view's engine view is
     // handed back in `ppDisp` (left null when none is opened).
     TIEWindow* OpenForNewWindow(WebKitWebView*& ppDisp);
+    // Opens a new tab on `URL` at the right end, behind the active one,
+    // which stays active; null when the list is full.
+    TIEWindow* OpenBehind(const std::string& URL);
     // Takes the tab and its view out of the list and closes the view; it
     // completes whatever a repaint on the way throws, which is thrown on
     // afterwards. The tab and the view go after the running event. A tab
@@ -65,8 +68,8 @@ public:
 
 private:
     // Every way of opening a tab ends here. `load` gives the registered
-    // view its page.
-    TIEWindow* Open(const std::function<void(TIEWindow&)>& load);
+    // view its page; a tab opened `behind` leaves the active one active.
+    TIEWindow* Open(const std::function<void(TIEWindow&)>& load, bool behind = false);
     // True while there is room; otherwise tells the user so.
     bool RoomForAnotherTab() const;
     void RemoveTab(int Index);

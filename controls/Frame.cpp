@@ -177,7 +177,11 @@ void TFrame::MaximizeButtonMouseDown(TObject*, TMouseButton, TShiftState, int, i
     PlaceCaptionButtons();
 }
 
-void TFrame::CloseButtonMouseDown(TObject*, TMouseButton, TShiftState, int, int) { window_->Close(); }
+// Closing may ask first (downloads on their way).
+void TFrame::CloseButtonMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    close_->RunDialogOfPress([this] { window_->Close(); });
+}
 
 // While the frame resizes the window, the page does not redraw at every
 // step: the first layout pass, the pointer crossing the frame without a

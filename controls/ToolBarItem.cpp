@@ -32,3 +32,14 @@ void TToolBarItem::ShowHighlight()
     ShowFrame(1);
     Flush();
 }
+
+void TToolBarItem::RunDialogOfPress(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        ShowNormal();
+        throw;
+    }
+    ShowNormal();
+}

@@ -95,7 +95,8 @@ void TFavoritesPanel::BookmarkButtonMouseDown(TObject* Sender, TMouseButton, TSh
 {
     Button(Sender)->ShowHighlight();
     if (!(Shift & ssLeft)) return;
-    if (TIEWindow* view = tabs_.ActiveView(); CanAdd(view)) AddToFavorites(view);
+    if (TIEWindow* view = tabs_.ActiveView(); CanAdd(view))
+        Button(Sender)->RunDialogOfPress([&] { AddToFavorites(view); });
 }
 
 void TFavoritesPanel::BookmarkButtonMouseEnter(TObject* Sender) { Button(Sender)->ShowHighlight(); }

@@ -10,6 +10,11 @@ std::string FileOpen(const std::string& path, const std::string& reason)
     return "ファイル \"" + path + "\" は開けません。" + reason;
 }
 
+std::string InvalidBitmapIn(const std::string& path)
+{
+    return std::string(InvalidBitmap) + "\nファイル \"" + path + "\"";
+}
+
 std::string NotAnInteger(const std::string& text)
 {
     return "'" + text + "' は整数ではありません";

@@ -15,6 +15,8 @@ namespace PlatformMessages {
 // "ファイル "%s" は開けません。%s": the path and the system's reason.
 std::string FileOpen(const std::string& path, const std::string& reason);
 inline constexpr const char* InvalidBitmap = "ビットマップイメージが不正です";
+// InvalidBitmap, and on a line of its own the file it was read from.
+std::string InvalidBitmapIn(const std::string& path);
 // "'%s' は整数ではありません"
 std::string NotAnInteger(const std::string& text);
 // "%s に書き込めません"

@@ -3,7 +3,9 @@
 // names compare without regard to ASCII case, blanks around a value are
 // dropped, a quoted value loses its quotes, a missing file, section or key
 // gives the default. Files are bytes; any line ending is read, and a UTF-8
-// byte-order mark at the start is no part of the first line. Every call
+// byte-order mark at the start is no part of the first line. A file that
+// starts with a UTF-16 byte-order mark (either order) is read as UTF-16,
+// its names and values then UTF-8, and written back in its UTF-16. Every call
 // reads the file afresh, since other programs may edit it. Only the first
 // MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>
@@ -44,8 +46,9 @@ private:
     std::string fileName_;
 };
 
-// The bytes TIniFile reads of a file: its first MiB; nothing for a file that
-// is missing, cannot be read or is no regular file.
+// The bytes TIniFile reads of a file: its first MiB (in UTF-8 where the
+// file is UTF-16); nothing for a file that is missing, cannot be read or is
+// no regular file.
 std::string ReadIniBytes(const std::string& fileName);
 // TIniFile::ReadString on INI text already read, for reading several
 // values of one reading of a file.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glibmm/exceptionhandler.h>
+#include <glibmm/main.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/GObjectRef.h"
@@ -97,18 +98,10 @@ bool IsHostLike(const std::string& host)
 
 constexpr const char* kBlankPage = "about:blank";
 
-// The key under which an engine view knows the browser that shows it.
-constexpr const char* kBrowserKey = "vornix-browser";
-
-// Downloads of every view: they report to the browser of the view they
-// started in, if it is still there.
+// Downloads of every view, followed whatever becomes of the view.
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
-    WebKitWebView* view = webkit_download_get_web_view(download);
-    auto* status = view ? static_cast<std::shared_ptr<std::function<void(const std::string&)>>*>(
-                              g_object_get_data(G_OBJECT(view), kBrowserKey))
-                        : nullptr;
-    TWebBrowserDownload::Follow(download, status ? *status : nullptr);
+    TWebBrowserDownload::Follow(download);
 }
 
 // The status line while a page loads, as the Windows control told it.
@@ -128,8 +121,8 @@ struct TWebBrowser::Engine {
     ~Engine()
     {
         CancelTitleQuery();
+        questions.clear();
         connections.clear();
-        g_object_set_data(G_OBJECT(view.get()), kBrowserKey, nullptr);
         // A closed page's process ends with it: left alone, one running a
         // script without end went on for many seconds. Not while a page it
         // opened, or its opener, is still shown by the same process.
@@ -166,6 +159,9 @@ struct TWebBrowser::Engine {
     bool ownPageAsked = false, ownPageLoading = false;
     bool ownPageShown = false;  // the document shown is one of our own pages
     std::string ownPageStatus;
+    // The questions of AskAnswer on their way.
+    struct Question;
+    std::vector<std::shared_ptr<Question>> questions;
     TWebBrowserEncoding encoding;               // after view: gone first
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
@@ -175,6 +171,7 @@ struct TWebBrowser::Engine {
     static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
     static void PreeditFinished(WebKitInputMethodContext*, gpointer self);
     static void TitleAnswered(GObject* view, GAsyncResult* result, gpointer self);
+    static void QuestionAnswered(GObject* view, GAsyncResult* result, gpointer question);
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer self);
     static void ResourceLoadStarted(WebKitWebView* view, WebKitWebResource*, WebKitURIRequest* request, gpointer self);
@@ -182,6 +179,7 @@ struct TWebBrowser::Engine {
     static void HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
     static void MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
     static GtkWidget* Create(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
+    static void Close(WebKitWebView*, gpointer self);
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
     static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
@@ -189,12 +187,32 @@ struct TWebBrowser::Engine {
                                  gpointer self);
 };
 
+// One question of AskAnswer: answered, timed out, or dropped with its
+// browser, whichever comes first.
+struct TWebBrowser::Engine::Question {
+    GObjectRef<GCancellable> cancel{g_cancellable_new()};
+    sigc::connection timer;
+    std::function<void(bool answered)> done;  // null once told
+
+    ~Question()
+    {
+        timer.disconnect();
+        g_cancellable_cancel(cancel.get());
+    }
+    void Tell(bool answered)
+    {
+        if (!done) return;
+        const std::function<void(bool)> told = std::exchange(done, nullptr);
+        timer.disconnect();
+        Raise(told, answered);
+    }
+};
+
 TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     : processUsers(relatedTo ? relatedTo->processUsers : std::make_shared<int>())
 {
     GtkWidget* widget = GTK_WIDGET(relatedTo ? NewRelatedWebView(relatedTo->view.get()) : NewWebView());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
-    g_object_set_data(G_OBJECT(view.get()), kBrowserKey, &owner.downloadStatus_);
     // The one web context lives as long as the process.
     static const gulong downloads =
         g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
@@ -213,6 +231,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
         {"notify::is-web-process-responsive", G_CALLBACK(ResponsivenessChanged)},
         {"mouse-target-changed", G_CALLBACK(MouseTargetChanged)},
         {"create", G_CALLBACK(Create)},
+        {"close", G_CALLBACK(Close)},
         {"script-dialog", G_CALLBACK(ScriptDialog)},
         {"permission-request", G_CALLBACK(PermissionRequest)},
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
@@ -320,6 +339,17 @@ void TWebBrowser::Engine::TitleAnswered(GObject* source, GAsyncResult* result, g
     }
     const char* known = webkit_web_view_get_title(WEBKIT_WEB_VIEW(source));
     if (title.empty() && (!known || !*known)) Raise(self->OnTitleChange, self->LocationURL());
+}
+
+void TWebBrowser::Engine::QuestionAnswered(GObject* source, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<std::weak_ptr<Question>> question(static_cast<std::weak_ptr<Question>*>(data));
+    GError* error = nullptr;
+    GObjectRef<JSCValue> answer(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    g_clear_error(&error);
+    // A failure is an answer too (the process has gone); a question dropped
+    // with its browser is no longer there.
+    if (const std::shared_ptr<Question> asked = question->lock()) asked->Tell(true);
 }
 
 void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
@@ -446,6 +476,11 @@ GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationActi
     return GTK_WIDGET(ppDisp);
 }
 
+void TWebBrowser::Engine::Close(WebKitWebView*, gpointer self)
+{
+    Raise(static_cast<TWebBrowser*>(self)->OnWindowClosing);
+}
+
 gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self)
 {
     if (!static_cast<TWebBrowser*>(self)->silent_) return FALSE;
@@ -499,10 +534,7 @@ std::string CompleteAddress(const std::string& typed)
     return IsHostLike(host) ? "http://" + typed : typed;
 }
 
-TWebBrowser::TWebBrowser()
-    : box_(Gtk::ORIENTATION_VERTICAL),
-      downloadStatus_(std::make_shared<std::function<void(const std::string&)>>(
-          [this](const std::string& text) { Raise(OnStatusTextChange, text); }))
+TWebBrowser::TWebBrowser() : box_(Gtk::ORIENTATION_VERTICAL)
 {
     box_.pack_end(findBar_.Widget(), Gtk::PACK_SHRINK);
 }
@@ -673,6 +705,25 @@ bool TWebBrowser::RunPageCommand(GdkEventKey* event)
     return event && IsPageCommand(*event) && TranslateAccelerator(event);
 }
 
+void TWebBrowser::AskAnswer(int ms, std::function<void(bool answered)> done)
+{
+    // Without a page there is no process to wait for.
+    if (!View()) return Raise(done, true);
+    std::erase_if(engine_->questions, [](const auto& q) { return !q->done; });
+    auto question = std::make_shared<Engine::Question>();
+    question->done = std::move(done);
+    engine_->questions.push_back(question);
+    // In the browser's own world, where no script of the page can answer.
+    webkit_web_view_evaluate_javascript(View(), "0", -1, "browser", nullptr, question->cancel.get(),
+                                        Engine::QuestionAnswered, new std::weak_ptr<Engine::Question>(question));
+    question->timer = Glib::signal_timeout().connect(
+        [weak = std::weak_ptr<Engine::Question>(question)] {
+            if (const auto asked = weak.lock()) asked->Tell(false);
+            return false;
+        },
+        ms);
+}
+
 void TWebBrowser::SetFocus()
 {
     if (WebKitWebView* view = View()) gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -769,12 +820,18 @@ gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (NavigationFilter && !NavigationFilter(uri ? uri : ""))
+    if (NavigationFilter && !NavigationFilter(uri ? uri : "")) {
         webkit_policy_decision_ignore(decision);
-    else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    } else if (webkit_navigation_action_get_mouse_button(action) == GDK_BUTTON_MIDDLE &&
+               webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        // A link's page for a window behind this one, whatever its target.
+        webkit_policy_decision_ignore(decision);
+        Raise(static_cast<TWebBrowser*>(self)->OnOpenBehind, std::string(uri ? uri : ""));
+    } else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         UseNavigation(view, decision);
-    else
+    } else {
         return FALSE;  // a new window: the engine asks for one
+    }
     return TRUE;
 }
 

@@ -103,6 +103,12 @@ public:
     static bool IsPageCommand(const GdkEventKey& event);
     bool RunPageCommand(GdkEventKey* event);
 
+    // Asks the page's web process for an answer, queued behind whatever it
+    // was sent before (a key press): `done` gets true once the answer has
+    // come, or false when it has not come within `ms` (a page busy in a
+    // script); once only, and never after the browser has gone.
+    void AskAnswer(int ms, std::function<void(bool answered)> done);
+
     // Gives the keyboard focus to the page.
     void SetFocus();
     // Whether the browser has never been anywhere but the empty page: it
@@ -155,8 +161,9 @@ public:
     std::function<void(const std::string& url)> OnUntitledDocument;
     // The status line: how the load goes ("サイト ... を開いています...",
     // "... を待っています...", "... を読み込んでいます...", "ページが表示されました",
-    // ...), that the page does not respond, a download's progress, and the
-    // address of the link under the pointer ("" when it leaves the link).
+    // ...), that the page does not respond, and the address of the link
+    // under the pointer ("" when it leaves the link). Downloads report on
+    // their own (TWebBrowserDownload).
     std::function<void(const std::string& text)> OnStatusTextChange;
     // A load of the top document was committed, or the top document moved
     // within itself (an anchor, history.pushState, back or forward between
@@ -168,6 +175,12 @@ public:
     // Application() of the browser that is to show it, which then loads the
     // page itself; leaving ppDisp null or setting Cancel opens nothing.
     std::function<void(WebKitWebView*& ppDisp, bool& Cancel)> OnNewWindow2;
+    // A link clicked with the middle button: this page stays, and the link's
+    // page is for a new window behind this one.
+    std::function<void(const std::string& url)> OnOpenBehind;
+    // The page asks to close its window (window.close(), where the engine
+    // lets it: in a window a page opened).
+    std::function<void()> OnWindowClosing;
 
 private:
     struct Engine;
@@ -191,8 +204,6 @@ private:
     void SetZoom(double level);
 
     Gtk::Box box_;
-    // Where the page's downloads report, while this browser is there.
-    std::shared_ptr<std::function<void(const std::string&)>> downloadStatus_;
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;

@@ -171,7 +171,7 @@ TEST_F(MainForm, DamagedThemeFilesAreReportedAndSkipped)
     fs::remove("resources/default/SideBar.bmp");
     TMainForm& f = *Open();
     const std::vector<std::string> expected = {
-        "ビットマップイメージが不正です",
+        "ビットマップイメージが不正です\nファイル \"resources/default/Toolbar/Button/back.bmp\"",
         "ファイル \"resources/default/SideBar.bmp\" は開けません。指定されたファイルが見つかりません。",
         "ファイル \"resources/default/SideBar.bmp\" は開けません。指定されたファイルが見つかりません。",
     };

@@ -35,7 +35,7 @@ TEST_P(BitmapSize, RefusesWhatNoSkinNeedsBeforeDecoding)
     GetParam().write(file);
     TBitmap bitmap;
     if (GetParam().width == 0) {
-        EXPECT_EQ(ErrorOf([&] { bitmap.LoadFromFile(file); }), PlatformMessages::InvalidBitmap);
+        EXPECT_EQ(ErrorOf([&] { bitmap.LoadFromFile(file); }), PlatformMessages::InvalidBitmapIn(file));
         return;
     }
     bitmap.LoadFromFile(file);

@@ -714,6 +714,11 @@ TEST_F(WebBrowserTest, ADownloadIsSavedWholeWhereTheUserChoosesAndNeverOverAFile
         questions.push_back(text);
         return false;
     };
+    std::vector<std::string> status, notified;
+    TWebBrowserDownload::OnStatusTextChange = [&](const std::string& text) { status.push_back(text); };
+    Application().NotificationSink = [&](const std::string& title, const std::string& body) {
+        notified.push_back(title + ": " + body);
+    };
     Load(server.Url("/links"));
 
     const struct {
@@ -730,32 +735,38 @@ TEST_F(WebBrowserTest, ADownloadIsSavedWholeWhereTheUserChoosesAndNeverOverAFile
         SCOPED_TRACE(c.link);
         asked.clear();
         questions.clear();
-        events.status.clear();
+        status.clear();
+        notified.clear();
         answers = c.answers;
         RunScript(browser->Application(), std::string("document.getElementById('") + c.link + "').click(); 0");
         const std::string done = "ダウンロードが完了しました: " + c.saved;
-        ASSERT_TRUE(WaitUntil([&] { return !events.status.empty() && events.status.back() == done; }, kTimeout))
-            << (events.status.empty() ? "" : events.status.back());
+        ASSERT_TRUE(WaitUntil([&] { return !status.empty() && status.back() == done; }, kTimeout))
+            << (status.empty() ? "" : status.back());
+        EXPECT_EQ(notified, std::vector<std::string>{"ダウンロードが完了しました: " + c.saved});
         EXPECT_EQ(test::ReadFile(c.saved), data);
         ASSERT_EQ(asked.size(), c.answers.size());
         EXPECT_EQ(asked[0].name, c.name);
         EXPECT_FALSE(asked[0].folder.empty());
         EXPECT_EQ(questions.size(), c.questions);
-        EXPECT_NE(std::find_if(events.status.begin(), events.status.end(),
+        EXPECT_NE(std::find_if(status.begin(), status.end(),
                                [](const std::string& t) { return t.rfind("ダウンロード中: ", 0) == 0; }),
-                  events.status.end());
+                  status.end());
     }
     EXPECT_EQ(test::ReadFile(chosen.Path() / "kept.bin"), "kept");
     EXPECT_EQ(browser->LocationURL(), server.Url("/links"));
 
     // Cancelled in the chooser: nothing is saved.
     answers = {""};
-    events.status.clear();
+    status.clear();
+    notified.clear();
     RunScript(browser->Application(), "document.getElementById('unknown').click(); 0");
-    ASSERT_TRUE(WaitUntil([&] { return !events.status.empty() && events.status.back() == "ダウンロードを中止しました: unknown"; },
+    ASSERT_TRUE(WaitUntil([&] { return !status.empty() && status.back() == "ダウンロードを中止しました: unknown"; },
                           kTimeout));
+    EXPECT_TRUE(notified.empty());
     TWebBrowserDownload::SaveAsSink = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
     Application().ConfirmSink = nullptr;
+    Application().NotificationSink = nullptr;
     EXPECT_EQ(std::distance(test::fs::directory_iterator(chosen.Path()), test::fs::directory_iterator()), 3);
 }
 
@@ -943,17 +954,19 @@ TEST_F(WebBrowserTest, TwoDownloadsOfOneNameBothSurviveAndOnlyAnAgreedReplacemen
         questions.push_back(text);
         return agree;
     };
+    std::vector<std::string> status;
+    TWebBrowserDownload::OnStatusTextChange = [&](const std::string& text) { status.push_back(text); };
     Load(server.Url("/links"));
     // Two frames of the page, each loading one of them.
     RunScript(browser->Application(), "for (const path of ['/one', '/two']) {"
                                       "  const frame = document.createElement('iframe');"
                                       "  frame.src = path; document.body.appendChild(frame); } 0");
     const auto ended = [&](const std::string& text) {
-        return std::count(events.status.begin(), events.status.end(), text) == 1;
+        return std::count(status.begin(), status.end(), text) == 1;
     };
     const std::string renamedEnd = "ダウンロードが完了しました: " + beside + " (同じ名前のファイルがあるため、この名前で保存しました)";
     ASSERT_TRUE(WaitUntil([&] { return ended("ダウンロードが完了しました: " + same) && ended(renamedEnd); }, kTimeout))
-        << "asked " << asked << "; " << (events.status.empty() ? "" : events.status.back());
+        << "asked " << asked << "; " << (status.empty() ? "" : status.back());
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(questions.empty());
     // Which download got which name is the engine's order: both are whole.
@@ -964,12 +977,13 @@ TEST_F(WebBrowserTest, TwoDownloadsOfOneNameBothSurviveAndOnlyAnAgreedReplacemen
     // The same name again, the user agreeing to replace the file there.
     TWebBrowserDownload::SaveAsSink = [&](const std::string&, const std::string&) { return same; };
     agree = true;
-    events.status.clear();
+    status.clear();
     RunScript(browser->Application(), "document.getElementById('three').click(); 0");
     ASSERT_TRUE(WaitUntil([&] { return ended("ダウンロードが完了しました: " + same); }, kTimeout))
-        << (events.status.empty() ? "" : events.status.back());
+        << (status.empty() ? "" : status.back());
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(test::ReadFile(same), "third");
     TWebBrowserDownload::SaveAsSink = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
     Application().ConfirmSink = nullptr;
 }
