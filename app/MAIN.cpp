@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "app/ThemeColors.h"
 #include "app/ThemeFiles.h"
+#include "browsing/AddressCompletion.h"
 #include "platform/Accessible.h"
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
@@ -47,6 +48,8 @@ TMainForm::~TMainForm()
 {
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
+    // It holds on to the address box.
+    AddressCompletion.reset();
     ClientArea->Forget();
     DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
@@ -209,6 +212,7 @@ void TMainForm::BuildMenu()
         {&N28, "N28", &N25, "-"},
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
+        {&H1, "H1", nullptr, "履歴(&H)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
         {&N3, "N3", &N2, "インターネットオプション(&O)"},
@@ -305,6 +309,7 @@ void TMainForm::FormCreate(TObject*)
     SetAccessibleName(*SearchBar, "検索");
     BindNavigationHandlers();
     BindFavoritesHandlers();
+    BindHistoryHandlers();
     BindFrameHandlers();
 
     Report([&] { LoadThemeColors(ThemeDir); });

@@ -3,6 +3,7 @@
 // the toolbar, tab strip, favorites panel, view area and footer, and every
 // piece of state the rest of the program shares.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@
 class TTab;
 class TIEWindow;
 class TViewContainer;
+class TAddressCompletion;
+class THistoryWindow;
+struct TCompletionRow;
 
 class TMainForm : public TForm, public IViewHost {
 public:
@@ -54,7 +58,7 @@ public:
     TImageList* ImageList1;
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
-    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *N17, *N2, *N3, *N1, *N24;
+    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
 
     // Scratch bitmaps, used only while ImageList1 is filled.
     TBitmap BookmarkBitmap, FolderBitmap, PageBitmap;
@@ -229,6 +233,13 @@ public:
     void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void D1Click(TObject* Sender);
     void N3Click(TObject* Sender);
+    // The history: completion in the address box, and the history window.
+    std::unique_ptr<TAddressCompletion> AddressCompletion;
+    THistoryWindow* HistoryWindow = nullptr;  // made when first shown
+    void H1Click(TObject* Sender);
+    // The pages of the side panel's favorites tree, in its order.
+    std::vector<TCompletionRow> FavoritePages() const;
+
     // Opens the page selected in a favorites tree in a new tab, its URL in
     // the address box; false, opening nothing, for no selection, the root,
     // a folder or a page without a URL.
@@ -247,6 +258,7 @@ private:
     void MatchEditColors();
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
+    void BindHistoryHandlers();
     void BindFrameHandlers();
     // The toolbar and Panel4 share their rules.
     void TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y);

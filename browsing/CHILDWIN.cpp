@@ -1,5 +1,6 @@
 #include "browsing/CHILDWIN.h"
 
+#include "browsing/History.h"
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
@@ -72,6 +73,8 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
 
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
 {
+    // The address standing in for a missing title is no title.
+    if (Text != CurrentURL && IsVisit()) History().RecordTitle(CurrentURL, Text);
     SetCaption(Text);
     host_.ShowPageTitle(Text, TTitlePlacement::Change);
     TTab* tab = tabs_.Tabs()[TabIndex];
@@ -99,6 +102,15 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     const std::string url = WebBrowser1.LocationURL();
     host_.ShowAddress(url);
     CurrentURL = url;
+    if (!IsVisit()) return;
+    const std::string title = WebBrowser1.LocationName();
+    History().RecordVisit(url, title == url ? std::string() : title);
+}
+
+bool TIEWindow::IsVisit() const
+{
+    // Our own page for a failed load or an ended page is none.
+    return THistory::Recordable(CurrentURL) && !WebBrowser1.ShowsOwnPage();
 }
 
 void TIEWindow::WebBrowser1CommandStateChange(int Command, bool Enable)

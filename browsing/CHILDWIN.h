@@ -37,6 +37,9 @@ public:
     void WebBrowser1NewWindow2(WebKitWebView*& ppDisp, bool& Cancel);
 
 private:
+    // Whether the page shown is one the history records.
+    bool IsVisit() const;
+
     TTabList& tabs_;
     IViewHost& host_;
     TWidgetControl* page_;

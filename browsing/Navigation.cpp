@@ -4,6 +4,7 @@
 // box, the search box and the new-tab command always open a new tab, and Esc
 // in the address box puts the page's address back.
 #include "app/MAIN.h"
+#include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
 #include "platform/Application.h"
@@ -100,6 +101,11 @@ void TMainForm::HomeButtonMouseLeave(TObject*) { HomeButton->ShowNormal(); }
 
 void TMainForm::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
 {
+    // The completion list has the first say over the keys that move in it.
+    if (AddressCompletion && AddressCompletion->KeyDown(Key)) {
+        Key = 0;
+        return;
+    }
     if (Key == VK_ESCAPE) {
         // What was typed goes; the page's address is back, selected, ready
         // to be typed over again.

@@ -154,6 +154,7 @@ struct TWebBrowser::Engine {
     bool loadFailed = false;   // the load in progress failed; its end says nothing more
     // One of our own pages is on its way, and the status once it is there.
     bool ownPageAsked = false, ownPageLoading = false;
+    bool ownPageShown = false;  // the document committed last is one of ours
     std::string ownPageStatus;
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
@@ -335,6 +336,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
             g_error_free(error);
             return;
         }
+        engine.ownPageShown = engine.ownPageLoading;
         engine.CheckHistoryArrival();
         engine.CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
@@ -541,6 +543,11 @@ std::string TWebBrowser::LocationURL() const
 {
     const char* uri = View() ? webkit_web_view_get_uri(View()) : nullptr;
     return uri ? uri : "";
+}
+
+bool TWebBrowser::ShowsOwnPage() const
+{
+    return engine_ && engine_->ownPageShown;
 }
 
 std::string TWebBrowser::LocationName() const

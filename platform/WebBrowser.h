@@ -59,6 +59,10 @@ public:
 
     // The top document's URL; "" before any load.
     std::string LocationURL() const;
+    // Whether the page shown is one of the browser's own in place of the
+    // document at LocationURL(): the page for a failed load or an ended web
+    // process.
+    bool ShowsOwnPage() const;
     // The page title, or the URL while the page has none.
     std::string LocationName() const;
 
