@@ -54,12 +54,15 @@ THistoryWindow::THistoryWindow(TComponent* owner, THistory& history)
         {"タイトル", &columns_.title}, {"アドレス", &columns_.url}, {"時刻", &columns_.time}};
     for (const auto& [heading, column] : shown) {
         auto* cell = Gtk::make_managed<Gtk::CellRendererText>();
-        cell->property_ellipsize() = Pango::ELLIPSIZE_END;
         auto* viewColumn = Gtk::make_managed<Gtk::TreeViewColumn>(heading, *cell);
         viewColumn->add_attribute(cell->property_text(), *column);
         viewColumn->add_attribute(cell->property_weight(), columns_.weight);
-        viewColumn->set_resizable(true);
-        viewColumn->set_expand(column != &columns_.time);
+        // Title and address share what the time leaves, cut short at their
+        // ends; the time shows whole.
+        const bool text = column != &columns_.time;
+        if (text) cell->property_ellipsize() = Pango::ELLIPSIZE_END;
+        viewColumn->set_resizable(text);
+        viewColumn->set_expand(text);
         view_.append_column(*viewColumn);
     }
     view_.signal_test_expand_row().connect(
