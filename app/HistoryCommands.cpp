@@ -5,17 +5,6 @@
 #include "browsing/History.h"
 #include "browsing/HistoryWindow.h"
 
-namespace {
-constexpr int kPageImage = 2;
-
-void AddPages(const TTreeNode& node, std::vector<TCompletionRow>& pages)
-{
-    if (node.ImageIndex() == kPageImage && node.Data() && !node.Data()->empty())
-        pages.push_back({node.Text(), *node.Data(), "", true});
-    for (const auto& child : node.Children()) AddPages(*child, pages);
-}
-}  // namespace
-
 void TMainForm::BindHistoryHandlers()
 {
     AddressCompletion = std::make_unique<TAddressCompletion>(*Addressbar, *AddressBack, History());
@@ -26,13 +15,6 @@ void TMainForm::BindHistoryHandlers()
         AddressbarKeyDown(Addressbar, key, 0);
     };
     H1->OnClick = [this](TObject* s) { H1Click(s); };
-}
-
-std::vector<TCompletionRow> TMainForm::FavoritePages() const
-{
-    std::vector<TCompletionRow> pages;
-    for (int i = 0; i < TreeView1->Items().TopCount(); ++i) AddPages(*TreeView1->Items().Top(i), pages);
-    return pages;
 }
 
 void TMainForm::H1Click(TObject*)

@@ -1,6 +1,7 @@
 #include "app/MAIN.h"
 
 #include "app/Settings.h"
+#include "app/StartPage.h"
 #include "app/ThemeColors.h"
 #include "app/ThemeFiles.h"
 #include "browsing/AddressCompletion.h"
@@ -151,6 +152,8 @@ void TMainForm::BuildLayout()
     TFont status;
     status.Color = clGray;
     Label2->SetFont(status);
+    // The status comes from the pages: an "&" in a link is no mnemonic.
+    Label2->ShowAccelChar = false;
     Label2->AutoSize = true;
     Label2->MaxWidth = 500;
     Label2->SetBounds(10, Height() - 22, 0, 13);
@@ -159,6 +162,7 @@ void TMainForm::BuildLayout()
     Label3 = Create<TLabel>(this);
     Label3->SetName("Label3");
     Label3->SetFont(Bold(clGray));
+    Label3->ShowAccelChar = false;  // the page's title
     Label3->MinWidth = 200;
     Label3->SetBounds(0, 4, 300, 13);
     Label3->SetParent(this);
@@ -213,6 +217,7 @@ void TMainForm::BuildMenu()
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
         {&H1, "H1", nullptr, "履歴(&H)"},
+        {&E1, "E1", nullptr, "エンコード(&E)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
         {&N3, "N3", &N2, "インターネットオプション(&O)"},
@@ -228,6 +233,7 @@ void TMainForm::BuildMenu()
         else
             PopupMenu2->Add(item);
     }
+    BuildEncodingMenu();
     // The theme list is filled when the menu first opens; until then the
     // submenu is there, empty.
     N17->Widget();
@@ -375,7 +381,21 @@ int TMainForm::CenteredTitleLeft() const
     return Width() / 2 - Label3->Width() / 2;
 }
 
-void TMainForm::ShowAddress(const std::string& url) { Addressbar->SetText(url); }
+std::string TMainForm::AddressShown(const std::string& url)
+{
+    // The start page's address is the program's own: its box is left empty
+    // for the address the user types.
+    return IsStartPage(url) ? std::string() : url;
+}
+
+void TMainForm::ShowAddress(const std::string& url)
+{
+    // Nor does the start page's empty address take what the user is
+    // typing: the box has the focus from the first frame on, before the
+    // start page arrives.
+    if (IsStartPage(url) && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
+    Addressbar->SetText(AddressShown(url));
+}
 
 void TMainForm::ShowStatus(const std::string& text) { Label2->SetCaption(text); }
 

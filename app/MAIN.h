@@ -15,6 +15,7 @@
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
 #include "platform/Edit.h"
+#include "platform/FavoritesFolderWatch.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/ImageList.h"
@@ -59,6 +60,8 @@ public:
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
+    // The encoding submenu: 自動選択, then the encodings a page can be shown in.
+    TMenuItem* E1;
 
     // Scratch bitmaps, used only while ImageList1 is filled.
     TBitmap BookmarkBitmap, FolderBitmap, PageBitmap;
@@ -118,9 +121,14 @@ public:
     // first opening; choosing one redraws the window in it.
     void PopupMenu2Popup(TObject* Sender);
     void ThemeClick(TObject* Sender);
-    // Switches every bitmap and colour, the open tabs included, to the
-    // theme folder `dir` ("resources/<name>"). A switch that fails tells
-    // the user and puts the previous theme back whole.
+    // The encoding menu: shows the active tab's encoding (and 自動選択 while
+    // the tab has no choice of the user's) checked; a choice goes to the
+    // active tab's page alone.
+    void ShowEncodingChecks();
+    void EncodingClick(TObject* Sender);
+    // Switches every bitmap and colour, the open tabs and start pages
+    // included, to the theme folder `dir` ("resources/<name>"). A switch
+    // that fails tells the user and puts the previous theme back whole.
     void ApplyTheme(const std::string& dir);
     // Places the controls that follow the window's width and height.
     void ApplyWidthLayout();
@@ -135,9 +143,23 @@ public:
     // Appends the entries of the folder at `path` below `parent`, in the
     // order the folder lists them, recursing into sub-folders.
     void ScanFavoritesFolder(TTreeNode* parent, const std::string& path);
+    // Brings `tree` up to date with the Favorites folder, read afresh: an
+    // empty tree is filled as AddFavoritesRoot fills it; a filled one
+    // changes only where the folder has changed, and keeps its expanded
+    // folders, its selection and its scroll place.
+    void UpdateFavoritesTree(TTreeView* tree);
+    // Reads the Favorites folder once and brings every view of it up to
+    // date: the side panel's tree, the favorites window's and the start
+    // pages' lists. Runs after every add, and a moment after any change to
+    // the folder or its location (FavoritesWatch).
+    void RefreshFavorites();
+    // Every reading of the whole Favorites folder names what to watch.
+    std::unique_ptr<TFavoritesFolderWatch> FavoritesWatch;
+    // The open start pages show the side panel's Favorites as they are now.
+    void ShowFavoritesInStartPages();
 
     // The tab list's operations for the window's commands.
-    void CreateMDIChild(const std::string& URL) { Tabs.CreateMDIChild(URL); }
+    TIEWindow* CreateMDIChild(const std::string& URL) { return Tabs.CreateMDIChild(URL); }
     int GetTabCount() const { return Tabs.GetTabCount(); }
     void CloseOtherTabs(int KeepIndex) { Tabs.CloseOtherTabs(KeepIndex); }
     // The view the user works in, or null.
@@ -145,6 +167,8 @@ public:
 
     // What the views and tabs show in the window.
     void ShowAddress(const std::string& url) override;
+    // What the address box shows for the page at `url`.
+    static std::string AddressShown(const std::string& url);
     void ShowStatus(const std::string& text) override;
     void SetCanGoBack(bool can) override { CanGoBack = can; }
     void SetCanGoForward(bool can) override { CanGoForward = can; }
@@ -187,6 +211,11 @@ public:
     // Runs the command of `event`'s key, unless the input method of the
     // focus (which may be null) takes the key; false when no command has it.
     bool RunKeyCommand(GdkEventKey* event, GtkWidget* focus);
+    // Runs the active page's command of a key pressed outside the page
+    // (reload, back, forward, find, zoom, print), under the same rule;
+    // false when the key is no page command or there is no page. The edit
+    // boxes keep their editing keys, and Esc, which no page command takes.
+    bool RunPageCommand(GdkEventKey* event, GtkWidget* focus);
     void NewTabByKey();
     void CloseActiveTab();
     void NextTab();
@@ -251,6 +280,7 @@ public:
 private:
     void BuildLayout();
     void BuildMenu();
+    void BuildEncodingMenu();
     TToolBarItem* MakeItem(int left, int top, int width, int height, const std::string& file);
     TTextBar* MakeTextBar(int left, int top, int width, int height, const std::string& file);
     // Shows a start-up failure in the error box and goes on with the next step.

@@ -33,11 +33,13 @@ void TMainForm::BindApplicationHooks()
     Application().OnActivate = [this](TObject* s) { AppActiveMessages(s); };
     // The window sees a key before the widget with the focus. A page has the
     // first say over its keys: the engine hands back those the page and its
-    // editing leave, which then rise from the page to the view area.
+    // editing leave, which then rise from the page to the view area. Outside
+    // the page, the page's commands act on it too.
     Window().signal_key_press_event().connect(
         [this](GdkEventKey* e) {
             if (FocusIn(Window(), *ClientArea)) return false;
-            return RunKeyCommand(e, gtk_window_get_focus(Window().gobj()));
+            GtkWidget* focus = gtk_window_get_focus(Window().gobj());
+            return RunKeyCommand(e, focus) || RunPageCommand(e, focus);
         },
         false);
     ClientArea->Widget().signal_key_press_event().connect(
@@ -70,6 +72,14 @@ bool TMainForm::RunKeyCommand(GdkEventKey* event, GtkWidget* focus)
         return true;
     }
     return false;
+}
+
+bool TMainForm::RunPageCommand(GdkEventKey* event, GtkWidget* focus)
+{
+    TIEWindow* view = ActiveView();
+    if (!view || !TWebBrowser::IsPageCommand(*event)) return false;
+    if (InputMethodTakes(focus, event)) return true;
+    return view->WebBrowser1.RunPageCommand(event);
 }
 
 void TMainForm::NewTabByKey()

@@ -101,8 +101,10 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         TComponent::Create<TAboutBox>(&app, urls.empty() ? std::string(kMakerSiteURL) : urls.front());
         for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
         // The address box took the focus with the window, before the first
-        // tab gave it its text: selected, as the focus would have left it.
-        if (mainForm->Addressbar->Entry().is_focus()) mainForm->Addressbar->SelectAll();
+        // tab gave it its text: selected, as the focus would have left it,
+        // unless the user has typed into it meanwhile.
+        TEdit& address = *mainForm->Addressbar;
+        if (address.Entry().is_focus() && !address.Modified()) address.SelectAll();
         TComponent::Create<TBookmarkDlg>(&app);
     };
     mainForm->AfterFirstFrame(FinishStart);

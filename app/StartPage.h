@@ -32,6 +32,9 @@ struct StartPageContent {
     std::vector<StartPageFavorite> favorites;
 };
 
+// Whether `url` is the start page itself.
+bool IsStartPage(const std::string& url);
+
 // The page itself. Names and addresses are shown as text; only http, https
 // and file addresses become links.
 std::string StartPageHtml(const StartPageContent& content);

@@ -1,7 +1,9 @@
 // Theme switching at run time: the command menu's theme list and the switch
-// of every skin bitmap and colour, the open tabs included.
+// of every skin bitmap and colour, the open tabs and start pages included.
 #include "app/MAIN.h"
+#include "app/StartPage.h"
 #include "app/ThemeFiles.h"
+#include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "platform/Application.h"
 #include "platform/DirSearch.h"
@@ -28,6 +30,7 @@ struct TMainForm::ThemeState {
 
 void TMainForm::PopupMenu2Popup(TObject*)
 {
+    ShowEncodingChecks();
     if (ThemeMenuFilled) return;
     // Set first: a folder that cannot be listed stops the listing for the
     // rest of the run.
@@ -120,7 +123,11 @@ void TMainForm::ApplyTheme(const std::string& dir)
         // a name that the settings file would keep.
         Application().ShowException(e.Message());
         RestoreTheme(before);
+        return;
     }
+    // The start page is made in the theme's colours at each load.
+    for (int i = 0; i < TabCount; ++i)
+        if (IsStartPage(ViewList[i]->WebBrowser1.LocationURL())) ViewList[i]->WebBrowser1.Refresh();
 }
 
 TMainForm::ThemeState TMainForm::SaveTheme()

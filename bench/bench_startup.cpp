@@ -44,6 +44,7 @@
 #include "app/MAIN.h"
 #include "app/Program.h"
 #include "app/StartPage.h"
+#include "bench/BenchClock.h"
 #include "bench/BenchHome.h"
 #include "bench/ProcessTree.h"
 #include "browsing/CHILDWIN.h"
@@ -54,7 +55,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::MsSince;
 
 constexpr int kTabs = 10;
 // A user's pause between a page's load and the next new tab.
@@ -69,8 +72,6 @@ void Say(const std::string& line)
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
-
-double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 void After(int ms, std::function<void()> then)
 {
@@ -246,13 +247,6 @@ Start Run(std::vector<std::string> args, const std::string& last)
     }
     close(out[0]);
     return start;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double MiB(double kb) { return kb / 1024; }

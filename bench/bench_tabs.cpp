@@ -18,6 +18,7 @@
 #include <webkit2/webkit2.h>
 
 #include "app/MAIN.h"
+#include "bench/BenchClock.h"
 #include "bench/BenchWindow.h"
 #include "browsing/CHILDWIN.h"
 #include "platform/Application.h"
@@ -29,33 +30,13 @@
 namespace fs = std::filesystem;
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MsSince;
+using bench::RunFor;
+using bench::RunUntil;
 
 constexpr int kTabs = 10;
 constexpr auto kTimeout = std::chrono::seconds(30);
-
-double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-// Runs the main loop until `done` holds; false after kTimeout.
-template <class F>
-bool RunUntil(F done)
-{
-    const auto deadline = Clock::now() + kTimeout;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    return true;
-}
-
-// Runs the main loop for `ms` milliseconds.
-void RunFor(int ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-}
 
 // When each stage of one tab's first load was reached, in ms after
 // CreateMDIChild was called.

@@ -110,7 +110,7 @@ void TAddressCompletion::Update()
     if (inline_ && caretAtEnd && !rows.empty()) {
         if (const std::string rest = InlineRest(typed_, rows.front()); !rest.empty()) {
             const int typedLength = Glib::ustring(typed_).length();
-            box_.SetText(typed_ + rest);
+            box_.SetTextAsTyped(typed_ + rest);
             entry.select_region(typedLength, -1);
             chosen = 0;
         }
@@ -122,10 +122,11 @@ void TAddressCompletion::Update()
         if (auto* window = dynamic_cast<Gtk::Window*>(box_.Widget().get_toplevel()))
             windowMoved_ = window->signal_configure_event().connect(
                 [this](GdkEventConfigure*) {
-                    Close();
+                    // A window manager also reports a window that stayed.
+                    if (list_.Visible() && list_.FieldMoved(field_)) Close();
                     return false;
                 },
-                false);
+                true);
     list_.Show(field_, std::move(rows), chosen);
 }
 
@@ -200,7 +201,7 @@ void TAddressCompletion::Choose(int row)
 
 void TAddressCompletion::Put(const std::string& text)
 {
-    box_.SetText(text);
+    box_.SetTextAsTyped(text);
     box_.Entry().set_position(-1);
     shown_ = text;
 }

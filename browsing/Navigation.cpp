@@ -1,8 +1,9 @@
 // The navigation controls of the main window: back, forward, refresh and
 // home act on the active view at the press of the left button (refresh
 // stops a page that is loading, and offers to end one that hangs); the address
-// box, the search box and the new-tab command always open a new tab, and Esc
-// in the address box puts the page's address back.
+// box, the search box and the new-tab command open a new tab (an address
+// entered while a blank tab is active loads in it) and give the page the
+// focus, and Esc in the address box puts the page's address back.
 #include "app/MAIN.h"
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
@@ -106,23 +107,33 @@ void TMainForm::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
         Key = 0;
         return;
     }
+    TIEWindow* view = ActiveView();
     if (Key == VK_ESCAPE) {
         // What was typed goes; the page's address is back, selected, ready
         // to be typed over again.
-        TIEWindow* view = ActiveView();
-        Addressbar->SetText(view ? view->WebBrowser1.LocationURL() : std::string());
+        Addressbar->SetText(view ? AddressShown(view->WebBrowser1.LocationURL()) : std::string());
         Addressbar->SelectAll();
         return;
     }
     if (Key != VK_RETURN) return;
     if (Addressbar->Text().empty()) Addressbar->SetText("about:blank");
-    CreateMDIChild(Addressbar->Text());
+    const std::string url = Addressbar->Text();
+    // A blank tab (Ctrl+T) was made for this address: it takes it, and no
+    // empty tab is left behind.
+    if (view && view->WebBrowser1.Blank()) {
+        ShowAddress(url);
+        view->WebBrowser1.Navigate(url);
+    } else {
+        view = CreateMDIChild(url);
+    }
+    // The user goes on in the page, as in every browser.
+    if (view) view->WebBrowser1.SetFocus();
 }
 
 void TMainForm::SearchBarKeyDown(TObject*, unsigned short& Key, TShiftState)
 {
     if (Key != VK_RETURN || SearchBar->Text().empty()) return;
-    CreateMDIChild(SearchURL(SearchBar->Text()));
+    if (TIEWindow* view = CreateMDIChild(SearchURL(SearchBar->Text()))) view->WebBrowser1.SetFocus();
 }
 
 void TMainForm::N20Click(TObject*) { CreateMDIChild("about:blank"); }

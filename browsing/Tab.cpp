@@ -214,7 +214,9 @@ void TTab::TabMenuClick(TObject* Sender)
 
 void TTab::TabMenuPopup(TObject*)
 {
-    TabMenu->Items()[3]->SetEnabled(View->WebBrowser1.LocationURL() != "about:blank");
+    // A blank page, or none yet, has nothing to add.
+    const std::string url = View->WebBrowser1.LocationURL();
+    TabMenu->Items()[3]->SetEnabled(!url.empty() && url != "about:blank");
 }
 
 void TTab::AddPageToFavorites()

@@ -109,7 +109,22 @@ void TCompletionList::Show(TControl& field, std::vector<TCompletionRow> rows, in
     }
 }
 
+bool TCompletionList::FieldMoved(TControl& field) const
+{
+    return FieldRect(field) != field_;
+}
+
 void TCompletionList::FindField(TControl& field)
+{
+    field_ = FieldRect(field);
+    if (Gtk::Widget* top = field.Widget().get_toplevel(); top && top->get_is_toplevel())
+        window_.set_transient_for(*static_cast<Gtk::Window*>(top));
+    workArea_ = Gdk::Rectangle(0, 0, 0, 0);
+    if (auto monitor = window_.get_display()->get_monitor_at_point(field_.get_x() + field_.get_width() / 2, field_.get_y()))
+        monitor->get_workarea(workArea_);
+}
+
+Gdk::Rectangle TCompletionList::FieldRect(TControl& field) const
 {
     Gtk::Widget& widget = field.Widget();
     Gtk::Widget* top = widget.get_toplevel();
@@ -117,12 +132,8 @@ void TCompletionList::FindField(TControl& field)
     if (top && top->get_window()) {
         widget.translate_coordinates(*top, 0, 0, x, y);
         top->get_window()->get_origin(originX, originY);
-        window_.set_transient_for(*static_cast<Gtk::Window*>(top));
     }
-    field_ = Gdk::Rectangle(x + originX, y + originY, field.Width(), field.Height());
-    workArea_ = Gdk::Rectangle(0, 0, 0, 0);
-    if (auto monitor = window_.get_display()->get_monitor_at_point(field_.get_x() + field_.get_width() / 2, field_.get_y()))
-        monitor->get_workarea(workArea_);
+    return Gdk::Rectangle(x + originX, y + originY, field.Width(), field.Height());
 }
 
 void TCompletionList::Place()

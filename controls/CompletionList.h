@@ -37,6 +37,9 @@ public:
     const std::vector<TCompletionRow>& Rows() const { return rows_; }
     int Chosen() const { return chosen_; }
     void SetChosen(int chosen);
+    // Whether `field` lies elsewhere on the screen than when the list was
+    // shown under it.
+    bool FieldMoved(TControl& field) const;
 
     // The colours and font: those of the edit box.
     void SetColors(TColor background, TColor text, TColor selection, TColor selectionText);
@@ -57,6 +60,7 @@ private:
     int RowAt(double y) const;
     // Where `field` lies on the screen, and the work area of its monitor.
     void FindField(TControl& field);
+    Gdk::Rectangle FieldRect(TControl& field) const;
     // Places the window for the rows' height at the field.
     void Place();
 

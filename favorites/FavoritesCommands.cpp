@@ -1,7 +1,9 @@
 // The favorites side panel and the favorites commands of the main window:
 // opening a page from the tree, adding the current page, organising, showing
-// and hiding the panel and the favorites window, and the Internet options.
+// and hiding the panel and the favorites window, the Internet options, and
+// the favorites' pages that the address box completes from.
 #include "app/MAIN.h"
+#include "controls/CompletionList.h"
 #include "favorites/BookMark.h"
 #include "browsing/CHILDWIN.h"
 #include "platform/Application.h"
@@ -11,11 +13,31 @@
 namespace {
 constexpr int kPageImage = 2;
 constexpr const char* kOrganizeHint = "削除などは \"お気に入りの整理\" からお願いします。。";
+constexpr const char* kNoPageForBookmarklet =
+    "ブックマークレットは表示中のウェブページで実行されます。ウェブページを開いてから選んでください。";
 
 // A view whose page can be added: there is one, and it shows more than a
 // blank page.
 bool CanAdd(TIEWindow* view) { return view && view->WebBrowser1.LocationURL() != "about:blank"; }
 }  // namespace
+
+namespace {
+void AddPages(const TTreeNode& node, std::vector<TCompletionRow>& pages)
+{
+    // A bookmarklet runs in a page; it is no page to go to.
+    if (node.ImageIndex() == kPageImage && node.Data() && !node.Data()->empty() &&
+        !TWebBrowser::IsBookmarklet(*node.Data()))
+        pages.push_back({node.Text(), *node.Data(), "", true});
+    for (const auto& child : node.Children()) AddPages(*child, pages);
+}
+}  // namespace
+
+std::vector<TCompletionRow> TMainForm::FavoritePages() const
+{
+    std::vector<TCompletionRow> pages;
+    for (int i = 0; i < TreeView1->Items().TopCount(); ++i) AddPages(*TreeView1->Items().Top(i), pages);
+    return pages;
+}
 
 void TMainForm::BindFavoritesHandlers()
 {
@@ -41,6 +63,14 @@ bool TMainForm::OpenSelectedFavorite(const TTreeView* tree)
     if (!node || node->ImageIndex() != kPageImage) return false;
     const std::string url = node->Data() ? *node->Data() : std::string();
     if (url.empty()) return false;
+    // A bookmarklet works on the page the user sees, never on one of the
+    // program's own.
+    if (TWebBrowser::IsBookmarklet(url)) {
+        TIEWindow* view = ActiveView();
+        if (view && view->WebBrowser1.RunBookmarklet(url)) return true;
+        Application().MessageBox(kNoPageForBookmarklet, Application().Title);
+        return false;
+    }
     Addressbar->SetText(url);
     CreateMDIChild(url);
     return true;
@@ -67,11 +97,11 @@ void TMainForm::AddToFavorites(TIEWindow* view)
     TShellUIHelper shell;
     const std::string title = view->WebBrowser1.LocationName();
     const std::string url = view->WebBrowser1.LocationURL();
-    // An error ends the command here: the tree and the flag stay as they are.
+    // An error ends the command here: the trees and the flag stay as they
+    // are.
     shell.AddFavorite(url, title);
     FavoritesChanged = true;
-    TreeView1->Items().Clear();
-    LoadFavorites();
+    RefreshFavorites();
 }
 
 void TMainForm::N26Click(TObject*)
@@ -92,9 +122,9 @@ void TMainForm::BookmarkButtonMouseUp(TObject*, TMouseButton, TShiftState, int, 
 
 void TMainForm::N27Click(TObject*)
 {
-    // Nothing is read again afterwards: the trees show the changes after the
-    // next add or start.
     TShellUIHelper().ShowBrowserUI("OrganizeFavorites");
+    // The watch would see the changes too, a moment later.
+    RefreshFavorites();
 }
 
 void TMainForm::N29Click(TObject*)

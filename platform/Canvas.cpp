@@ -129,19 +129,19 @@ void TCanvas::DrawText(const std::string& text, const TRect& rect, bool endEllip
     surface_->flush();
 }
 
-int TCanvas::TextWidth(const std::string& text) const
+int TCanvas::TextWidth(const std::string& text, bool prefix) const
 {
     auto cr = Cairo::Context::create(surface_);
     int w = 0, h = 0;
-    TextLayout(cr, Font, text)->get_pixel_size(w, h);
+    TextLayout(cr, Font, text, prefix)->get_pixel_size(w, h);
     return w;
 }
 
-int TCanvas::TextHeight(const std::string& text) const
+int TCanvas::TextHeight(const std::string& text, bool prefix) const
 {
     auto cr = Cairo::Context::create(surface_);
     int w = 0, h = 0;
-    TextLayout(cr, Font, text)->get_pixel_size(w, h);
+    TextLayout(cr, Font, text, prefix)->get_pixel_size(w, h);
     return h;
 }
 

@@ -40,9 +40,10 @@ public:
     // (titles and other outside text). With `endEllipsis` a text too wide
     // ends in "…".
     void DrawText(const std::string& text, const TRect& rect, bool endEllipsis, bool prefix = true);
-    // Pixel width and height of `text` in the current font.
-    int TextWidth(const std::string& text) const;
-    int TextHeight(const std::string& text) const;
+    // Pixel width and height of `text` in the current font, as DrawText
+    // draws it.
+    int TextWidth(const std::string& text, bool prefix = true) const;
+    int TextHeight(const std::string& text, bool prefix = true) const;
 
     TColor Pixel(int x, int y) const;
     // Adds to `region` every pixel of exactly `key`, offset by (dx, dy).

@@ -54,7 +54,9 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
         },
         false);
     entry_.signal_changed().connect([this] {
-        if (!settingText_ && OnChange) OnChange(this);
+        if (settingText_) return;
+        modified_ = true;
+        if (OnChange) OnChange(this);
     });
     // The entry, a member, goes with the box: no handler outlives it.
     g_signal_connect(entry_.gobj(), "preedit-changed", G_CALLBACK(+[](GtkEntry*, const char* preedit, gpointer self) {
@@ -81,6 +83,13 @@ void TEdit::SetText(const std::string& text)
     settingText_ = true;
     entry_.set_text(ToValidUtf8(text));
     settingText_ = false;
+    modified_ = false;
+}
+
+void TEdit::SetTextAsTyped(const std::string& text)
+{
+    SetText(text);
+    modified_ = true;
 }
 
 void TEdit::SetColors(TColor background, TColor text)

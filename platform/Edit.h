@@ -13,8 +13,14 @@ public:
     ~TEdit() override { Detach(); }
 
     std::string Text() const;
-    // Sets the text; OnChange does not run for it.
+    // Sets the text; Modified is false afterwards, and OnChange does not
+    // run for it.
     void SetText(const std::string& text);
+    // Puts `text` into the box for the user, as completing what they type
+    // does: Modified is true afterwards, and OnChange does not run for it.
+    void SetTextAsTyped(const std::string& text);
+    // The user has changed the text since the program last set it.
+    bool Modified() const { return modified_; }
     void SetColors(TColor background, TColor text);
     // The colours of selected text; the caret takes the text's colour.
     void SetSelectionColors(TColor background, TColor text);
@@ -61,6 +67,7 @@ private:
     TColor selectionText_ = clWhite;
     // The press that is giving the box the focus.
     bool focusingClick_ = false;
+    bool modified_ = false;
     bool settingText_ = false;
     bool composing_ = false;
     TFont font_;

@@ -76,6 +76,8 @@ Parsed Parse(std::string_view text)
 // claiming gigabytes, say) is read no further than this.
 constexpr std::size_t kMaxIniBytes = std::size_t(1) << 20;
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // A file's bytes, and whether they are all of it: a file that exists but
 // could not be read, or only in part, must never be written over.
 struct Contents {
@@ -148,7 +150,9 @@ template <class Visit>
 bool VisitSection(std::string_view bytes, const std::string& section, Visit visit)
 {
     bool inside = false;
-    for (std::size_t pos = 0; pos < bytes.size();) {
+    // Editors that save UTF-8 may begin the file with a byte-order mark.
+    const std::size_t start = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    for (std::size_t pos = start; pos < bytes.size();) {
         const Line line = NextLine(bytes, pos);
         const Parsed parsed = Parse(line.text);
         if (parsed.kind == Kind::Section) {
@@ -172,17 +176,24 @@ std::string Written(const std::string& value)
 
 }  // namespace
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) const
+std::string ReadIniBytes(const std::string& fileName) { return ReadBytes(fileName).bytes; }
+
+std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
+                     const std::string& defaultValue)
 {
-    const std::string bytes = ReadBytes(fileName_).bytes;
     std::string value = defaultValue;
-    VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
+    VisitSection(text, section, [&](const Line&, const Parsed& p) {
         if (p.kind != Kind::Key || !SameName(p.name, key)) return false;
         value = p.value;
         return true;
     });
     return value;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    return IniValue(ReadBytes(fileName_).bytes, section, key, defaultValue);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
@@ -261,6 +272,7 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
     }
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    static_assert(std::string_view(".").size() + std::string_view(".XXXXXX").size() == kTemporaryNameExtra);
 
     int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) throw Exception(PlatformMessages::CannotWrite(fileName));

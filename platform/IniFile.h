@@ -2,11 +2,13 @@
 // INI files with the rules of the Windows profile functions: section and key
 // names compare without regard to ASCII case, blanks around a value are
 // dropped, a quoted value loses its quotes, a missing file, section or key
-// gives the default. Files are bytes; any line ending is read. Every call
+// gives the default. Files are bytes; any line ending is read, and a UTF-8
+// byte-order mark at the start is no part of the first line. Every call
 // reads the file afresh, since other programs may edit it. Only the first
 // MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TIniFile {
@@ -33,6 +35,14 @@ private:
     std::string fileName_;
 };
 
+// The bytes TIniFile reads of a file: its first MiB; nothing for a file that
+// is missing, cannot be read or is no regular file.
+std::string ReadIniBytes(const std::string& fileName);
+// TIniFile::ReadString on INI text already read, for reading several
+// values of one reading of a file.
+std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
+                     const std::string& defaultValue);
+
 // GetPrivateProfileString with a buffer of bufferSize characters: the value
 // (or the default) cut to its first bufferSize - 1 bytes.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -43,3 +53,6 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 // the file, so a failed write leaves the old file whole. A symbolic link is
 // written through to its target. Throws Exception(CannotWrite(fileName)).
 void SaveFileAtomically(const std::string& fileName, const std::string& bytes);
+// How many bytes longer than the file's name the temporary file's name is:
+// a name that does not leave room for them cannot be saved.
+inline constexpr std::size_t kTemporaryNameExtra = 8;  // "." + name + ".XXXXXX"

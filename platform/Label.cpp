@@ -34,7 +34,7 @@ void TLabel::Fit()
     if (!AutoSize) return;
     TCanvas measure;
     measure.Font = font_;
-    int w = measure.TextWidth(caption_);
+    int w = measure.TextWidth(caption_, ShowAccelChar);
     if (MaxWidth > 0) w = std::min(w, MaxWidth);
     w = std::max(w, MinWidth);
     SetWidth(w);
@@ -42,7 +42,7 @@ void TLabel::Fit()
 
 void TLabel::Draw(const Cairo::RefPtr<Cairo::Context>& cr)
 {
-    auto layout = TextLayout(cr, font_, caption_);
+    auto layout = TextLayout(cr, font_, caption_, ShowAccelChar);
     layout->set_width(std::max(Width(), 0) * PANGO_SCALE);
     layout->set_ellipsize(Pango::ELLIPSIZE_END);
     int w = 0, h = 0;

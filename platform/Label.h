@@ -20,6 +20,10 @@ public:
     bool AutoSize = false;
     int MinWidth = 0;
     int MaxWidth = 0;
+    // Whether "&" marks the next character as the mnemonic ("&&" draws one
+    // "&"). Off for text that comes from outside, such as a page's status
+    // or title: it is drawn as it is.
+    bool ShowAccelChar = true;
     bool CenterVertically = false;
     bool CenterHorizontally = false;
 

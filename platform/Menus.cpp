@@ -40,6 +40,7 @@ std::unique_ptr<Gtk::MenuItem> TMenuItem::MakeWidget()
     if (checkable_) {
         auto check = std::make_unique<Gtk::CheckMenuItem>(MnemonicLabel(caption_), true);
         check->set_active(checked_);
+        check->set_draw_as_radio(radio_);
         check->signal_toggled().connect([this, box = check.get()] {
             if (syncing_) return;
             // The platform's check mark changes only in code.
@@ -102,6 +103,12 @@ void TMenuItem::SetChecked(bool checked)
         check->set_active(checked);
         syncing_ = false;
     }
+}
+
+void TMenuItem::SetRadioItem(bool radio)
+{
+    radio_ = radio;
+    if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(widget_.get())) check->set_draw_as_radio(radio);
 }
 
 void TMenuItem::SetEnabled(bool enabled)

@@ -23,6 +23,10 @@ public:
     void SetCheckable(bool checkable);
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
+    // A radio item's check is drawn as a dot: one of a group that excludes
+    // the others.
+    bool RadioItem() const { return radio_; }
+    void SetRadioItem(bool radio);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     int Tag = 0;
@@ -45,6 +49,7 @@ private:
     std::string caption_;
     bool checkable_ = false;
     bool checked_ = false;
+    bool radio_ = false;
     bool enabled_ = true;
     bool syncing_ = false;
     std::unique_ptr<Gtk::MenuItem> widget_;

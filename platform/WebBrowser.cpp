@@ -1,5 +1,6 @@
 #include "platform/WebBrowser.h"
 
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/SignalConnection.h"
 #include "platform/WebBrowserDownload.h"
+#include "platform/WebBrowserEncoding.h"
 #include "platform/WebBrowserPages.h"
 #include "platform/WebContext.h"
 
@@ -29,6 +31,10 @@ void Raise(const Handler& handler, Args&&... args)
         Glib::exception_handlers_invoke();
     }
 }
+
+constexpr const char* kBookmarkletScheme = "javascript:";
+// The script world of the program's own questions and changes to a page.
+constexpr const char* kProgramWorld = "browser";
 
 // The browser whose page is asking for a new window, while its
 // OnNewWindow2 handler runs.
@@ -87,6 +93,8 @@ bool IsHostLike(const std::string& host)
             return false;
     return true;
 }
+
+constexpr const char* kBlankPage = "about:blank";
 
 // The key under which an engine view knows the browser that shows it.
 constexpr const char* kBrowserKey = "vornix-browser";
@@ -148,14 +156,16 @@ struct TWebBrowser::Engine {
     // Where the history steps asked for lead, until the view is there.
     GObjectRef<WebKitBackForwardListItem> historyTarget;
     bool provisional = false;  // a new document is on its way, not yet committed
+    bool rereading = false;    // the load reads the same document again, in another encoding
     bool composing = false;    // the page's input method is composing text
     std::string completed;     // the URL last raised as completed
     std::string started;       // the URL the load in progress was started for
     bool loadFailed = false;   // the load in progress failed; its end says nothing more
     // One of our own pages is on its way, and the status once it is there.
     bool ownPageAsked = false, ownPageLoading = false;
-    bool ownPageShown = false;  // the document committed last is one of ours
+    bool ownPageShown = false;  // the document shown is one of our own pages
     std::string ownPageStatus;
+    TWebBrowserEncoding encoding;               // after view: gone first
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
@@ -190,6 +200,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     (void)downloads;
     gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
     gtk_widget_show(widget);
+    encoding.Attach(view.get());
 
     static const SignalBinding kViewSignals[] = {
         {"notify::title", G_CALLBACK(TitleChanged)},
@@ -233,6 +244,7 @@ void TWebBrowser::Engine::FollowSameDocument(TWebBrowser& owner)
         webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view.get()));
     if (url.empty() || url == completed || !current || url != webkit_back_forward_list_item_get_uri(current)) return;
     completed = url;
+    if (url != kBlankPage) owner.blank_ = false;
     owner.UpdateCommandState();
     Raise(owner.OnNavigateComplete2, url);
 }
@@ -280,7 +292,7 @@ void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)
     CancelTitleQuery();
     titleQuery.reset(g_cancellable_new());
     // In a world of its own, where the page's scripts cannot change the answer.
-    webkit_web_view_evaluate_javascript(view.get(), "document.title", -1, "browser", nullptr, titleQuery.get(),
+    webkit_web_view_evaluate_javascript(view.get(), "document.title", -1, kProgramWorld, nullptr, titleQuery.get(),
                                         TitleAnswered, &owner);
 }
 
@@ -316,12 +328,13 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
     if (event == WEBKIT_LOAD_STARTED) {
         engine.provisional = true;
         engine.loadFailed = false;
+        engine.rereading = engine.encoding.LoadStarted();
         engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
         if (engine.ownPageLoading) return;
         engine.started = self->LocationURL();
         Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
         // A browser's first page has nothing else to be known by.
-        if (engine.completed.empty()) Raise(self->OnUntitledDocument, self->LocationURL());
+        if (engine.completed.empty() && !engine.rereading) Raise(self->OnUntitledDocument, self->LocationURL());
     } else if (event == WEBKIT_LOAD_REDIRECTED) {
         Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
     } else if (event == WEBKIT_LOAD_COMMITTED) {
@@ -329,7 +342,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         // The engine refuses a port it blocks (e.g. 9, 25) without a
         // failure: it commits an empty page in its place.
         if (const std::string blocked = std::exchange(engine.started, "");
-            blocked.rfind("http", 0) == 0 && self->LocationURL() == "about:blank") {
+            blocked.rfind("http", 0) == 0 && self->LocationURL() == kBlankPage) {
             GError* error = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
                                                 "restricted port");
             LoadFailed(view, event, blocked.c_str(), error, data);
@@ -342,12 +355,18 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
         self->UpdateCommandState();
         engine.completed = self->LocationURL();
-        Raise(self->OnNavigateComplete2, engine.completed);
-        Raise(self->OnUntitledDocument, engine.completed);
+        if (engine.completed != kBlankPage) self->blank_ = false;
+        // The same document read again is no navigation, and keeps its title.
+        if (!engine.rereading) {
+            Raise(self->OnNavigateComplete2, engine.completed);
+            Raise(self->OnUntitledDocument, engine.completed);
+        }
         if (!engine.ownPageLoading) Raise(self->OnStatusTextChange, Reading(engine.completed));
+        engine.encoding.LoadCommitted();
     } else if (event == WEBKIT_LOAD_FINISHED) {
         // A load that failed before it committed leaves the last document.
         engine.provisional = false;
+        engine.encoding.LoadFinished();
         if (std::exchange(engine.loadFailed, false)) return;
         Raise(self->OnStatusTextChange,
               std::exchange(engine.ownPageLoading, false) ? std::exchange(engine.ownPageStatus, "") : kDone);
@@ -452,7 +471,7 @@ void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebPro
     self->recovery_ = Recovery::Loading;
     const std::string url = self->LocationURL();
     Raise(self->OnStatusTextChange, std::string(kCannotShow));
-    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? "about:blank" : url, kCannotShow);
+    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? kBlankPage : url, kCannotShow);
 }
 
 void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
@@ -513,7 +532,10 @@ void TWebBrowser::Navigate(const std::string& url)
 {
     Application();
     engine_->historyTarget.reset();
-    webkit_web_view_load_uri(ViewForUserAction(), CompleteAddress(url).c_str());
+    const std::string address = CompleteAddress(url);
+    blank_ = (!navigated_ || blank_) && address == kBlankPage;
+    navigated_ = true;
+    webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
 }
 
 void TWebBrowser::GoBack() { TravelHistory(-1); }
@@ -545,59 +567,116 @@ std::string TWebBrowser::LocationURL() const
     return uri ? uri : "";
 }
 
-bool TWebBrowser::ShowsOwnPage() const
-{
-    return engine_ && engine_->ownPageShown;
-}
-
 std::string TWebBrowser::LocationName() const
 {
     const char* title = View() ? webkit_web_view_get_title(View()) : nullptr;
     return title && *title ? title : LocationURL();
 }
 
-bool TWebBrowser::TranslateAccelerator(GdkEventKey* event)
+bool TWebBrowser::ShowsOwnPage() const
+{
+    if (!engine_) return false;
+    const Engine& engine = *engine_;
+    // The document shown stays until the next one commits: the one asked
+    // for counts as well as the one there.
+    return engine.ownPageShown || engine.ownPageAsked || engine.ownPageLoading || IsLocalSchemeURL(engine.completed) ||
+           IsLocalSchemeURL(LocationURL());
+}
+
+bool TWebBrowser::IsBookmarklet(const std::string& url)
+{
+    return g_ascii_strncasecmp(url.c_str(), kBookmarkletScheme, std::strlen(kBookmarkletScheme)) == 0;
+}
+
+bool TWebBrowser::RunBookmarklet(const std::string& url)
+{
+    if (!IsBookmarklet(url) || LocationURL().empty() || ShowsOwnPage()) return false;
+    const std::string code = url.substr(std::strlen(kBookmarkletScheme));
+    // As browsers do; an address that is no valid percent-encoding runs as
+    // it stands.
+    char* decoded = g_uri_unescape_string(code.c_str(), nullptr);
+    const std::string script = decoded ? decoded : code;
+    g_free(decoded);
+    webkit_web_view_evaluate_javascript(View(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return true;
+}
+
+void TWebBrowser::RunProgramScript(const std::string& script)
+{
+    if (LocationURL().empty()) return;
+    webkit_web_view_evaluate_javascript(View(), script.data(), static_cast<gssize>(script.size()), kProgramWorld,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+struct TWebBrowser::Accelerator {
+    guint keyval;  // lower case
+    guint modifiers;
+    bool (*action)(TWebBrowser&);  // false: the key was not for the browser after all
+    bool inPageOnly;                // outside the page the key is the focus's own
+};
+
+const TWebBrowser::Accelerator* TWebBrowser::AcceleratorOf(const GdkEventKey& event)
 {
     using Action = bool (*)(TWebBrowser&);
-    struct Accelerator {
-        guint keyval;  // lower case
-        guint modifiers;
-        Action action;  // false: the key was not for the browser after all
-    };
     static const Action reload = [](TWebBrowser& b) { return b.Refresh(), true; };
     static const Action zoomIn = [](TWebBrowser& b) { return b.ZoomIn(), true; };
     static const Action zoomOut = [](TWebBrowser& b) { return b.ZoomOut(), true; };
     static const Action resetZoom = [](TWebBrowser& b) { return b.ResetZoom(), true; };
     static const Accelerator kAccelerators[] = {
-        {GDK_KEY_F5, 0, reload},
-        {GDK_KEY_r, GDK_CONTROL_MASK, reload},
-        {GDK_KEY_Left, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoBack(), true; }},
-        {GDK_KEY_Right, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoForward(), true; }},
-        {GDK_KEY_f, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.findBar_.Open(), true; }},
+        {GDK_KEY_F5, 0, reload, false},
+        {GDK_KEY_r, GDK_CONTROL_MASK, reload, false},
+        {GDK_KEY_Left, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoBack(), true; }, false},
+        {GDK_KEY_Right, GDK_MOD1_MASK, [](TWebBrowser& b) { return b.GoForward(), true; }, false},
+        {GDK_KEY_f, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.findBar_.Open(), true; }, false},
         // Plus is a shifted key on most keyboards, equal its unshifted self.
-        {GDK_KEY_plus, GDK_CONTROL_MASK, zoomIn},
-        {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK, zoomIn},
-        {GDK_KEY_equal, GDK_CONTROL_MASK, zoomIn},
-        {GDK_KEY_KP_Add, GDK_CONTROL_MASK, zoomIn},
-        {GDK_KEY_minus, GDK_CONTROL_MASK, zoomOut},
-        {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, zoomOut},
-        {GDK_KEY_0, GDK_CONTROL_MASK, resetZoom},
-        {GDK_KEY_KP_0, GDK_CONTROL_MASK, resetZoom},
-        {GDK_KEY_p, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.Print(), true; }},
+        {GDK_KEY_plus, GDK_CONTROL_MASK, zoomIn, false},
+        {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK, zoomIn, false},
+        {GDK_KEY_equal, GDK_CONTROL_MASK, zoomIn, false},
+        {GDK_KEY_KP_Add, GDK_CONTROL_MASK, zoomIn, false},
+        {GDK_KEY_minus, GDK_CONTROL_MASK, zoomOut, false},
+        {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, zoomOut, false},
+        {GDK_KEY_0, GDK_CONTROL_MASK, resetZoom, false},
+        {GDK_KEY_KP_0, GDK_CONTROL_MASK, resetZoom, false},
+        {GDK_KEY_p, GDK_CONTROL_MASK, [](TWebBrowser& b) { return b.Print(), true; }, false},
         // Esc in the find bar closes it; on a page that has loaded it is the
         // page's own.
         {GDK_KEY_Escape, 0,
          [](TWebBrowser& b) {
              if (b.findBar_.HasFocus() || !b.Busy()) return false;
              return b.Stop(), true;
-         }},
+         },
+         true},
     };
-    if (!event || event->type != GDK_KEY_PRESS || !View() || engine_->composing) return false;
-    const guint keyval = gdk_keyval_to_lower(event->keyval);
-    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (event.type != GDK_KEY_PRESS) return nullptr;
+    const guint keyval = gdk_keyval_to_lower(event.keyval);
+    const guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
     for (const Accelerator& a : kAccelerators)
-        if (a.keyval == keyval && a.modifiers == modifiers) return a.action(*this);
-    return false;
+        if (a.keyval == keyval && a.modifiers == modifiers) return &a;
+    return nullptr;
+}
+
+bool TWebBrowser::TranslateAccelerator(GdkEventKey* event)
+{
+    if (!event || !View() || engine_->composing) return false;
+    const Accelerator* accelerator = AcceleratorOf(*event);
+    return accelerator && accelerator->action(*this);
+}
+
+bool TWebBrowser::IsPageCommand(const GdkEventKey& event)
+{
+    const Accelerator* accelerator = AcceleratorOf(event);
+    return accelerator && !accelerator->inPageOnly;
+}
+
+bool TWebBrowser::RunPageCommand(GdkEventKey* event)
+{
+    return event && IsPageCommand(*event) && TranslateAccelerator(event);
+}
+
+void TWebBrowser::SetFocus()
+{
+    if (WebKitWebView* view = View()) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
 double TWebBrowser::ZoomLevel() const
@@ -677,9 +756,10 @@ void TWebBrowser::UpdateCommandState()
 }
 
 gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                           WebKitPolicyDecisionType type, gpointer)
+                                           WebKitPolicyDecisionType type, gpointer self)
 {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        static_cast<TWebBrowser*>(self)->engine_->encoding.Responded(WEBKIT_RESPONSE_POLICY_DECISION(decision));
         // What the engine cannot show is saved, as the Windows control did;
         // the engine itself saves what the server calls an attachment.
         if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
@@ -697,6 +777,21 @@ gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     else
         return FALSE;  // a new window: the engine asks for one
     return TRUE;
+}
+
+std::string TWebBrowser::Encoding() const
+{
+    return engine_ ? engine_->encoding.Encoding() : "";
+}
+
+std::string TWebBrowser::ChosenEncoding() const
+{
+    return engine_ ? engine_->encoding.Chosen() : "";
+}
+
+void TWebBrowser::SetEncoding(const std::string& charset)
+{
+    if (engine_) engine_->encoding.Choose(charset);
 }
 
 void TWebBrowser::GoHome()

@@ -59,12 +59,24 @@ public:
 
     // The top document's URL; "" before any load.
     std::string LocationURL() const;
-    // Whether the page shown is one of the browser's own in place of the
-    // document at LocationURL(): the page for a failed load or an ended web
-    // process.
-    bool ShowsOwnPage() const;
     // The page title, or the URL while the page has none.
     std::string LocationName() const;
+    // One of the program's own pages is shown or on its way: a page of a
+    // local scheme (the start page), or one shown in place of a page that
+    // could not be shown.
+    bool ShowsOwnPage() const;
+
+    // Whether `url` is a bookmarklet: a "javascript:" address.
+    static bool IsBookmarklet(const std::string& url);
+    // Runs a bookmarklet as a browser runs one from its bookmarks: its
+    // address percent-decoded, as a script of the page, whose own scripts
+    // see what it does. False, running nothing, before the first page and
+    // on one of the program's own pages.
+    bool RunBookmarklet(const std::string& url);
+    // Runs `script` on the page's document in a world of the program's
+    // own, whose objects the page's scripts can neither see nor change.
+    // Nothing happens before the first page.
+    void RunProgramScript(const std::string& script);
 
     // Silent: script dialogs are answered without showing them (alert
     // passes, confirm and prompt are cancelled, leaving a page is allowed)
@@ -72,7 +84,7 @@ public:
     bool Silent() const { return silent_; }
     void SetSilent(bool silent) { silent_ = silent; }
 
-    // Offers a key press to the browser's accelerators:
+    // Offers a key press in the page to the browser's accelerators:
     //   F5, Ctrl+R           reload
     //   Alt+Left, Alt+Right  back, forward
     //   Ctrl+F               the find bar
@@ -85,6 +97,20 @@ public:
     // and Esc while nothing loads are never taken. Editing keys (copy,
     // paste, select all, ...) go to the page, whose scripts see them first.
     bool TranslateAccelerator(GdkEventKey* event);
+    // The page commands, pressed outside the page (in the window around
+    // it): TranslateAccelerator's keys but Esc, which stays with whatever
+    // has the focus. IsPageCommand tells whether RunPageCommand would act
+    // on the key.
+    static bool IsPageCommand(const GdkEventKey& event);
+    bool RunPageCommand(GdkEventKey* event);
+
+    // Gives the keyboard focus to the page.
+    void SetFocus();
+    // Whether the browser has never been anywhere but the empty page: it
+    // was navigated to "about:blank" only, as a new tab is, and has
+    // committed nothing else. A page's new window never counts as blank:
+    // its opener may have written into it.
+    bool Blank() const { return blank_; }
 
     // The page's zoom: 1.0 is 100%. Ctrl with the mouse wheel zooms too.
     double ZoomLevel() const;
@@ -104,6 +130,19 @@ public:
     // that the page has ended, and Refresh loads it again.
     void EndWebProcess();
     TWebBrowserFindBar& FindBar() { return findBar_; }
+
+    // The page's text encoding, as the engine names it ("UTF-8",
+    // "Shift_JIS", "EUC-JP", "ISO-2022-JP", "windows-1252", ...): what the
+    // page declares, else what its bytes were detected to be, or the
+    // user's choice; "" while a document is on its way or its encoding is
+    // being decided, and before the first page.
+    std::string Encoding() const;
+    // The user's choice of encoding for the page; "" when automatic.
+    std::string ChosenEncoding() const;
+    // Shows the page in `charset` whatever it declares, until the browser
+    // goes to another document (a reload keeps the choice); "" returns to
+    // automatic: what the page declares, else detection.
+    void SetEncoding(const std::string& charset);
 
     // Whether `widget` lies inside Widget(); Widget() itself does not count.
     bool ContainsWindow(GtkWidget* widget) const;
@@ -133,6 +172,9 @@ public:
 
 private:
     struct Engine;
+    struct Accelerator;
+    // The accelerator of a key press, or null.
+    static const Accelerator* AcceleratorOf(const GdkEventKey& event);
     // What the view shows after its web process ended, so that a crash page
     // is loaded once and never in a loop of processes that cannot start.
     enum class Recovery { None, Loading, Shown };
@@ -157,5 +199,9 @@ private:
     bool silent_ = false;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
+    // Navigate has been called, and every call and every commit was the
+    // empty page's.
+    bool navigated_ = false;
+    bool blank_ = false;
     Recovery recovery_ = Recovery::None;
 };

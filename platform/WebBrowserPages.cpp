@@ -32,6 +32,8 @@ const KnownError kKnownErrors[] = {
      "安全な接続を確立できませんでした。サーバーの証明書が信頼できないか、サーバーの暗号化の設定に問題があります。"},
     {webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "この種類のアドレスは開けません。"},
     {webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "ファイルが見つかりません。"},
+    // How the engine reports a local file that is not there.
+    {g_io_error_quark, G_IO_ERROR_NOT_FOUND, "ファイルが見つかりません。"},
     {webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
      "このポート番号への接続は、安全のため許可されていません。"},
     {webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, "このアドレスは表示できません。"},

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <unistd.h>
@@ -111,6 +113,30 @@ void SetDrawing(WebKitWebView* view)
     if (!gpu)
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+// A view made as related to another shares that one's settings, and with
+// them what one page's browser guesses about another's: each takes a copy
+// of its own.
+void KeepOwnSettings(WebKitWebView* view)
+{
+    WebKitSettings* shared = webkit_web_view_get_settings(view);
+    GObjectRef<WebKitSettings> own(webkit_settings_new());
+    guint count = 0;
+    GParamSpec** properties = g_object_class_list_properties(G_OBJECT_GET_CLASS(shared), &count);
+    for (guint i = 0; i < count; ++i) {
+        const GParamFlags flags = properties[i]->flags;
+        // What is deprecated does nothing but complain when read.
+        if ((flags & G_PARAM_READWRITE) != G_PARAM_READWRITE || (flags & (G_PARAM_CONSTRUCT_ONLY | G_PARAM_DEPRECATED)))
+            continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, properties[i]->value_type);
+        g_object_get_property(G_OBJECT(shared), properties[i]->name, &value);
+        g_object_set_property(G_OBJECT(own.get()), properties[i]->name, &value);
+        g_value_unset(&value);
+    }
+    g_free(properties);
+    webkit_web_view_set_settings(view, own.get());
 }
 
 void ReleaseView(WebKitWebView*& view)
@@ -227,7 +253,10 @@ WebKitWebView* NewWebView()
     const bool takeSpare = g_spare && !g_taken;
     WebKitWebView* view = WEBKIT_WEB_VIEW(takeSpare ? webkit_web_view_new_with_related_view(g_spare)
                                                     : webkit_web_view_new_with_context(SharedWebContext()));
-    if (takeSpare) std::swap(g_taken, g_spare);
+    if (takeSpare) {
+        std::swap(g_taken, g_spare);
+        KeepOwnSettings(view);
+    }
     SetDrawing(view);
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
@@ -238,6 +267,7 @@ WebKitWebView* NewWebView()
 WebKitWebView* NewRelatedWebView(WebKitWebView* related)
 {
     WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
+    KeepOwnSettings(view);
     SetDrawing(view);
     return view;
 }
@@ -263,8 +293,30 @@ void ChooseEngineDrawing()
     if (!HasGpuRenderNode()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
+namespace {
+// Lower case, as the engine keeps schemes.
+std::set<std::string>& LocalSchemes()
+{
+    static std::set<std::string> schemes;
+    return schemes;
+}
+}  // namespace
+
+bool IsLocalSchemeURL(const std::string& url)
+{
+    char* scheme = g_uri_parse_scheme(url.c_str());
+    char* lower = scheme ? g_ascii_strdown(scheme, -1) : nullptr;
+    const bool local = lower && LocalSchemes().count(lower);
+    g_free(lower);
+    g_free(scheme);
+    return local;
+}
+
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)
 {
+    char* lower = g_ascii_strdown(scheme.c_str(), -1);
+    LocalSchemes().insert(lower);
+    g_free(lower);
     WebKitWebContext* context = SharedWebContext();
     webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context),
                                                          scheme.c_str());

@@ -24,7 +24,8 @@ WebKitWebContext* SharedWebContext();
 WebKitWebView* NewWebView();
 // Makes the spare now, unless there is one.
 void PrepareSpareWebView();
-// A new engine view sharing `related`'s process, for a window a page opens.
+// A new engine view sharing `related`'s process, for a window a page opens;
+// it starts with a copy of `related`'s settings.
 WebKitWebView* NewRelatedWebView(WebKitWebView* related);
 
 // Lets the navigation of `view` that `decision` asks about go ahead. Until
@@ -57,3 +58,5 @@ using LocalSchemeHandler = std::function<std::optional<LocalDocument>(const std:
 // local, as file: is: pages from the web can neither load, frame, fetch nor
 // navigate to it; its own pages may link to the web and to files.
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler);
+// Whether `url` is an address of a scheme registered by RegisterLocalScheme.
+bool IsLocalSchemeURL(const std::string& url);

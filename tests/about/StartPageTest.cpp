@@ -14,9 +14,13 @@
 #include "favorites/BookMark.h"
 #include "platform/Registry.h"
 #include "support/HttpServer.h"
+#include "platform/Application.h"
+#include "support/TreeRows.h"
+#include "support/WindowsFavorites.h"
 #include "support/RealInput.h"
 #include "support/WebProcesses.h"
 #include "support/WaitUntil.h"
+#include "support/WindowManager.h"
 
 namespace test {
 namespace {
@@ -89,7 +93,8 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
     EXPECT_EQ(view->WebBrowser1.LocationURL(), kMakerSiteURL);
     EXPECT_EQ(main.ActiveView(), view);
     EXPECT_TRUE(view->IsActiveView);
-    EXPECT_EQ(main.Addressbar->Text(), kMakerSiteURL);
+    // Its address is the program's own: the box is left for the user's.
+    EXPECT_EQ(main.Addressbar->Text(), "");
     ExpectInvariants(main, {view});
     // The program's icon: the window's in the desktop's sizes, and the about box's.
     std::vector<int> sizes;
@@ -144,26 +149,39 @@ TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows
     EXPECT_TRUE(WaitPage(main.ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
     EXPECT_FALSE(AboutBox->Window().get_visible());
     EXPECT_FALSE(BookmarkDlg->Window().get_visible());
-    // The address box, which has had the focus from the first frame on,
-    // shows the first tab's address selected, as a focus leaves it.
-    Gtk::Entry& address = main.Addressbar->Entry();
-    EXPECT_TRUE(address.is_focus());
-    int start = 0, end = 0;
-    EXPECT_TRUE(address.get_selection_bounds(start, end));
-    EXPECT_EQ(end - start, static_cast<int>(address.get_text_length()));
-    EXPECT_EQ(main.Addressbar->Text(), kMakerSiteURL);
+    // The address box has had the focus from the first frame on, empty.
+    EXPECT_TRUE(main.Addressbar->Entry().is_focus());
+    EXPECT_EQ(main.Addressbar->Text(), "");
+}
+
+// The page's background and heading colours, as the page has them.
+std::string ShownColours(TIEWindow* view)
+{
+    return RunScript(view->WebBrowser1.Application(), R"(
+        const body = getComputedStyle(document.body), h1 = getComputedStyle(document.querySelector('h1'));
+        body.backgroundColor + ' ' + h1.color)");
+}
+
+std::string CssRgb(TColor c)
+{
+    return "rgb(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
+           std::to_string(GetBValue(c)) + ")";
+}
+
+// The colours the window's theme gives them: the toolbar's face and the
+// title's colour.
+std::string ThemeColours(TMainForm& main)
+{
+    const TColor face = main.ToolBarPanel->Canvas().Pixel(main.ToolBarPanel->Width() / 2, 62);
+    return CssRgb(face) + " " + CssRgb(main.Label3->Font().Color);
 }
 
 TEST_F(StartPage, IsDrawnInTheThemeColours)
 {
     TMainForm& main = Start();
-    const std::string colours = RunScript(main.ViewList[0]->WebBrowser1.Application(), R"(
-        const body = getComputedStyle(document.body), h1 = getComputedStyle(document.querySelector('h1'));
-        body.backgroundColor + ' ' + h1.color)");
-    // The default theme's toolbar face and its "Title" colour (#D7DBE1).
-    const TColor face = main.ToolBarPanel->Canvas().Pixel(main.ToolBarPanel->Width() / 2, 62);
-    EXPECT_EQ(colours, "rgb(" + std::to_string(GetRValue(face)) + ", " + std::to_string(GetGValue(face)) + ", " +
-                           std::to_string(GetBValue(face)) + ") rgb(215, 219, 225)");
+    // The default theme's "Title" colour is #D7DBE1.
+    EXPECT_EQ(main.Label3->Font().Color, RGBColor(0xD7, 0xDB, 0xE1));
+    EXPECT_EQ(ShownColours(main.ViewList[0]), ThemeColours(main));
 }
 
 TEST_F(StartPage, SearchBoxSendsTheToolbarsShiftJisSearch)
@@ -188,6 +206,63 @@ TEST_F(StartPage, HomeWithoutAHomePageOpensTheStartPage)
     ASSERT_TRUE(WaitPage(view, server.Url("/page"), "page"));
     ClickAt(*main.HomeButton, 12, 12);
     EXPECT_TRUE(WaitPage(view, kMakerSiteURL, "Vornix スタートページ"));
+}
+
+class StartPageInput : public StartPage {
+protected:
+    WindowManager wm;
+};
+
+// What a user types into the empty address box is exactly what loads, in a
+// tab of its own; also when typed before the start page has arrived, whose
+// empty address never takes the user's text.
+TEST_F(StartPageInput, AnAddressTypedIntoTheEmptyBoxLoads)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page.html", HttpResponse::Html("<title>typed</title>")}});
+    const std::string typed = server.Url("/page.html");
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "typed as the program starts" : "typed into the start page's box");
+        Close();
+        TEdit* box = nullptr;
+        if (early) {
+            form = OpenProgramWindows();
+            ASSERT_TRUE(WaitUntil([&] { return form->Window().has_toplevel_focus(); }, kPageTimeout));
+            box = form->Addressbar;
+        } else {
+            Start();
+            box = form->Addressbar;
+            EXPECT_TRUE(box->Entry().has_focus());
+            EXPECT_EQ(box->Text(), "");
+        }
+        ClickAt(*box, 40, box->Height() / 2);
+        TypeText(typed);
+        EXPECT_EQ(box->Text(), typed);
+        ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 1; }, kPageTimeout));
+        ASSERT_TRUE(WaitPage(form->ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
+        EXPECT_EQ(box->Text(), typed);
+        PressKeys("Return");
+        ASSERT_EQ(form->TabCount, 2);
+        EXPECT_TRUE(WaitPage(form->ViewList[1], typed, "typed"));
+        if (BookmarkDlg) Application().DestroyComponent(BookmarkDlg);
+        if (AboutBox) Application().DestroyComponent(AboutBox);
+    }
+}
+
+// An open start page takes the colours of the theme the user switches to.
+TEST_F(StartPageInput, FollowsASwitchOfTheme)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    InstallBundledTheme("Daylight", "Daylight");
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    const std::string before = ShownColours(view);
+    ASSERT_EQ(before, ThemeColours(main));
+    ASSERT_TRUE(ChooseCommand({"テーマ(&T)", "Daylight"}));
+    ASSERT_TRUE(WaitUntil([&] { return main.ThemeDir == "resources/Daylight"; }, kPageTimeout));
+    ASSERT_NE(ThemeColours(main), before);
+    std::string now;
+    EXPECT_TRUE(WaitUntil([&] { return (now = ShownColours(view)) == ThemeColours(main); }, kPageTimeout)) << now;
 }
 
 // A page from the web trying to reach the start page, and what it learns.
@@ -244,6 +319,80 @@ TEST_F(StartPage, PagesFromTheWebCanNeitherFrameFetchNorOpenIt)
             EXPECT_EQ(view->WebBrowser1.LocationURL(), server.Url(c.expected));
         }
     }
+}
+
+// What the page's list shows: "name -> link" for pages that link, one a
+// line.
+const char* kListedLinks = R"(
+    Array.from(document.querySelectorAll('#favorites li.page > a')).map(a => a.textContent + ' -> ' + a.href).join('\n'))";
+
+TEST_F(StartPage, ListsFavoritesFromJapaneseWindowsByNameAndOpensTheirPages)
+{
+    HttpServer windows(WindowsFavoritePages());
+    WriteWindowsFavorites(DefaultFavoritesDir(), windows.Url(""));
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    std::string expected;
+    for (const WindowsFavorite& f : WindowsFavorites())
+        expected += (expected.empty() ? "" : "\n") + f.shown + " -> " + windows.Url(f.path);
+    EXPECT_EQ(RunScript(view->WebBrowser1.Application(), kListedLinks), expected);
+
+    for (std::size_t i = 0; i < WindowsFavorites().size(); ++i) {
+        const WindowsFavorite& f = WindowsFavorites()[i];
+        SCOPED_TRACE(f.shown);
+        if (i > 0) {
+            view->WebBrowser1.GoBack();
+            ASSERT_TRUE(WaitPage(view, kMakerSiteURL, "Vornix スタートページ"));
+        }
+        RunScript(view->WebBrowser1.Application(),
+                  "document.querySelectorAll('#favorites li.page > a')[" + std::to_string(i) + "].click(); 'ok'");
+        EXPECT_TRUE(WaitPage(view, windows.Url(f.path), f.title)) << view->WebBrowser1.LocationURL();
+    }
+}
+
+// The list follows the Favorites folder where the page stands, keeping
+// what the user typed and where the page is scrolled.
+TEST_F(StartPage, FollowsTheFolderKeepingItsSearchTextAndScrollPlace)
+{
+    const fs::path favorites = DefaultFavoritesDir();
+    for (int i = 0; i < 80; ++i) WriteShortcut(favorites / ("p" + std::to_string(100 + i) + ".url"), "http://p/");
+    TMainForm& main = Start();
+    WebKitWebView* page = main.ViewList[0]->WebBrowser1.Application();
+    ASSERT_EQ(RunScript(page, "document.querySelector('input[name=q]').value = '途中'; scrollTo(0, 300); "
+                              "String(scrollY)"),
+              "300");
+
+    WriteShortcut(favorites / "p150.url", "http://changed/");
+    WriteShortcut(favorites / "new.url", "http://new/");
+    std::filesystem::remove(favorites / "p101.url");
+    const std::string changed = "Array.from(document.querySelectorAll('#favorites a')).map(a => a.textContent + "
+                                "'=' + a.getAttribute('href')).join(' ')";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string list = RunScript(page, changed);
+            return list.find("new=http://new/") != std::string::npos &&
+                   list.find("p150=http://changed/") != std::string::npos && list.find("p101=") == std::string::npos;
+        },
+        1000))
+        << RunScript(page, changed);
+    EXPECT_EQ(RunScript(page, "document.querySelector('input[name=q]').value + ' ' + scrollY"), "途中 300");
+    EXPECT_EQ(main.ViewList[0]->WebBrowser1.LocationURL(), kMakerSiteURL);
+}
+
+// A bookmarklet runs in a page the user opened, never in the program's own.
+TEST_F(StartPage, NoBookmarkletRunsInIt)
+{
+    WriteShortcut(fs::path(DefaultFavoritesDir()) / "Evil.url", "javascript:document.title='owned'");
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    main.TreeView1->Items().Top(0)->Expand();
+    Pump(100);
+    const TPoint at = RowPoint(*main.TreeView1, main.TreeView1->Items().Top(0)->Item(0));
+    DoubleClickAt(*main.TreeView1, at.X, at.Y);
+    EXPECT_TRUE(WaitUntil([&] { return !messages.empty(); }, kPageTimeout));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "document.title"), "Vornix スタートページ");
+    EXPECT_EQ(main.TabCount, 1);
 }
 
 }  // namespace

@@ -225,21 +225,8 @@ TEST_F(ThemeSwitch, ChoosingAThemeByRealInputSwitchesTheWindow)
     InstallBundledTheme("Daylight", "Daylight");
     TMainForm& f = OpenShown();
 
-    ClickAt(*f.ToolBarPanel, 300, 62, 3);
-    ASSERT_TRUE(f.PopupMenu2->Widget().get_visible());
+    ASSERT_TRUE(ChooseCommand({"テーマ(&T)", "Daylight"}));
     ASSERT_EQ(ItemNames(*f.N17), (Names{"Daylight", "default"}));
-    Gtk::MenuItem& themes = f.N17->Widget();
-    const TPoint at = ScreenPos(themes, 10, themes.get_allocated_height() / 2);
-    MovePointer(at.X, at.Y);
-    PressButton();
-    ReleaseButton();
-    ASSERT_TRUE(WaitUntil([&] { return f.N17->Submenu()->get_visible(); }, 2000));
-    Gtk::MenuItem& daylight = f.N17->Items()[0]->Widget();
-    ASSERT_TRUE(WaitUntil([&] { return daylight.get_allocated_height() > 1; }, 2000));
-    const TPoint item = ScreenPos(daylight, 10, daylight.get_allocated_height() / 2);
-    MovePointer(item.X, item.Y);
-    PressButton();
-    ReleaseButton();
 
     ASSERT_TRUE(WaitUntil([&] { return f.ThemeDir == "resources/Daylight"; }, 2000));
     EXPECT_EQ(f.BackButton->ImageFile(), "resources/Daylight/Toolbar/Button/back.bmp");

@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "support/BrowsingFixture.h"
+#include "support/Screen.h"
 #include "support/WebProcesses.h"
 #include "support/HttpServer.h"
 #include "support/WaitUntil.h"
@@ -104,29 +106,50 @@ TEST_F(BrowserView, TheTitleReachesTheViewTheLabelAndTheTabAndIsPlacedByTwoRules
     }
 }
 
-TEST_F(BrowserView, TheLinkUnderThePointerIsTheStatusText)
+// The address of the link under the real pointer is the status text, drawn
+// as it is: its "&" shows, and marks no mnemonic.
+TEST_F(BrowserView, TheLinkUnderThePointerIsTheStatusTextDrawnAsItIs)
 {
     OpenForm(true);
     HttpServer server({{"/links", HttpResponse::Html("<title>links</title><body style='margin:0'>"
-                                                     "<a href='/one' style='display:block;height:100px'>one</a>"
+                                                     "<a href='/one?a=1&amp;b=2' style='display:block;height:100px'>one</a>"
                                                      "<div style='height:100px'>text</div>")}});
     TIEWindow* view = NewTab(server.Url("/links"));
     ASSERT_TRUE(WaitPage(view, server.Url("/links"), "links"));
+    const std::string link = server.Url("/one?a=1&b=2");
+    TLabel& status = *form->Label2;
+    TCanvas measure;
+    measure.Font = status.Font();
+    const int literal = measure.TextWidth(link, false), mnemonic = measure.TextWidth(link, true);
+    ASSERT_GT(literal - mnemonic, 4) << "the \"&\" is too narrow to tell the two apart";
+    const int span = literal + 10;
     const struct {
         int y;
         std::string status;
     } steps[] = {
-        {50, server.Url("/one")},
+        {50, link},
         {150, ""},
-        {20, server.Url("/one")},
+        {20, link},
     };
+    // What the screen shows of the status line, by its text.
+    std::map<std::string, std::vector<TColor>> shown;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.y);
-        // The real pointer, moved over the page.
         PointAt(*view, 30, step.y);
-        EXPECT_TRUE(WaitUntil([&] { return form->Label2->Caption() == step.status; }, kPageTimeout))
-            << form->Label2->Caption();
+        EXPECT_TRUE(WaitUntil([&] { return status.Caption() == step.status; }, kPageTimeout)) << status.Caption();
+        Pump(100);
+        std::vector<TColor>& pixels = shown[step.status];
+        pixels.clear();
+        for (int y = 0; y < status.Height(); ++y)
+            for (int x = 0; x < span; ++x) pixels.push_back(ScreenPixel(status, x, y));
     }
+    int right = -1;
+    for (size_t i = 0; i < shown[link].size(); ++i)
+        if (shown[link][i] != shown[""][i]) right = std::max(right, static_cast<int>(i % span));
+    EXPECT_EQ(status.Width(), literal);
+    // The text's ink ends within its last character's advance.
+    EXPECT_GE(right + 1, literal - 3);
+    EXPECT_LE(right + 1, literal);
 }
 
 TEST_F(BrowserView, TheAddressBoxShowsTheTypedUrlThenTheOneTheViewArrivedAt)

@@ -200,6 +200,209 @@ TEST_F(Keys, TheAddressBoxSelectsItsTextWhenItGetsTheFocus)
     EXPECT_LT(box.Entry().get_position(), static_cast<int>(box.Entry().get_text_length()));
 }
 
+// Enter in either box opens the page and gives it the focus, so that the
+// next keys go to it and the next click into the address box selects the
+// address for typing over.
+TEST_F(Keys, AfterEnterInTheAddressOrSearchBoxThePageHasTheFocus)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title><body style='height:100%'>text")},
+                       {"/typed", HttpResponse::Html("<title>typed</title><p>text")}});
+    OpenForm(true);
+    Open(server.Url("/page"), "page");
+    TEdit& address = *form->Addressbar;
+    const struct {
+        TEdit* box;
+        std::string typed;
+    } cases[] = {
+        {form->Addressbar, server.Url("/typed")},
+        {form->SearchBar, "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->Name());
+        FocusBox(*c.box);
+        PressKeys("ctrl+a");
+        TypeText(c.typed);
+        PressKeys("Return");
+        TIEWindow* view = form->ActiveView();
+        ASSERT_NE(view, opened.back()) << "no tab opened";
+        EXPECT_TRUE(WaitUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(view->WebBrowser1.Application())); },
+                              kPageTimeout));
+        EXPECT_EQ(c.box->Text(), c.typed);
+        // Its address arrives before the click, as a user's eyes wait for it.
+        if (c.box == &address) {
+            EXPECT_TRUE(WaitPage(view, c.typed, "typed"));
+        }
+        WaitOutDoubleClick();
+        ClickAt(address, 30, address.Height() / 2);
+        EXPECT_TRUE(WaitUntil([&] { return AddressSelected(); }, kPageTimeout)) << address.Text();
+        opened.push_back(view);
+    }
+    // Ctrl+F typed right after an address: the new page's find bar, and
+    // the address as it was typed.
+    FocusBox(address);
+    TypeText(server.Url("/typed"));
+    PressKeys("Return");
+    PressKeys("ctrl+f");
+    TWebBrowserFindBar& bar = form->ActiveView()->WebBrowser1.FindBar();
+    EXPECT_TRUE(WaitUntil([&] { return bar.IsOpen() && bar.Text().has_focus(); }, kPageTimeout));
+    EXPECT_EQ(address.Text(), server.Url("/typed"));
+    EXPECT_EQ(form->TabCount, 4);
+}
+
+// The page's commands act on the active page wherever the focus is in the
+// window; the edit boxes keep their editing keys, and Esc in the address
+// box its own meaning.
+TEST_F(Keys, PageCommandsActOnThePageFromTheEditBoxesAndTheFavorites)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/a", HttpResponse::Html("<title>a</title>")},
+                       {"/b", HttpResponse::Html("<title>b</title><p>text")},
+                       {"/slow", HttpResponse::Html("<title>slow</title>")}});
+    OpenForm(true);
+    TIEWindow* view = Open(server.Url("/a"), "a");
+    view->WebBrowser1.Navigate(server.Url("/b"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/b"), "b"));
+    TWebBrowser& page = view->WebBrowser1;
+    // Ctrl+P's print dialog is modal: it is answered from the loop it runs.
+    bool printDialog = false;
+    const guint answerPrint = g_timeout_add(
+        20,
+        [](gpointer seen) -> gboolean {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w; w = w->next)
+                if (GTK_IS_DIALOG(w->data) && g_str_equal(G_OBJECT_TYPE_NAME(w->data), "GtkPrintUnixDialog") &&
+                    gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+                    *static_cast<bool*>(seen) = true;
+                    gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+                }
+            g_list_free(windows);
+            return G_SOURCE_CONTINUE;
+        },
+        &printDialog);
+    int hitsBefore = 0;
+    const struct {
+        const char* keys;
+        std::function<bool()> done;
+    } steps[] = {
+        {"alt+Left", [&] { return view->CurrentURL == server.Url("/a") && !page.Busy(); }},
+        {"alt+Right", [&] { return view->CurrentURL == server.Url("/b") && !page.Busy(); }},
+        {"ctrl+plus", [&] { return std::abs(page.ZoomLevel() - 1.1) < 0.001; }},
+        {"ctrl+minus", [&] { return std::abs(page.ZoomLevel() - 1.0) < 0.001; }},
+        {"ctrl+minus", [&] { return std::abs(page.ZoomLevel() - 0.9) < 0.001; }},
+        {"ctrl+0", [&] { return std::abs(page.ZoomLevel() - 1.0) < 0.001; }},
+        {"F5", [&] { return server.Hits("/b") > hitsBefore && !page.Busy(); }},
+        {"ctrl+r", [&] { return server.Hits("/b") > hitsBefore && !page.Busy(); }},
+        {"ctrl+p", [&] { return std::exchange(printDialog, false); }},
+        {"ctrl+f", [&] { return page.FindBar().IsOpen(); }},
+    };
+    const struct {
+        const char* place;
+        std::function<void()> focus;
+        std::function<bool()> focused;
+    } places[] = {
+        {"address box", [&] { FocusBox(*form->Addressbar); }, [&] { return form->Addressbar->Entry().has_focus(); }},
+        {"search box", [&] { FocusBox(*form->SearchBar); }, [&] { return form->SearchBar->Entry().has_focus(); }},
+        {"favorites", [&] { ClickAt(*form->TreeView1, 40, 10); },
+         [&] { return form->TreeView1->View().has_focus(); }},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.place);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.keys);
+            place.focus();
+            ASSERT_TRUE(WaitUntil(place.focused, kPageTimeout));
+            hitsBefore = server.Hits("/b");
+            PressKeys(step.keys);
+            EXPECT_TRUE(WaitUntil(step.done, kPageTimeout)) << view->CurrentURL << " " << page.ZoomLevel();
+        }
+        page.FindBar().Close();
+    }
+    g_source_remove(answerPrint);
+
+    // Editing keys edit the box; the page keeps its zoom and its place.
+    TEdit& box = *form->Addressbar;
+    FocusBox(box);
+    box.SetText("bc");
+    PressKeys("End");
+    TypeText("d");
+    PressKeys("Home");
+    TypeText("a");
+    PressKeys("ctrl+a");
+    PressKeys("ctrl+x");
+    EXPECT_TRUE(WaitUntil([&] { return box.Text().empty(); }, kPageTimeout)) << box.Text();
+    PressKeys("ctrl+v");
+    EXPECT_TRUE(WaitUntil([&] { return box.Text() == "abcd"; }, kPageTimeout)) << box.Text();
+    EXPECT_EQ(view->CurrentURL, server.Url("/b"));
+    // Esc in the address box puts the address back and lets a load go on.
+    server.Hold("/slow");
+    page.Navigate(server.Url("/slow"));
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/slow") > 0; }, kPageTimeout));
+    FocusBox(box);
+    TypeText("x");
+    PressKeys("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return box.Text() == server.Url("/slow"); }, kPageTimeout)) << box.Text();
+    EXPECT_TRUE(page.Busy());
+    server.Release("/slow");
+    EXPECT_TRUE(WaitPage(view, server.Url("/slow"), "slow"));
+}
+
+// A blank tab (Ctrl+T, a double click on the strip) takes the address typed
+// for it; every other Enter opens a new tab.
+TEST_F(Keys, AnAddressEnteredInABlankTabLoadsThere)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title><body style='height:100%'>text")},
+                       {"/typed", HttpResponse::Html("<title>typed</title>")}});
+    const auto box = [&]() -> TEdit& { return *form->Addressbar; };
+    const struct {
+        const char* active;  // what the active tab is when the address is entered
+        std::function<void()> make;
+        int newTabs;  // how many tabs Enter adds
+    } cases[] = {
+        {"Ctrl+T", [] { PressKeys("ctrl+t"); }, 0},
+        {"a double click on the strip",
+         [&] {
+             DoubleClickAt(*form->TabStrip, 100 * form->TabCount + 50, 10);
+             WaitOutDoubleClick();
+             ClickAt(box(), 30, box().Height() / 2);
+         },
+         0},
+        {"a page", [&] { FocusBox(box()); }, 1},
+        {"a tab back on the blank page it started on",
+         [&] {
+             TIEWindow* view = NewBlankTab();
+             view->WebBrowser1.Navigate(server.Url("/page"));
+             ASSERT_TRUE(WaitPage(view, server.Url("/page"), "page"));
+             view->WebBrowser1.GoBack();
+             ASSERT_TRUE(WaitUntil([&] { return view->CurrentURL == "about:blank"; }, kPageTimeout));
+             FocusBox(box());
+         },
+         1},
+        {"a page's new window", [&] {
+             NewWindowTab(form->ViewList[0]);
+             FocusBox(box());
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.active);
+        Close();
+        OpenForm(true);
+        Open(server.Url("/page"), "page");
+        c.make();
+        const int tabs = form->TabCount;
+        TIEWindow* active = form->ActiveView();
+        ASSERT_TRUE(WaitUntil([&] { return box().Entry().has_focus(); }, kPageTimeout));
+        PressKeys("ctrl+a");
+        TypeText(server.Url("/typed"));
+        PressKeys("Return");
+        EXPECT_EQ(form->TabCount, tabs + c.newTabs);
+        EXPECT_EQ(form->ActiveView() == active, c.newTabs == 0);
+        EXPECT_TRUE(WaitPage(form->ActiveView(), server.Url("/typed"), "typed"));
+    }
+}
+
 // The colour that fills most of `area` of `control` on the screen.
 TColor MostOf(TControl& control, const TRect& area, int* share = nullptr)
 {

@@ -1,8 +1,9 @@
 // What a user sees while pages load, fail and hang, through real input on
 // the test display and the real engine with pages from a local server: the
 // status line and the tab during a slow load, refresh that stops a load,
-// our own page for a failed load with a retry link, a page that hangs and
-// refresh that ends it, and a closed tab's web process that ends with it.
+// our own page for a failed load with a retry link and the reason in plain
+// words (a missing local file too), a page that hangs and refresh that ends
+// it, and a closed tab's web process that ends with it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -130,6 +131,22 @@ TEST_F(Loading, AFailedLoadShowsOurPageAndItsRetryLinkLoadsTheAddressOnceTheServ
     EXPECT_TRUE(WaitPage(view, url, "back again"));
     EXPECT_EQ(server.Hits("/page"), 1);
     EXPECT_EQ(form->Addressbar->Text(), url);
+}
+
+TEST_F(Loading, AMissingLocalFileIsSaidToBeNotFound)
+{
+    const std::string url = "file://" + (dir.Path() / "missing.html").string();
+    const auto local = TWebBrowser::NavigationFilter;
+    TWebBrowser::NavigationFilter = [local, url](const std::string& u) { return u == url || local(u); };
+    OpenForm(true);
+    TIEWindow* view = NewTab(url);
+    ASSERT_TRUE(WaitUntil([&] { return TabOf(view)->TabTitle == kCannotShow && !view->WebBrowser1.Busy(); },
+                          kPageTimeout));
+    const std::string text = RunScript(view->WebBrowser1.Application(), "document.body.innerText");
+    EXPECT_NE(text.find(url), std::string::npos) << text;
+    EXPECT_NE(text.find("ファイルが見つかりません。"), std::string::npos) << text;
+    // The engine's own English words add nothing to it.
+    EXPECT_EQ(text.find("詳細"), std::string::npos) << text;
 }
 
 TEST_F(Loading, ABusyPageSaysItDoesNotRespondAndRefreshAsksBeforeEndingIt)

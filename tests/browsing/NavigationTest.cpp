@@ -71,22 +71,29 @@ TEST_F(Navigation, SearchBoxOpensANewTabOnTheSearchRequest)
     EXPECT_EQ(f.TabCount, 1) << "only Enter searches";
 }
 
-TEST_F(Navigation, EveryEnterInTheAddressBoxOpensANewTab)
+// Enter opens a new tab, unless the active tab is a blank one, which takes
+// the address.
+TEST_F(Navigation, EnterInTheAddressBoxOpensANewTabUnlessTheActiveOneIsBlank)
 {
     TMainForm& f = *Open();
     Press(f.Addressbar, VK_RETURN);
     EXPECT_EQ(f.Addressbar->Text(), "about:blank");
-    EXPECT_EQ(f.TabCount, 1);
+    ASSERT_EQ(f.TabCount, 1);
+    TIEWindow* blank = f.ActiveView();
     Press(f.Addressbar, VK_RETURN, ssShift | ssAlt | ssCtrl);
-    EXPECT_EQ(f.TabCount, 2);
+    EXPECT_EQ(f.TabCount, 1);
     f.Addressbar->SetText("  not trimmed  ");
     Press(f.Addressbar, VK_RETURN);
-    EXPECT_EQ(f.TabCount, 3);
+    EXPECT_EQ(f.TabCount, 1);
+    EXPECT_EQ(f.ActiveView(), blank);
     EXPECT_EQ(f.Addressbar->Text(), "  not trimmed  ");
     Press(f.Addressbar, VK_DELETE);
-    EXPECT_EQ(f.TabCount, 3);
+    EXPECT_EQ(f.TabCount, 1);
+    // Asked for an address, the tab is blank no more.
+    Press(f.Addressbar, VK_RETURN);
+    EXPECT_EQ(f.TabCount, 2);
     f.N20->Click();
-    EXPECT_EQ(f.TabCount, 4);
+    EXPECT_EQ(f.TabCount, 3);
     EXPECT_EQ(f.Addressbar->Text(), "about:blank");
 }
 

@@ -212,12 +212,12 @@ ProgramEnd InstalledProgram::Run(const std::string& program, const std::vector<s
 
 bool InstalledProgram::Ended(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
 
-std::vector<std::string> InstalledProgram::AccessibleTree(pid_t pid)
+std::vector<std::string> InstalledProgram::AccessibleTree(pid_t pid, bool showingOnly)
 {
     int status = -1;
-    std::istringstream text(Capture({kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(),
-                                     std::to_string(pid)},
-                                    Environment(), work_.Path(), status));
+    std::vector<std::string> argv{kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(), std::to_string(pid)};
+    if (showingOnly) argv.push_back("--showing");
+    std::istringstream text(Capture(argv, Environment(), work_.Path(), status));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) {
         // Without the depth: "role<TAB>name".

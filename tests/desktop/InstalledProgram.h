@@ -48,8 +48,9 @@ public:
     bool Ended(pid_t pid);
 
     // The accessible tree of `pid` as "role<TAB>name" lines, read over
-    // AT-SPI by tests/desktop/atspi_tree.py.
-    std::vector<std::string> AccessibleTree(pid_t pid);
+    // AT-SPI by tests/desktop/atspi_tree.py; with `showingOnly`, only what
+    // is on the screen.
+    std::vector<std::string> AccessibleTree(pid_t pid, bool showingOnly = false);
     // Activates the accessible object of `pid` named `name`; true on success.
     bool ActivateAccessible(pid_t pid, const std::string& name);
 

@@ -1,8 +1,8 @@
 // The installed program as a user meets it: started from any folder with a
 // fresh home it works in its own folder and draws its themes; `vornix URL`
 // opens pages, a second start hands them to the running window, the
-// default-browser entry works through xdg-open, and a screen reader finds
-// every drawn control by its name.
+// default-browser entry works through xdg-open, a screen reader finds every
+// drawn control by its name, and the everyday flow goes without seams.
 #include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -62,11 +62,12 @@ protected:
         ASSERT_TRUE(program.Ready()) << program.Failure();
     }
 
-    // Waits until the accessible tree of `pid` holds `line`; the last tree.
-    std::vector<std::string> WaitForAccessible(pid_t pid, const std::string& line)
+    // Waits until the accessible tree of `pid` (of what is on the screen,
+    // with `showingOnly`) holds `line`; the last tree.
+    std::vector<std::string> WaitForAccessible(pid_t pid, const std::string& line, bool showingOnly = false)
     {
         std::vector<std::string> tree;
-        WaitUntil([&] { return Contains(tree = program.AccessibleTree(pid), line); }, kWait);
+        WaitUntil([&] { return Contains(tree = program.AccessibleTree(pid, showingOnly), line); }, kWait);
         return tree;
     }
 
@@ -196,6 +197,48 @@ TEST_F(InstalledProgramTest, NamesEveryDrawnControlForScreenReaders)
                              "push button\t最大化", "push button\t閉じる", "push button\tお気に入りを閉じる",
                              "push button\tタブを閉じる", "page tab\tページ一", "text\tアドレス", "text\t検索"})
         EXPECT_TRUE(Contains(tree, line)) << line;
+}
+
+
+// The flow a user goes through every minute, started as a user starts the
+// program (in its own folder, which holds only the themes and setting.ini),
+// under a window manager, where focus matters.
+TEST_F(InstalledProgramTest, TheEverydayFlowHasNoSeams)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/one", HttpResponse::Html("<title>one</title><p>text")},
+                       {"/two", HttpResponse::Html("<title>two</title>")}});
+    const pid_t pid = program.Start(vornix, {});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    auto tree = WaitForAccessible(pid, "page tab\tVornix スタートページ");
+    ASSERT_TRUE(Contains(tree, "page tab\tVornix スタートページ"));
+
+    // A click into the start page's address box, and what is typed loads,
+    // in a tab of its own.
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    MovePointer(x + 290, y + 40);
+    PressButton();
+    ReleaseButton();
+    TypeText(server.Url("/one"));
+    PressKeys("Return");
+    // Ctrl+F right after: the new page's find bar.
+    PressKeys("ctrl+f");
+    tree = WaitForAccessible(pid, "page tab\tone");
+    EXPECT_EQ(CountOf(tree, "page tab\t"), 2);
+    EXPECT_EQ(server.Hits("/one"), 1);
+    EXPECT_TRUE(Contains(WaitForAccessible(pid, "label\tページ内検索:", true), "label\tページ内検索:"));
+    PressKeys("Escape");
+
+    // Ctrl+T, an address, Enter: one tab more, on that address.
+    PressKeys("ctrl+t");
+    TypeText(server.Url("/two"));
+    PressKeys("Return");
+    tree = WaitForAccessible(pid, "page tab\ttwo");
+    EXPECT_EQ(CountOf(tree, "page tab\t"), 3);
+    EXPECT_FALSE(Contains(tree, "page tab\tabout:blank"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 does.
 
     atspi_tree.py PID                 prints "depth<TAB>role<TAB>name" lines
+    atspi_tree.py PID --showing       the same for what is on the screen only
     atspi_tree.py PID --click NAME    activates the first object so named
 
 Waits up to 30 seconds for the program to show up with a window. The pages'
@@ -29,13 +30,20 @@ def find_app(pid):
     return None
 
 
-def walk(node, depth=0):
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def walk(node, depth=0, only_showing=False):
+    # The application itself is never "showing"; its windows are.
+    if only_showing and depth > 0 and not showing(node):
+        return
     yield depth, node
     if node.getRoleName() in SKIPPED_ROLES or depth > 40:
         return
     for child in node:
         if child is not None:
-            yield from walk(child, depth + 1)
+            yield from walk(child, depth + 1, only_showing)
 
 
 def main():
@@ -51,7 +59,8 @@ def main():
                 return 0
         print("nothing named %s" % sys.argv[3], file=sys.stderr)
         return 1
-    for depth, node in walk(app):
+    only_showing = len(sys.argv) == 3 and sys.argv[2] == "--showing"
+    for depth, node in walk(app, only_showing=only_showing):
         print("%d\t%s\t%s" % (depth, node.getRoleName(), node.name))
     return 0
 

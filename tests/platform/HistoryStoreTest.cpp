@@ -193,8 +193,11 @@ TEST_F(HistoryStoreTest, ClearingEmptiesTheFileAndLeavesAMissingOneMissing)
     ASSERT_TRUE(WaitUntil([&] { return error.empty(); }, kTimeout)) << error;
     EXPECT_TRUE(Rows(store).empty());
     // Nothing of it is left in the file or its log.
-    for (const std::string& file : {File(), File() + "-wal"})
-        if (fs::exists(file)) EXPECT_EQ(ReadFile(file).find("secret"), std::string::npos) << file;
+    for (const std::string& file : {File(), File() + "-wal"}) {
+        if (fs::exists(file)) {
+            EXPECT_EQ(ReadFile(file).find("secret"), std::string::npos) << file;
+        }
+    }
 }
 
 // The Internet options clear the history while Vornix runs: the running

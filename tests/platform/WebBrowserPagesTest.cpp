@@ -21,6 +21,7 @@ TEST(LoadFailedPage, TellsTheReasonInPlainWordsAndTheEnginesOnlyForTheRest)
         {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "サーバーが見つかりません", false},
         {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, "サーバーが見つかりません", false},
         {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "時間内に応答しませんでした", false},
+        {G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "ファイルが見つかりません", false},
         {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, "証明書が信頼できない", false},
         {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, "安全のため許可されていません", false},
         {G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "ページを読み込めませんでした", true},

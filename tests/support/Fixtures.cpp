@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include <glib.h>
+
 #include "platform/Registry.h"
 
 namespace test {
@@ -108,6 +110,17 @@ void RemoveFolderChain(const fs::path& root)
     if (fd < 0) return;
     RemoveChainBelow(fd);
     close(fd);
+}
+
+std::string Encoded(const std::string& text, const std::string& charset)
+{
+    gsize length = 0;
+    gchar* bytes = g_convert(text.data(), static_cast<gssize>(text.size()), charset.c_str(), "UTF-8", nullptr,
+                             &length, nullptr);
+    if (!bytes) throw std::runtime_error("cannot write the text in " + charset);
+    std::string out(bytes, length);
+    g_free(bytes);
+    return out;
 }
 
 std::string ReadFile(const fs::path& path)

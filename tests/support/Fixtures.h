@@ -42,6 +42,9 @@ void UseHome(const fs::path& home);
 
 void WriteFile(const fs::path& path, const std::string& content);
 std::string ReadFile(const fs::path& path);
+// The UTF-8 `text` in the encoding `charset` (GLib's converter's name for
+// it, e.g. "SHIFT_JIS"); throws when it cannot be written so.
+std::string Encoded(const std::string& text, const std::string& charset);
 // The lines of an INI file's section `name`, its header included, byte for
 // byte as `text` holds them; empty when there is none.
 std::string IniSectionText(const std::string& text, const std::string& name);

@@ -46,7 +46,8 @@ protected:
         if (WaitUntil([&] { return Listed() == urls; }, kPageTimeout)) return ::testing::AssertionSuccess();
         auto failure = ::testing::AssertionFailure() << "listed:";
         for (const std::string& url : Listed()) failure << " " << url;
-        return failure;
+        return failure << " (the box shows \"" << Box().Text() << "\"" << (Box().Entry().has_focus() ? "" : ", unfocused")
+                       << ")";
     }
 
     // The box's text and the part of it that is selected.

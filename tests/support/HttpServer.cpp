@@ -1,6 +1,9 @@
 #include "support/HttpServer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -27,6 +30,17 @@ void SendAll(int fd, const std::string& data)
         if (n <= 0) return;  // the client went away or stalled past its send timeout
         sent += static_cast<size_t>(n);
     }
+}
+
+// The Content-Length a request head gives (past kMaxHead, kMaxHead + 1),
+// 0 when it gives none.
+size_t ContentLength(const std::string& head)
+{
+    std::string lower(head);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos) return 0;
+    return std::min<size_t>(std::strtoul(head.c_str() + at + 17, nullptr, 10), kMaxHead + 1);
 }
 
 std::string Reason(int status)
@@ -127,7 +141,14 @@ bool HttpServer::Held(const std::string& path) const
     return held_.count(path) > 0;
 }
 
-std::string HttpServer::Arrived(const std::string& head)
+std::string HttpServer::LastBody(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = bodies_.find(path);
+    return it == bodies_.end() ? "" : it->second;
+}
+
+std::string HttpServer::Arrived(const std::string& head, const std::string& body)
 {
     // "GET /path?query HTTP/1.1"
     const size_t start = head.find(' ');
@@ -137,6 +158,7 @@ std::string HttpServer::Arrived(const std::string& head)
     path = path.substr(0, path.find('?'));
     std::lock_guard lock(mutex_);
     ++hits_[path];
+    bodies_[path] = body;
     return path;
 }
 
@@ -174,15 +196,20 @@ void HttpServer::Run()
                     done = true;
                 } else {
                     c.head.append(buffer, static_cast<size_t>(n));
-                    if (c.head.find("\r\n\r\n") != std::string::npos) {
-                        const std::string path = Arrived(c.head);
+                    const size_t headEnd = c.head.find("\r\n\r\n");
+                    const size_t end = headEnd == std::string::npos
+                                           ? std::string::npos
+                                           : headEnd + 4 + ContentLength(c.head.substr(0, headEnd + 2));
+                    if (end != std::string::npos && end <= kMaxHead && c.head.size() >= end) {
+                        const std::string path =
+                            Arrived(c.head.substr(0, headEnd), c.head.substr(headEnd + 4, end - headEnd - 4));
                         if (!path.empty() && Held(path)) {
                             c.waitingFor = path;  // answered once released
                         } else {
                             SendAll(c.fd, Respond(path));
                             done = true;
                         }
-                    } else if (c.head.size() > kMaxHead) {
+                    } else if (c.head.size() > kMaxHead || (end != std::string::npos && end > kMaxHead)) {
                         SendAll(c.fd, Serialize(HttpResponse{"text/plain", "", 431, {}}));
                         done = true;
                     }

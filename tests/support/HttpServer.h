@@ -38,6 +38,8 @@ public:
     int Port() const { return port_; }
     // How many requests for `path` arrived so far.
     int Hits(const std::string& path) const;
+    // The body of the last request for `path` (a form's data), "" if none.
+    std::string LastBody(const std::string& path) const;
     // Requests for `path` get no answer until it is released: a server that
     // keeps a browser waiting. Released, they get the page.
     void Hold(const std::string& path);
@@ -46,16 +48,17 @@ public:
 private:
     struct Client;
     void Run();
-    // The path of one request head, counted as a hit; "" for a bad request.
-    std::string Arrived(const std::string& head);
+    // The path of one request, counted as a hit; "" for a bad request.
+    std::string Arrived(const std::string& head, const std::string& body);
     // The whole response for `path`.
     std::string Respond(const std::string& path) const;
     bool Held(const std::string& path) const;
 
     std::map<std::string, HttpResponse> pages_;
     std::map<std::string, int> hits_;
+    std::map<std::string, std::string> bodies_;
     std::set<std::string> held_;
-    mutable std::mutex mutex_;  // guards hits_ and held_
+    mutable std::mutex mutex_;  // guards hits_, bodies_ and held_
     int listener_ = -1;
     int wake_[2] = {-1, -1};  // a pipe that ends Run()
     int port_ = 0;

@@ -1,10 +1,12 @@
 #include "support/MainWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Application.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"
+#include "support/RealInput.h"
 #include "support/WaitUntil.h"
 
 namespace test {
@@ -58,6 +60,27 @@ void MainWindowTest::Close()
 void MainWindowTest::Pump(int ms)
 {
     WaitUntil([] { return false; }, ms);
+}
+
+bool MainWindowTest::ChooseCommand(const std::vector<std::string>& path)
+{
+    ClickAt(*form->ToolBarPanel, 300, 62, 3);
+    if (!WaitUntil([&] { return form->PopupMenu2->Widget().get_visible(); }, 2000)) return false;
+    const std::vector<TMenuItem*>* items = &form->PopupMenu2->Items();
+    for (const std::string& caption : path) {
+        const auto found =
+            std::find_if(items->begin(), items->end(), [&](TMenuItem* item) { return item->Caption() == caption; });
+        if (found == items->end()) return false;
+        items = &(*found)->Items();
+        Gtk::MenuItem& widget = (*found)->Widget();
+        // A submenu's items have their place once it has opened.
+        if (!WaitUntil([&] { return widget.get_mapped() && widget.get_allocated_height() > 1; }, 2000)) return false;
+        const TPoint at = ScreenPos(widget, 10, widget.get_allocated_height() / 2);
+        MovePointer(at.X, at.Y);
+        PressButton();
+        ReleaseButton();
+    }
+    return true;
 }
 
 }  // namespace test

@@ -22,6 +22,11 @@ protected:
     void Close();
     // Lets the toolkit draw and run idle work for a moment.
     void Pump(int ms = 50);
+    // Opens the command menu with a right click on the toolbar, as a user
+    // does, then clicks the items captioned `path` in turn with the pointer:
+    // a submenu, an item in it. False when the menu did not open or an item
+    // was not there.
+    bool ChooseCommand(const std::vector<std::string>& path);
 
     TempDir dir;
     std::unique_ptr<ScopedCwd> cwd;

@@ -263,7 +263,9 @@ void WaitOutDoubleClick()
 {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
-    SettleInput(ms + 50);
+    // After a double-click, a press within twice the time of its first
+    // press is a triple-click.
+    SettleInput(2 * ms + 50);
 }
 
 }  // namespace test

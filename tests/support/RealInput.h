@@ -53,8 +53,8 @@ void TypeText(const std::string& text);
 
 // Lets every input sent so far reach the program and be handled.
 void SettleInput(int ms = 50);
-// Waits out the toolkit's double-click time, so that the next click on the
-// same place is a click of its own.
+// Waits out the toolkit's double- and triple-click times, so that the next
+// click on the same place is a click of its own.
 void WaitOutDoubleClick();
 
 }  // namespace test
