@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Settings.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
 #include "controls/TabBar.h"
@@ -102,9 +103,9 @@ public:
 
     // The window's place and the favorites panel's width, as the last run
     // left them in setting.ini: taken before the window first shows, and
-    // written back at close.
+    // written back at close with the theme.
     void RestoreWindowPlace();
-    void SaveWindowPlace();
+    TWindowSetting WindowPlace() const;
 
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);

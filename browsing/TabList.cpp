@@ -1,6 +1,7 @@
 #include "browsing/TabList.h"
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -14,7 +15,14 @@
 
 namespace {
 constexpr int kTabWidth = 100;
+
+void Require(bool holds, const char* invariant)
+{
+    if (holds) return;
+    std::fprintf(stderr, "vornix: the tab list breaks its invariant %s\n", invariant);
+    std::abort();
 }
+}  // namespace
 
 TTabList::TTabList(TComponent& viewOwner, IViewHost& host) : viewOwner_(viewOwner), host_(host) {}
 
@@ -40,9 +48,15 @@ void TTabList::Activated(TIEWindow& view)
     Reveal(view.TabIndex);
 }
 
+TIEWindow* TTabList::CurrentView() const
+{
+    TIEWindow* active = ActiveView();
+    return active && active->Closing() ? LastActiveOpenView() : active;
+}
+
 TIEWindow* TTabList::ActivateNeighbour(int step)
 {
-    TIEWindow* view = ActiveView();
+    TIEWindow* view = CurrentView();
     if (!view || TabCount == 0) return view;
     const int index = ((view->TabIndex + step) % TabCount + TabCount) % TabCount;
     TabList[index]->Select();
@@ -57,10 +71,21 @@ void TTabList::Reveal(int index)
 TIEWindow* TTabList::Successor(TMDIChild* leaving)
 {
     std::erase(ActivationOrder, leaving);
-    // The most recently active view that is not closing itself.
+    return LastActiveOpenView();
+}
+
+TIEWindow* TTabList::LastActiveOpenView() const
+{
     for (auto it = ActivationOrder.rbegin(); it != ActivationOrder.rend(); ++it)
         if (!(*it)->Closing()) return *it;
     return nullptr;
+}
+
+bool TTabList::Listed(const TTab& tab) const
+{
+    const TIEWindow* view = tab.View;
+    return view && !view->Closing() && view->TabIndex >= 0 && view->TabIndex < TabCount &&
+           TabList[view->TabIndex] == &tab && ViewList[view->TabIndex] == view;
 }
 
 bool TTabList::RoomForAnotherTab() const
@@ -147,6 +172,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
 
 void TTabList::CloseTab(TTab& tab)
 {
+    if (!Listed(tab)) return;
     TIEWindow* view = tab.View;
     RemoveTab(view->TabIndex);
     std::exception_ptr failed;
@@ -167,6 +193,11 @@ void TTabList::CloseTab(TTab& tab)
     tab.Release();
     CheckInvariants();
     if (failed) std::rethrow_exception(failed);
+}
+
+void TTabList::CloseCurrentTab()
+{
+    if (TIEWindow* view = CurrentView()) CloseTab(*TabList[view->TabIndex]);
 }
 
 void TTabList::RemoveTab(int Index)
@@ -201,13 +232,14 @@ void TTabList::CloseOtherTabs(int KeepIndex)
 
 void TTabList::CheckInvariants() const
 {
-#ifndef NDEBUG
-    assert(TabCount >= 0 && TabCount <= kCapacity);
-    assert(static_cast<int>(TabList.size()) == kCapacity && static_cast<int>(ViewList.size()) == kCapacity);
+    Require(TabCount >= 0 && TabCount <= kCapacity, "0 <= TabCount <= 50");
+    Require(static_cast<int>(TabList.size()) == kCapacity && static_cast<int>(ViewList.size()) == kCapacity,
+            "50 entries in TabList and ViewList");
     for (int i = 0; i < TabCount; ++i) {
-        assert(ViewList[i]->TabIndex == i);
-        assert(TabList[i]->View == ViewList[i]);
-        assert(TabList[i]->Left() == kTabWidth * i && TabList[i]->Width() == kTabWidth);
+        Require(ViewList[i] && TabList[i], "an entry below TabCount holds a tab and a view");
+        Require(ViewList[i]->TabIndex == i, "ViewList[i]->TabIndex == i");
+        Require(TabList[i]->View == ViewList[i], "TabList[i]->View == ViewList[i]");
+        Require(TabList[i]->Left() == kTabWidth * i && TabList[i]->Width() == kTabWidth,
+                "TabList[i] at 100 * i, 100 wide");
     }
-#endif
 }

@@ -11,6 +11,11 @@
 #include <string_view>
 #include <vector>
 
+// One value to write: its section, its key and the value.
+struct TIniValue {
+    std::string section, key, value;
+};
+
 class TIniFile {
 public:
     explicit TIniFile(const std::string& fileName) : fileName_(fileName) {}
@@ -27,6 +32,10 @@ public:
     // a line break, which would corrupt the file's other entries; and for a
     // file that exists but cannot be read whole, which the write would lose.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Writes every value as WriteString does, in order, in one save of the
+    // file: either all of them are written or none, and the file is read
+    // and replaced once.
+    void WriteStrings(const std::vector<TIniValue>& values);
     bool SectionExists(const std::string& section) const;
     // The key names of the section, in file order.
     std::vector<std::string> ReadSection(const std::string& section) const;
@@ -49,9 +58,10 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     const std::string& defaultValue, const std::string& fileName,
                                     std::size_t bufferSize);
 
-// Writes `bytes` to a temporary file beside `fileName` and renames it over
-// the file, so a failed write leaves the old file whole. A symbolic link is
-// written through to its target. Throws Exception(CannotWrite(fileName)).
+// Writes `bytes` to a temporary file beside `fileName`, syncs it, renames it
+// over the file and syncs the folder, so a failed write leaves the old file
+// whole and a finished one survives a crash. A symbolic link is written
+// through to its target. Throws Exception(CannotWrite(fileName)).
 void SaveFileAtomically(const std::string& fileName, const std::string& bytes);
 // How many bytes longer than the file's name the temporary file's name is:
 // a name that does not leave room for them cannot be saved.

@@ -36,23 +36,33 @@ void TPanel::Invalidate()
     Flush();
 }
 
+void TPanel::Flush()
+{
+    host_.queue_draw();
+    MarkWindowShapesDirty();
+}
+
 void TPanel::BoundsChanged()
 {
     canvas_.SetSize(Width(), Height());
     invalid_ = true;
+    MarkWindowShapesDirty();
     TWinControl::BoundsChanged();
+}
+
+void TPanel::PaintPending()
+{
+    if (!invalid_) return;
+    // Cleared first: a paint that fails is not retried until the next
+    // invalidation, and the canvas keeps what it showed before.
+    invalid_ = false;
+    canvas_.SetSize(Width(), Height());
+    Paint();
 }
 
 void TPanel::Draw(const Cairo::RefPtr<Cairo::Context>& cr)
 {
-    if (invalid_) {
-        // Cleared first: a paint that fails is not retried until the next
-        // invalidation, and the canvas keeps what it showed before.
-        invalid_ = false;
-        canvas_.SetSize(Width(), Height());
-        Paint();
-    }
+    PaintPending();
     cr->set_source(canvas_.Surface(), 0, 0);
     cr->paint();
-    MarkWindowShapesDirty();
 }

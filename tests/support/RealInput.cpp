@@ -212,21 +212,25 @@ void DragFrom(TControl& control, int x, int y, int dx, int dy, unsigned button)
     SettleInput();
 }
 
-void PressKeys(const std::string& combination)
+void PressKeys(const std::string& combinations)
 {
     static const std::pair<const char*, const char*> kModifiers[] = {
         {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"alt", "Alt_L"}, {"super", "Super_L"}};
-    std::vector<unsigned> codes;
-    std::stringstream parts(combination);
-    std::string part;
-    while (std::getline(parts, part, '+')) {
-        std::string name = part;
-        for (const auto& [mod, sym] : kModifiers)
-            if (part == mod) name = sym;
-        codes.push_back(KeycodeOf(name));
+    std::stringstream sequence(combinations);
+    std::string combination;
+    while (sequence >> combination) {
+        std::vector<unsigned> codes;
+        std::stringstream parts(combination);
+        std::string part;
+        while (std::getline(parts, part, '+')) {
+            std::string name = part;
+            for (const auto& [mod, sym] : kModifiers)
+                if (part == mod) name = sym;
+            codes.push_back(KeycodeOf(name));
+        }
+        for (unsigned code : codes) Key(code, true);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it) Key(*it, false);
     }
-    for (unsigned code : codes) Key(code, true);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) Key(*it, false);
     SettleInput();
 }
 

@@ -43,8 +43,10 @@ inline int DragFirstStep(int d) { return (d > 0) - (d < 0); }
 
 // Presses and releases keys: "a", "Return", "ctrl+t", "ctrl+shift+Tab",
 // "alt+Left" (modifiers ctrl, shift, alt, super; the key as an X keysym
-// name).
-void PressKeys(const std::string& combination);
+// name). Combinations separated by blanks ("ctrl+w ctrl+w") go out in one
+// burst, as a key macro sends them: the program reads them together and
+// handles them in one turn of its loop, before any idle work.
+void PressKeys(const std::string& combinations);
 // Holds a key down, or lets it go: "Control_L" held while the wheel turns.
 void HoldKey(const std::string& name);
 void LetGoKey(const std::string& name);
