@@ -30,6 +30,9 @@
 class TTab;
 class TIEWindow;
 class TViewContainer;
+class TAddressCompletion;
+class THistoryWindow;
+struct TCompletionRow;
 
 class TMainForm : public TForm, public IViewHost {
 public:
@@ -57,7 +60,7 @@ public:
     TImageList* ImageList1;
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
-    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *N17, *N2, *N3, *N1, *N24;
+    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
 
@@ -267,6 +270,13 @@ public:
     void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void D1Click(TObject* Sender);
     void N3Click(TObject* Sender);
+    // The history: completion in the address box, and the history window.
+    std::unique_ptr<TAddressCompletion> AddressCompletion;
+    THistoryWindow* HistoryWindow = nullptr;  // made when first shown
+    void H1Click(TObject* Sender);
+    // The pages of the side panel's favorites tree, in its order.
+    std::vector<TCompletionRow> FavoritePages() const;
+
     // Opens the page selected in a favorites tree in a new tab, its URL in
     // the address box; false, opening nothing, for no selection, the root,
     // a folder or a page without a URL.
@@ -291,6 +301,7 @@ private:
     void MatchEditColors();
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
+    void BindHistoryHandlers();
     void BindFrameHandlers();
     // The toolbar and Panel4 share their rules.
     void TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y);
