@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "app/StartPage.h"
 #include "app/ThemeColors.h"
+#include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
 #include "controls/ThemeFiles.h"
 #include "platform/Accessible.h"
@@ -56,6 +57,9 @@ TMainForm::~TMainForm()
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    // It holds on to the address box.
+    Navigation.SetCompletion(nullptr);
+    AddressCompletion.reset();
     ClientArea->Forget();
     DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
@@ -221,6 +225,7 @@ void TMainForm::BuildMenu()
         {&N28, "N28", &N25, "-"},
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
+        {&H1, "H1", nullptr, "履歴(&H)"},
         {&E1, "E1", nullptr, "エンコード(&E)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
@@ -321,6 +326,7 @@ void TMainForm::FormCreate(TObject*)
     SetAccessibleName(*SearchBar, "検索");
     BindNavigationHandlers();
     BindFavoritesHandlers();
+    BindHistoryHandlers();
     BindFrameHandlers();
 
     Report([&] { LoadThemeColors(ThemeDir); });

@@ -7,6 +7,7 @@
 // only through the host interfaces it implements here. Each group of its
 // own handlers below names the file that defines it.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@
 class TTab;
 class TIEWindow;
 class TViewContainer;
+class TAddressCompletion;
+class THistoryWindow;
 
 class TMainForm : public TForm, public IViewHost, public IFrameHost {
 public:
@@ -63,7 +66,7 @@ public:
     TImageList* ImageList1;
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
-    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *N17, *N2, *N3, *N1, *N24;
+    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
 
@@ -154,6 +157,13 @@ public:
     // Places the controls that follow the window's width and height.
     void LayOut() override;
 
+    // ---- app/HistoryCommands.cpp ----
+    // The history: completion in the address box, from the favorites and
+    // the history, and the history window.
+    std::unique_ptr<TAddressCompletion> AddressCompletion;
+    THistoryWindow* HistoryWindow = nullptr;  // made when first shown
+    void H1Click(TObject* Sender);
+
     // ---- app/ThemeColors.cpp ----
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);
@@ -236,6 +246,9 @@ private:
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
     void BindFrameHandlers();
+
+    // app/HistoryCommands.cpp
+    void BindHistoryHandlers();
 
     // app/EncodingMenu.cpp
     void BuildEncodingMenu();

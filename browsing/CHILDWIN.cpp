@@ -1,5 +1,6 @@
 #include "browsing/CHILDWIN.h"
 
+#include "browsing/History.h"
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
@@ -79,6 +80,8 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
 
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
 {
+    // The address standing in for a missing title is no title.
+    if (Text != CurrentURL && IsVisit()) History().RecordTitle(CurrentURL, Text);
     SetCaption(Text);
     if (IsActiveView) host_.ShowPageTitle(Text, TTitlePlacement::Change);
     TTab* tab = tabs_.Tabs()[TabIndex];
@@ -106,6 +109,15 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     // The top document's address, also when a frame completed.
     CurrentURL = WebBrowser1.LocationURL();
     if (IsActiveView) host_.ShowAddress(CurrentURL);
+    if (!IsVisit()) return;
+    const std::string title = WebBrowser1.LocationName();
+    History().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
+}
+
+bool TIEWindow::IsVisit() const
+{
+    // Our own page for a failed load or an ended page is none.
+    return THistory::Recordable(CurrentURL) && !WebBrowser1.ShowsOwnPage();
 }
 
 void TIEWindow::WebBrowser1CommandStateChange(int Command, bool Enable)

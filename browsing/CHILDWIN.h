@@ -44,6 +44,9 @@ public:
     void WebBrowser1WindowClosing();
 
 private:
+    // Whether the page shown is one the history records.
+    bool IsVisit() const;
+
     TTabList& tabs_;
     IViewHost& host_;
     TWidgetControl* page_;

@@ -1,5 +1,6 @@
 #include "browsing/Navigation.h"
 
+#include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
 #include "browsing/TabList.h"
@@ -88,6 +89,11 @@ void TNavigation::HomeButtonMouseLeave(TObject*) { c_.home->ShowNormal(); }
 
 void TNavigation::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
 {
+    // The completion list has the first say over the keys that move in it.
+    if (completion_ && completion_->KeyDown(Key)) {
+        Key = 0;
+        return;
+    }
     TIEWindow* view = tabs_.ActiveView();
     if (Key == VK_ESCAPE) {
         // What was typed goes; the page's address is back, selected, ready

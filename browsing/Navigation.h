@@ -10,6 +10,7 @@
 #include "platform/Types.h"
 
 class IViewHost;
+class TAddressCompletion;
 class TEdit;
 class TTabList;
 class TToolBarItem;
@@ -24,6 +25,9 @@ public:
         TEdit *address, *search;
     };
     void SetControls(const Controls& controls);
+    // The address box's completion list, once the window has made it, or
+    // null when it is gone.
+    void SetCompletion(TAddressCompletion* completion) { completion_ = completion; }
 
     // The active view's back and forward availability, which the back and
     // forward buttons obey.
@@ -53,4 +57,5 @@ private:
     TTabList& tabs_;
     IViewHost& host_;
     Controls c_{};
+    TAddressCompletion* completion_ = nullptr;
 };

@@ -1,8 +1,10 @@
 // The favorites side panel and the favorites commands of the main window:
 // opening a page from the tree, adding the current page, organising, showing
-// and hiding the panel and the favorites window, and the Internet options.
+// and hiding the panel and the favorites window, the Internet options, and
+// the favorites' pages that the address box completes from.
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
+#include "controls/CompletionList.h"
 #include "controls/ThemeFiles.h"
 #include "controls/ToolBarItem.h"
 #include "favorites/BookMark.h"
@@ -27,6 +29,24 @@ constexpr const char* kNoPageForBookmarklet =
 // blank page.
 bool CanAdd(TIEWindow* view) { return view && view->WebBrowser1.LocationURL() != "about:blank"; }
 }  // namespace
+
+namespace {
+void AddPages(const TTreeNode& node, std::vector<TCompletionRow>& pages)
+{
+    // A bookmarklet runs in a page; it is no page to go to.
+    if (node.ImageIndex() == kPageImage && node.Data() && !node.Data()->empty() &&
+        !TWebBrowser::IsBookmarklet(*node.Data()))
+        pages.push_back({node.Text(), *node.Data(), "", true});
+    for (const auto& child : node.Children()) AddPages(*child, pages);
+}
+}  // namespace
+
+std::vector<TCompletionRow> TFavoritesPanel::FavoritePages() const
+{
+    std::vector<TCompletionRow> pages;
+    for (int i = 0; i < c_.tree->Items().TopCount(); ++i) AddPages(*c_.tree->Items().Top(i), pages);
+    return pages;
+}
 
 TFavoritesPanel::TFavoritesPanel(TTabList& tabs, const std::string& themeDir, std::string optionsProgram)
     : tabs_(tabs), themeDir_(themeDir), optionsProgram_(std::move(optionsProgram))

@@ -3,11 +3,12 @@
 // Favorites folder, kept up to date with the folder, and the favorites
 // commands around it (opening a page from a tree, adding the current page,
 // organising, showing and hiding the panel and the favorites window, and
-// the Internet options). The window's controls bind their events to the
+// the Internet options), and its pages for the address box's completion. The window's controls bind their events to the
 // handlers here; the favorites window reaches it as its IFavoritesHost.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "favorites/FavoritesHost.h"
 #include "platform/FavoritesFolderWatch.h"
@@ -21,6 +22,7 @@ class TPanel;
 class TSplitter;
 class TTabList;
 class TTreeNode;
+struct TCompletionRow;
 
 class TFavoritesPanel : public IFavoritesHost {
 public:
@@ -78,6 +80,8 @@ public:
     void HintOrganizeOnDelete(const TTreeView* tree) override;
     bool TakeFavoritesChanged() override;
     void FavoritesWindowLeft() override;
+    // The pages of the side panel's tree, in its order.
+    std::vector<TCompletionRow> FavoritePages() const;
 
     void TreeView1DblClick(TObject* Sender);
     void TreeView1KeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);

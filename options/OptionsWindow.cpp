@@ -10,6 +10,7 @@
 #include "app/ProgramNames.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
+#include "platform/HistoryStore.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"
 #include "platform/WebData.h"
@@ -111,6 +112,8 @@ OptionsWindow::OptionsWindow()
     show_all_children();
 }
 
+OptionsWindow::~OptionsWindow() = default;
+
 void OptionsWindow::Load()
 {
     TRegistry registry;
@@ -175,13 +178,27 @@ void OptionsWindow::Clear()
     clearing_ = true;
     clear_.set_sensitive(false);
     clearStatus_.set_text("削除しています...");
-    ClearSharedWebData(kinds, [this, alive = std::weak_ptr<bool>(alive_)](const std::string& error) {
+    // The engine's data, and the history's database, which a running
+    // Vornix reads again at once.
+    auto pending = std::make_shared<int>(kinds & kWebHistory ? 2 : 1);
+    auto errors = std::make_shared<std::string>();
+    const auto done = [this, alive = std::weak_ptr<bool>(alive_), pending, errors](const std::string& error) {
         if (alive.expired()) return;
+        if (!error.empty()) *errors += (errors->empty() ? "" : "\n") + error;
+        if (--*pending > 0) return;
         clearing_ = false;
         clear_.set_sensitive(true);
-        clearStatus_.set_text(error.empty() ? "削除しました。" : "削除できませんでした。");
-        if (!error.empty()) Tell(error);
-    });
+        clearStatus_.set_text(errors->empty() ? "削除しました。" : "削除できませんでした。");
+        if (!errors->empty()) Tell(*errors);
+    };
+    ClearSharedWebData(kinds, done);
+    if (kinds & kWebHistory) {
+        if (!historyStore_) {
+            historyStore_ = std::make_unique<THistoryStore>(HistoryFile());
+            historyStore_->OnMessage = [this](const std::string& message) { Tell(message); };
+        }
+        historyStore_->Clear(done);
+    }
 }
 
 void OptionsWindow::Tell(const std::string& text) { Application().MessageBox(text, kOptionsTitle, this); }

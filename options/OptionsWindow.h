@@ -18,9 +18,12 @@
 #include <memory>
 #include <string>
 
+class THistoryStore;
+
 class OptionsWindow : public Gtk::Window {
 public:
     OptionsWindow();
+    ~OptionsWindow() override;
 
     // Writes what the user changed; false, with the reason told in a message
     // box, when nothing could be written: a Favorites folder that is not
@@ -65,6 +68,7 @@ private:
     std::string loadedHome_;
     std::string loadedFavorites_;
     bool clearing_ = false;
+    std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -65,4 +65,14 @@ std::string Unsupported(const std::string& name)
     return "\"" + name + "\" はサポートされていません。";
 }
 
+std::string HistoryMovedAside(const std::string& path, const std::string& aside)
+{
+    return "履歴のファイル \"" + path + "\" は壊れていたため \"" + aside + "\" に移し、新しい履歴を始めました。";
+}
+
+std::string HistoryUnusable(const std::string& path, const std::string& reason)
+{
+    return "履歴のファイル \"" + path + "\" を使えません。" + reason;
+}
+
 }  // namespace PlatformMessages

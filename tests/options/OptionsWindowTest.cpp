@@ -31,10 +31,6 @@
 #include "support/Widgets.h"
 #include "support/WindowManager.h"
 
-// Last: its macros would change the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 using namespace test;
 
 namespace {
@@ -316,34 +312,6 @@ TEST_F(OptionsTest, NothingCheckedClearsNothing)
 // ---------------------------------------------------------------------------
 // The program itself, as the browser's menu starts it.
 
-// True when a top-level window of the display is titled `title`.
-bool WindowTitled(const std::string& title)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, left = 0;
-            unsigned char* value = nullptr;
-            if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &left,
-                                   &value) != Success || !value)
-                continue;
-            found = title == std::string(reinterpret_cast<const char*>(value), items);
-            XFree(value);
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return found;
-}
-
 TEST_F(OptionsTest, TheProgramStartsAndShowsItsWindow)
 {
     std::error_code ec;
@@ -355,7 +323,7 @@ TEST_F(OptionsTest, TheProgramStartsAndShowsItsWindow)
     bool ended = false;
     int status = 0;
     Glib::signal_child_watch().connect([&](Glib::Pid, int s) { ended = true, status = s; }, pid);
-    const bool shown = WaitUntil([&] { return ended || WindowTitled(kOptionsTitle); }, kTimeout);
+    const bool shown = WaitUntil([&] { return ended || WindowTitled(kOptionsTitle) != 0; }, kTimeout);
     EXPECT_TRUE(shown && !ended) << "ended with status " << status;
     if (!ended) kill(pid, SIGTERM);
     EXPECT_TRUE(WaitUntil([&] { return ended; }, kTimeout));

@@ -18,5 +18,7 @@ std::string TreeText(TTreeView& tree, int parts = kTextOnly);
 TTreeNode* FindNode(TTreeView& tree, const std::string& text);
 // Where the middle of `node`'s row lies in `tree`'s control coordinates.
 TPoint RowPoint(TTreeView& tree, const TTreeNode* node);
+// Where the middle of the row at `path` lies in `view`'s own coordinates.
+TPoint RowPoint(Gtk::TreeView& view, const Gtk::TreeModel::Path& path);
 
 }  // namespace test
