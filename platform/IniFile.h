@@ -6,6 +6,7 @@
 // reads the file afresh, since other programs may edit it. Only the first
 // MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,6 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 // Writes `bytes` to a temporary file beside `fileName` and renames it over
 // the file, so a failed write leaves the old file whole. A symbolic link is
-// written through to its target. Throws Exception(CannotWrite(fileName)).
-void SaveFileAtomically(const std::string& fileName, const std::string& bytes);
+// written through to its target. The file keeps the old one's permissions,
+// or gets `mode` when one is given. Throws Exception(CannotWrite(fileName)).
+void SaveFileAtomically(const std::string& fileName, const std::string& bytes, std::optional<unsigned> mode = {});
