@@ -46,6 +46,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 
 TMainForm::~TMainForm()
 {
+    // The tabs going now are no change to write.
+    Session.reset();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     ClientArea->Forget();
@@ -465,6 +467,8 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
     }
+    // The tabs last, marked as closed cleanly.
+    if (Session) Report([&] { Session->WriteClean(); });
 }
 
 void TMainForm::Timer1Timer(TObject*)

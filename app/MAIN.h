@@ -3,11 +3,13 @@
 // the toolbar, tab strip, favorites panel, view area and footer, and every
 // piece of state the rest of the program shares.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "browsing/TabList.h"
+#include "browsing/TabSession.h"
 #include "browsing/ViewHost.h"
 #include "controls/TabBar.h"
 #include "controls/TextBar.h"
@@ -86,6 +88,9 @@ public:
     const std::vector<TTab*>& TabList = Tabs.Tabs();
     const std::vector<TIEWindow*>& ViewList = Tabs.Views();
     const int& TabCount = Tabs.Count();
+    // The open tabs kept between runs, while the program's start keeps
+    // them; its last write comes with the close.
+    std::unique_ptr<TTabSession> Session;
     TTabBar* TabStrip = nullptr;
     TToolBar* ToolBarPanel = nullptr;
     std::string ThemeDir;
@@ -199,6 +204,7 @@ public:
     bool RunPageCommand(GdkEventKey* event, GtkWidget* focus);
     void NewTabByKey();
     void CloseActiveTab();
+    void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
     // The address box with its text selected, ready to be typed over.

@@ -32,6 +32,8 @@ TIEWindow::~TIEWindow()
 
 void TIEWindow::FormActivate(TObject*)
 {
+    // A tab of the last run loads when it is first chosen.
+    WebBrowser1.LoadSession();
     tabs_.Activated(*this);
     IsActiveView = true;
     TTab* tab = tabs_.Tabs()[TabIndex];
@@ -77,6 +79,7 @@ void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
     TTab* tab = tabs_.Tabs()[TabIndex];
     tab->Invalidate();
     tab->SetTitle(Text);
+    tabs_.PageChanged();
 }
 
 void TIEWindow::WebBrowser1UntitledDocument(const std::string& URL)
@@ -99,6 +102,7 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     const std::string url = WebBrowser1.LocationURL();
     host_.ShowAddress(url);
     CurrentURL = url;
+    tabs_.PageChanged();
 }
 
 void TIEWindow::WebBrowser1CommandStateChange(int Command, bool Enable)

@@ -4,7 +4,9 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -28,6 +30,8 @@ constexpr size_t kHeaderSize = kMagicSize + kDigestSize;
 constexpr const char* kBodyType = "(bia(ssay))";
 // No session of ours comes near it; a larger file is no session.
 constexpr gsize kMaxFileSize = 256u << 20;
+// The writer thread's niceness.
+constexpr int kWriterNice = 10;
 
 std::string Digest(const char* data, size_t size)
 {
@@ -169,7 +173,7 @@ TSessionFile::ReadResult TSessionFile::Read()
 {
     ReadResult result;
     struct stat st {};
-    if (g_lstat(path_.c_str(), &st) != 0 && errno == ENOENT) return result;
+    if (g_stat(path_.c_str(), &st) != 0 && errno == ENOENT) return result;
     gchar* contents = nullptr;
     gsize length = 0;
     std::optional<TSession> session;
@@ -217,6 +221,8 @@ void TSessionFile::Save(TSession session)
     shared.changed.notify_all();
     if (shared.thread.joinable()) return;
     shared.thread = std::thread([this, &shared, keep = shared_] {
+        // The window's thread comes first for the processor.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWriterNice);
         std::unique_lock lock(shared.mutex);
         while (true) {
             shared.changed.wait(lock, [&] { return shared.stop || shared.waiting; });
