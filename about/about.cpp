@@ -4,8 +4,6 @@
 
 #include "app/MAIN.h"
 #include "app/MakerSite.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -89,13 +87,9 @@ void TAboutBox::BuildLayout()
     VornixIcon->Stretch = true;
     VornixIcon->SetCursor(crHandPoint);
     VornixIcon->SetParent(this);
-    // Without its picture the box still works: the failure is shown and
-    // the start goes on to open the first tab.
-    try {
-        VornixIcon->LoadFromFile(kAboutIconFile);
-    } catch (const Exception& e) {
-        Application().ShowException(e.Message());
-    }
+    TBitmap icon;
+    icon.LoadFromResourceName(kAboutIcon);
+    VornixIcon->SetPicture(icon);
 
     Timer1 = Create<TTimer>(this);
     Timer1->SetName("Timer1");

@@ -14,9 +14,8 @@
 #include "platform/Label.h"
 #include "platform/Timer.h"
 
-// The about box's picture of the program's icon, relative to the working
-// directory like the themes.
-inline constexpr const char* kAboutIconFile = "icons/vornix-32.bmp";
+// The about box's picture of the program's icon, compiled into the program.
+inline constexpr const char* kAboutIcon = "/io/github/vornix/Vornix/icons/vornix-32.bmp";
 
 class TAboutBox : public TForm {
 public:

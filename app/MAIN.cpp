@@ -449,20 +449,19 @@ void TMainForm::RestoreWindowPlace()
     if (saved.Maximized) Maximize();
 }
 
-void TMainForm::SaveWindowPlace()
+TWindowSetting TMainForm::WindowPlace() const
 {
     TWindowSetting place;
     place.Bounds = RestoredBounds();
     place.Maximized = ShownMaximized();
     place.PanelWidth = Panel2->Width();
-    WriteWindowSetting(place);
+    return place;
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&)
 {
     try {
-        WriteThemeSetting(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string());
-        SaveWindowPlace();
+        WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
     } catch (const Exception& e) {
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Settings.h"
 #include "browsing/TabList.h"
 #include "browsing/TabSession.h"
 #include "browsing/ViewHost.h"
@@ -16,6 +17,7 @@
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
 #include "platform/Edit.h"
+#include "platform/FavoritesFolderWatch.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/ImageList.h"
@@ -102,9 +104,9 @@ public:
 
     // The window's place and the favorites panel's width, as the last run
     // left them in setting.ini: taken before the window first shows, and
-    // written back at close.
+    // written back at close with the theme.
     void RestoreWindowPlace();
-    void SaveWindowPlace();
+    TWindowSetting WindowPlace() const;
 
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);
@@ -143,6 +145,20 @@ public:
     // Appends the entries of the folder at `path` below `parent`, in the
     // order the folder lists them, recursing into sub-folders.
     void ScanFavoritesFolder(TTreeNode* parent, const std::string& path);
+    // Brings `tree` up to date with the Favorites folder, read afresh: an
+    // empty tree is filled as AddFavoritesRoot fills it; a filled one
+    // changes only where the folder has changed, and keeps its expanded
+    // folders, its selection and its scroll place.
+    void UpdateFavoritesTree(TTreeView* tree);
+    // Reads the Favorites folder once and brings every view of it up to
+    // date: the side panel's tree, the favorites window's and the start
+    // pages' lists. Runs after every add, and a moment after any change to
+    // the folder or its location (FavoritesWatch).
+    void RefreshFavorites();
+    // Every reading of the whole Favorites folder names what to watch.
+    std::unique_ptr<TFavoritesFolderWatch> FavoritesWatch;
+    // The open start pages show the side panel's Favorites as they are now.
+    void ShowFavoritesInStartPages();
 
     // The tab list's operations for the window's commands.
     TIEWindow* CreateMDIChild(const std::string& URL) { return Tabs.CreateMDIChild(URL); }

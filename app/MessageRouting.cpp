@@ -91,7 +91,7 @@ void TMainForm::NewTabByKey()
 
 void TMainForm::CloseActiveTab()
 {
-    if (TIEWindow* view = ActiveView()) Tabs.CloseTab(*TabList[view->TabIndex]);
+    Tabs.CloseCurrentTab();
 }
 
 void TMainForm::ReopenClosedTab() { Tabs.ReopenClosedTab(); }

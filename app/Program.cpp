@@ -17,23 +17,47 @@
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
-// from, relative to the working directory like the themes.
-constexpr const char* kWindowIconFiles[] = {"icons/vornix-16.png", "icons/vornix-32.png", "icons/vornix-48.png",
-                                            "icons/vornix-128.png"};
+// from, compiled into the program.
+constexpr const char* kWindowIcons[] = {"/io/github/vornix/Vornix/icons/vornix-16.png",
+                                        "/io/github/vornix/Vornix/icons/vornix-32.png",
+                                        "/io/github/vornix/Vornix/icons/vornix-48.png",
+                                        "/io/github/vornix/Vornix/icons/vornix-128.png"};
 
-// Without usable files the window manager shows its own icon: nothing to
-// report.
 void SetWindowIcon(TForm& form)
 {
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
-    for (const char* file : kWindowIconFiles) {
-        if (!std::filesystem::is_regular_file(file)) continue;
-        try {
-            icons.push_back(Gdk::Pixbuf::create_from_file(file));
-        } catch (const Glib::Error&) {
-        }
-    }
+    for (const char* icon : kWindowIcons) icons.push_back(Gdk::Pixbuf::create_from_resource(icon));
     form.Window().set_icon_list(icons);
+}
+
+constexpr const char* kUsageLine = "使い方: vornix [URL...]\n";
+constexpr const char* kUsage =
+    "URL をそれぞれ新しいタブで開きます。前回開いていたタブを開くときはその後に開き、\n"
+    "そうでなければ最初の URL はスタートページの代わりに開きます。\n"
+    "URL は http、https、file の URL か、ファイルの絶対パスです。\n"
+    "Vornix がすでに動いていれば、その窓のタブで開きます。\n"
+    "\n"
+    "  --help     この使い方を表示して終了します\n"
+    "  --version  名前とバージョンを表示して終了します\n";
+
+// What the command line asks besides addresses: the usage or the version,
+// printed on stdout; true when it asked that and the program is done.
+bool AnsweredInformation(int argc, char** argv)
+{
+    const auto asked = [&](const char* option) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == option) return true;
+        return false;
+    };
+    if (asked("--help")) {
+        std::cout << kUsageLine << kUsage;
+        return true;
+    }
+    if (asked("--version")) {
+        std::cout << kAppTitle << " " << kAppVersion << "\n";
+        return true;
+    }
+    return false;
 }
 
 // The addresses of the command line, or nothing after telling the user
@@ -46,7 +70,7 @@ std::optional<std::vector<std::string>> CommandLineURLs(int argc, char** argv)
         if (!url) {
             std::cerr << "vornix: \"" << argv[i]
                       << "\" は開けるアドレスではありません。http、https、file の URL か、ファイルの絶対パスを指定してください。\n"
-                      << "使い方: vornix [URL...]\n";
+                      << kUsageLine;
             return std::nullopt;
         }
         urls.push_back(*url);
@@ -137,6 +161,8 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
 
 int RunProgram(int argc, char** argv)
 {
+    // Answered before anything starts: no display needed.
+    if (AnsweredInformation(argc, argv)) return 0;
     TApplication& app = Application();
     app.Initialize(argc, argv);
     app.Title = kAppTitle;

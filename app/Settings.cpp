@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Error.h"
@@ -38,11 +39,6 @@ std::string ReadThemeSetting()
     return TIniFile(kSettingFile).ReadString("Theme", "Dir", kDefaultTheme);
 }
 
-void WriteThemeSetting(const std::string& name)
-{
-    TIniFile(kSettingFile).WriteString("Theme", "Dir", name);
-}
-
 TWindowSetting ReadWindowSetting()
 {
     const TIniFile ini(kSettingFile);
@@ -59,15 +55,16 @@ TWindowSetting ReadWindowSetting()
     return s;
 }
 
-void WriteWindowSetting(const TWindowSetting& s)
+void WriteSettings(const std::string& themeName, const TWindowSetting& s)
 {
-    TIniFile ini(kSettingFile);
-    const std::pair<const char*, int> values[] = {
+    std::vector<TIniValue> values{{"Theme", "Dir", themeName}};
+    const std::pair<const char*, int> window[] = {
         {"Left", s.Bounds.Left},          {"Top", s.Bounds.Top},
         {"Width", s.Bounds.Width()},      {"Height", s.Bounds.Height()},
         {"Maximized", s.Maximized ? 1 : 0}, {"PanelWidth", s.PanelWidth},
     };
-    for (const auto& [key, value] : values) ini.WriteString(kWindowSection, key, std::to_string(value));
+    for (const auto& [key, value] : window) values.push_back({kWindowSection, key, std::to_string(value)});
+    TIniFile(kSettingFile).WriteStrings(values);
 }
 
 std::string ThemeFolder(const std::string& name)

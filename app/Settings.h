@@ -11,9 +11,6 @@ inline constexpr const char* kDefaultTheme = "default";
 // The theme's name from section "Theme", key "Dir"; "default" when the file,
 // the section or the key is missing.
 std::string ReadThemeSetting();
-// Writes the theme's name; throws the platform's error when the file cannot
-// be written, leaving the old file whole.
-void WriteThemeSetting(const std::string& name);
 
 // The main window's place between runs: its bounds when neither maximised
 // nor minimised (a maximised window goes back to them), whether it was
@@ -29,8 +26,13 @@ struct TWindowSetting {
 // beyond -10000 to 30000, a maximised state other than 0 or 1 and a negative
 // panel width. Whether the place lies on a screen is the caller's to check.
 TWindowSetting ReadWindowSetting();
-// Writes every value of section "Window"; throws as WriteThemeSetting does.
-void WriteWindowSetting(const TWindowSetting& setting);
+
+// Writes the theme's name and every value of section "Window" in one save
+// of the file, which replaces the old one whole: a failure leaves the old
+// file as it was, never some values written and others not. Throws the
+// platform's error when the file cannot be written. Other sections and
+// keys of the file stay as they are.
+void WriteSettings(const std::string& themeName, const TWindowSetting& window);
 
 // "resources/" followed by the theme's name.
 std::string ThemeFolder(const std::string& name);

@@ -5,6 +5,7 @@
 
 #include "app/MAIN.h"
 #include "app/MakerSite.h"
+#include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
 #include "platform/Canvas.h"
 #include "platform/WebBrowserPages.h"
@@ -41,6 +42,39 @@ void AppendFavorites(std::string& html, const std::vector<StartPageFavorite>& en
         }
     }
     html += "</ul>";
+}
+
+// The Favorites list with its heading, the part of the page that follows
+// the Favorites folder.
+std::string FavoritesSectionHtml(const std::vector<StartPageFavorite>& favorites)
+{
+    std::string html = "<section id=\"favorites\"><h2>お気に入り</h2>";
+    if (favorites.empty())
+        html += "<p class=\"empty\">お気に入りはまだありません。</p>";
+    else
+        AppendFavorites(html, favorites);
+    return html + "</section>";
+}
+
+// `text` as a JavaScript string literal.
+std::string ScriptString(const std::string& text)
+{
+    std::string literal = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += c;
+        } else if (u < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            literal += "\\u00";
+            literal += kHex[u >> 4];
+            literal += kHex[u & 0xF];
+        } else {
+            literal += c;
+        }
+    }
+    return literal + "\"";
 }
 
 std::vector<StartPageFavorite> FavoritesBelow(const TTreeNode& node)
@@ -130,13 +164,9 @@ std::string StartPageHtml(const StartPageContent& c)
     html += "</p><form action=\"";
     html += kMakerSiteURL;
     html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" "
-            "placeholder=\"ウェブを検索\" autofocus> <button type=\"submit\">検索</button></form>"
-            "<section id=\"favorites\"><h2>お気に入り</h2>";
-    if (c.favorites.empty())
-        html += "<p class=\"empty\">お気に入りはまだありません。</p>";
-    else
-        AppendFavorites(html, c.favorites);
-    html += "</section></body></html>";
+            "placeholder=\"ウェブを検索\" autofocus> <button type=\"submit\">検索</button></form>";
+    html += FavoritesSectionHtml(c.favorites);
+    html += "</body></html>";
     return html;
 }
 
@@ -156,6 +186,20 @@ StartPageContent CurrentStartPageContent()
     TTreeNodes& items = MainForm->TreeView1->Items();
     if (items.TopCount() > 0) content.favorites = FavoritesBelow(*items.Top(0));
     return content;
+}
+
+void TMainForm::ShowFavoritesInStartPages()
+{
+    // In the program's own script world, and only in a start page: the list
+    // never reaches a page from the web, which may have taken the tab's
+    // place since.
+    const std::string script = "if (location.protocol == " + ScriptString(std::string(kStartPageScheme) + ":") +
+                               ") { const list = document.getElementById('favorites'); "
+                               "if (list) list.outerHTML = " +
+                               ScriptString(FavoritesSectionHtml(CurrentStartPageContent().favorites)) + "; }";
+    for (int i = 0; i < TabCount; ++i)
+        if (TWebBrowser& page = ViewList[i]->WebBrowser1; page.LocationURL().rfind(kMakerSiteURL, 0) == 0)
+            page.RunProgramScript(script);
 }
 
 void RegisterStartPage()

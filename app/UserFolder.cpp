@@ -8,9 +8,11 @@ namespace {
 // The shared data lies here relative to the installed program's bin folder.
 constexpr const char* kDataBesideBin = "../share/vornix";
 // What the per-user folder links from the shared data: each theme under
-// resources/, and the icons folder as a whole.
+// resources/.
 constexpr const char* kThemesFolder = "resources";
-constexpr const char* kIconsFolder = "icons";
+// Earlier installs linked their icons folder too; the icons are compiled
+// into the program now.
+constexpr const char* kRetiredIconsLink = "icons";
 
 // Makes `link` point at `target` unless the user keeps a real file or
 // folder of that name there.
@@ -27,15 +29,21 @@ void LinkInto(const fs::path& target, const fs::path& link)
     fs::create_directory_symlink(target, link);
 }
 
+// Whether `link` is a link of ours into `installed` whose target is gone.
+bool StaleLinkInto(const fs::path& link, const fs::path& installed)
+{
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(link, error))) return false;
+    const fs::path target = fs::read_symlink(link, error);
+    return !error && target.parent_path() == installed && !fs::exists(target, error);
+}
+
 // A link of ours whose theme is gone from the installed data (an update
 // removed it) would list a theme that cannot load.
 void DropStaleLinks(const fs::path& installedThemes, const fs::path& userThemes)
 {
-    for (const fs::directory_entry& entry : fs::directory_iterator(userThemes)) {
-        if (!entry.is_symlink()) continue;
-        const fs::path target = fs::read_symlink(entry.path());
-        if (target.parent_path() == installedThemes && !fs::exists(target)) fs::remove(entry.path());
-    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(userThemes))
+        if (StaleLinkInto(entry.path(), installedThemes)) fs::remove(entry.path());
 }
 }  // namespace
 
@@ -55,5 +63,5 @@ void PrepareUserFolder(const fs::path& installed, const fs::path& user)
     for (const fs::directory_entry& theme : fs::directory_iterator(installedThemes))
         if (theme.is_directory()) LinkInto(theme.path(), userThemes / theme.path().filename());
     DropStaleLinks(installedThemes, userThemes);
-    if (fs::is_directory(installed / kIconsFolder)) LinkInto(installed / kIconsFolder, user / kIconsFolder);
+    if (StaleLinkInto(user / kRetiredIconsLink, installed)) fs::remove(user / kRetiredIconsLink);
 }

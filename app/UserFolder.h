@@ -13,8 +13,8 @@
 std::optional<std::filesystem::path> InstalledDataFolder(const std::filesystem::path& executable);
 
 // Makes `user` (UserDataDir() for the program) ready to work in with the data installed in `installed`:
-// creates it, links each installed theme (and the icons) into it unless the
-// user has a folder of that name there, points links left by an earlier
-// install to the current one and drops links to themes no longer installed.
+// creates it, links each installed theme into it unless the user has a
+// folder of that name there, points links left by an earlier install to the
+// current one and drops links to themes no longer installed.
 // Throws std::filesystem::filesystem_error when the folder cannot be made.
 void PrepareUserFolder(const std::filesystem::path& installed, const std::filesystem::path& user);

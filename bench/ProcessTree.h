@@ -54,8 +54,13 @@ inline std::map<int, Process> Processes(bool memory = true)
     while (const dirent* entry = readdir(proc)) {
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream statFile("/proc/" + pid + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        std::string stat;
+        try {
+            std::ifstream statFile("/proc/" + pid + "/stat");
+            stat.assign(std::istreambuf_iterator<char>(statFile), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;  // the process ended while it was read
+        }
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         Process p;

@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     page += "</body></html>";
     test::HttpServer server({{"/page", test::HttpResponse::Html(page)}});
 
-    // The program reads its themes and icons from the working folder.
+    // The program reads its themes from the working folder.
     fs::current_path(VORNIX_SOURCE_DIR);
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path dir = fs::path(self).parent_path();

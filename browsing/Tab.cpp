@@ -212,7 +212,9 @@ void TTab::TabMenuClick(TObject* Sender)
 
 void TTab::TabMenuPopup(TObject*)
 {
-    TabMenu->Items()[kAddToFavoritesItem]->SetEnabled(View->WebBrowser1.LocationURL() != "about:blank");
+    // A blank page, or none yet, has nothing to add.
+    const std::string url = View->WebBrowser1.LocationURL();
+    TabMenu->Items()[kAddToFavoritesItem]->SetEnabled(!url.empty() && url != "about:blank");
     TabMenu->Items()[kReopenClosedItem]->SetEnabled(tabs_.CanReopenClosedTab());
 }
 

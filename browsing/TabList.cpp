@@ -1,7 +1,8 @@
 #include "browsing/TabList.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -21,7 +22,14 @@ TSessionTab PageOf(TIEWindow& view, const TTab& tab)
 {
     return {view.WebBrowser1.LocationURL(), tab.TabTitle, view.WebBrowser1.SessionState()};
 }
+
+void Require(bool holds, const char* invariant)
+{
+    if (holds) return;
+    std::fprintf(stderr, "vornix: the tab list breaks its invariant %s\n", invariant);
+    std::abort();
 }
+}  // namespace
 
 TTabList::TTabList(TComponent& viewOwner, IViewHost& host) : viewOwner_(viewOwner), host_(host) {}
 
@@ -67,9 +75,15 @@ void TTabList::PaintLooks(const TTab& selected)
     }
 }
 
+TIEWindow* TTabList::CurrentView() const
+{
+    TIEWindow* active = ActiveView();
+    return active && active->Closing() ? LastActiveOpenView() : active;
+}
+
 TIEWindow* TTabList::ActivateNeighbour(int step)
 {
-    TIEWindow* view = ActiveView();
+    TIEWindow* view = CurrentView();
     if (!view || TabCount == 0) return view;
     const int index = ((view->TabIndex + step) % TabCount + TabCount) % TabCount;
     TabList[index]->Select();
@@ -84,10 +98,21 @@ void TTabList::Reveal(int index)
 TIEWindow* TTabList::Successor(TMDIChild* leaving)
 {
     std::erase(ActivationOrder, leaving);
-    // The most recently active view that is not closing itself.
+    return LastActiveOpenView();
+}
+
+TIEWindow* TTabList::LastActiveOpenView() const
+{
     for (auto it = ActivationOrder.rbegin(); it != ActivationOrder.rend(); ++it)
         if (!(*it)->Closing()) return *it;
     return nullptr;
+}
+
+bool TTabList::Listed(const TTab& tab) const
+{
+    const TIEWindow* view = tab.View;
+    return view && !view->Closing() && view->TabIndex >= 0 && view->TabIndex < TabCount &&
+           TabList[view->TabIndex] == &tab && ViewList[view->TabIndex] == view;
 }
 
 bool TTabList::RoomForAnotherTab() const
@@ -193,6 +218,7 @@ void TTabList::MoveTab(int from, int to)
 
 void TTabList::CloseTab(TTab& tab)
 {
+    if (!Listed(tab)) return;
     TIEWindow* view = tab.View;
     closed_.push_back({view->TabIndex, PageOf(*view, tab)});
     if (static_cast<int>(closed_.size()) > kClosedRemembered) closed_.erase(closed_.begin());
@@ -218,13 +244,17 @@ void TTabList::CloseTab(TTab& tab)
     if (failed) std::rethrow_exception(failed);
 }
 
+void TTabList::CloseCurrentTab()
+{
+    if (TIEWindow* view = CurrentView()) CloseTab(*TabList[view->TabIndex]);
+}
+
 TSession TTabList::Session()
 {
     TSession session;
     for (int i = 0; i < TabCount; ++i) session.tabs.push_back(PageOf(*ViewList[i], *TabList[i]));
-    TIEWindow* active = ActiveView();
-    const bool listed = active && !active->Closing() && active->TabIndex < TabCount && ViewList[active->TabIndex] == active;
-    session.active = listed ? active->TabIndex : TabCount > 0 ? 0 : -1;
+    const TIEWindow* current = CurrentView();
+    session.active = current ? current->TabIndex : TabCount > 0 ? 0 : -1;
     return session;
 }
 
@@ -326,13 +356,14 @@ void TTabList::CloseOtherTabs(int KeepIndex)
 
 void TTabList::CheckInvariants() const
 {
-#ifndef NDEBUG
-    assert(TabCount >= 0 && TabCount <= kCapacity);
-    assert(static_cast<int>(TabList.size()) == kCapacity && static_cast<int>(ViewList.size()) == kCapacity);
+    Require(TabCount >= 0 && TabCount <= kCapacity, "0 <= TabCount <= 50");
+    Require(static_cast<int>(TabList.size()) == kCapacity && static_cast<int>(ViewList.size()) == kCapacity,
+            "50 entries in TabList and ViewList");
     for (int i = 0; i < TabCount; ++i) {
-        assert(ViewList[i]->TabIndex == i);
-        assert(TabList[i]->View == ViewList[i]);
-        assert(TabList[i]->Left() == kTabWidth * i && TabList[i]->Width() == kTabWidth);
+        Require(ViewList[i] && TabList[i], "an entry below TabCount holds a tab and a view");
+        Require(ViewList[i]->TabIndex == i, "ViewList[i]->TabIndex == i");
+        Require(TabList[i]->View == ViewList[i], "TabList[i]->View == ViewList[i]");
+        Require(TabList[i]->Left() == kTabWidth * i && TabList[i]->Width() == kTabWidth,
+                "TabList[i] at 100 * i, 100 wide");
     }
-#endif
 }

@@ -34,8 +34,12 @@ public:
     const int& Count() const { return TabCount; }
     int GetTabCount() const { return TabCount; }
     TViewContainer& ViewArea() const { return *area_; }
-    // The view the user works in, or null.
+    // The active view, or null. A closed view stays active until it is
+    // destroyed, after the event that closed it.
     TIEWindow* ActiveView() const;
+    // The view the user works in: the active one, or, while that one is
+    // closing, the one that becomes active after it; null when none.
+    TIEWindow* CurrentView() const;
     // A view became the active one.
     void Activated(TIEWindow& view);
     // A view's page went elsewhere or got another title.
@@ -53,8 +57,13 @@ public:
     TIEWindow* OpenForNewWindow(WebKitWebView*& ppDisp);
     // Takes the tab and its view out of the list and closes the view; it
     // completes whatever a repaint on the way throws, which is thrown on
-    // afterwards. The tab and the view go after the running event.
+    // afterwards. The tab and the view go after the running event. A tab
+    // that is not in the list (closed already, its view closing) is left
+    // as it is: two closes handled in one turn close one tab.
     void CloseTab(TTab& tab);
+    // Closes the tab of CurrentView(): two in one turn close the active tab
+    // and then the one that becomes active after it.
+    void CloseCurrentTab();
     void CloseOtherTabs(int KeepIndex);
 
     // The open tabs in strip order, with the active one, as the session
@@ -108,7 +117,13 @@ private:
     // A view leaves the view area; names the one to activate if it was
     // the active one.
     TIEWindow* Successor(TMDIChild* leaving);
-    // Asserts the invariants below (debug builds).
+    // The most recently active view that is not closing, or null.
+    TIEWindow* LastActiveOpenView() const;
+    // Whether `tab` is one of the first TabCount entries.
+    bool Listed(const TTab& tab) const;
+    // Checks the invariants below in every build: they are cheap, and a
+    // list that breaks them would write past its entries. A broken one ends
+    // the program at once, with what broke on stderr.
     void CheckInvariants() const;
 
     TComponent& viewOwner_;

@@ -143,6 +143,10 @@ TBookmarkDlg::TBookmarkDlg(TComponent* owner) : TForm(owner)
     TransparentColor = true;
     TransparentColorValue = clPurple;
     Window().set_skip_taskbar_hint(true);
+    // A tool window of the main window: without a taskbar entry of its own,
+    // it must never go behind it.
+    Window().set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
+    if (MainForm) Window().set_transient_for(MainForm->Window());
     SetVisible(false);
     SetBounds(0, 0, 271, 317);
     PlaceCentred();
@@ -226,7 +230,7 @@ void TBookmarkDlg::SetRoundRegion()
     SetWindowRgn(CreateRoundRectRgn(0, 0, Width(), Height(), kCornerEllipse, kCornerEllipse));
 }
 
-void TBookmarkDlg::ReadFavorites() { MainForm->AddFavoritesRoot(TreeView1); }
+void TBookmarkDlg::ReadFavorites() { MainForm->UpdateFavoritesTree(TreeView1); }
 
 void TBookmarkDlg::FormCreate(TObject*)
 {
@@ -238,10 +242,9 @@ void TBookmarkDlg::FormResize(TObject*) { SetRoundRegion(); }
 
 void TBookmarkDlg::FormShow(TObject*)
 {
-    // Re-read only after an add: otherwise the tree keeps its open folders
-    // and its selection.
+    // The tree follows the folder as it changes; after an add it is read
+    // once more all the same. It keeps its open folders and its selection.
     if (MainForm->FavoritesChanged) {
-        TreeView1->Items().Clear();
         MainForm->FavoritesChanged = false;
         ReadFavorites();
     }

@@ -1,11 +1,12 @@
 #pragma once
 // The favorites window: a small black, semi-transparent, borderless window
 // with rounded corners that shows its own copy of the favorites tree apart
-// from the main window. Created hidden at start-up; shown and hidden from
-// the main window's menu, it fades in, re-reads its tree once after a
-// favorite was added, moves when dragged almost anywhere, resizes through
-// its own edge zones, opens a page in a new tab on double-click or Enter
-// (and stays open), and hides with its "×".
+// from the main window, and stays above the main window as its tool window.
+// Created hidden at start-up; shown and hidden from the main window's menu,
+// it fades in, follows the Favorites folder as it changes, moves when
+// dragged almost anywhere, resizes through its own edge zones, opens a page
+// in a new tab on double-click or Enter (and stays open), and hides with
+// its "×".
 #include "platform/FadeIn.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
@@ -40,7 +41,8 @@ public:
     void TreeView1KeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
     void TreeView1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
 
-    // Fills the window's tree with the Favorites folder under its own root.
+    // Fills the window's tree with the Favorites folder under its own root,
+    // or brings it up to date.
     void ReadFavorites();
 
     // The opacity when fully shown.

@@ -11,6 +11,8 @@
 namespace {
 constexpr int kPageImage = 2;
 constexpr const char* kOrganizeHint = "削除などは \"お気に入りの整理\" からお願いします。。";
+constexpr const char* kNoPageForBookmarklet =
+    "ブックマークレットは表示中のウェブページで実行されます。ウェブページを開いてから選んでください。";
 
 // A view whose page can be added: there is one, and it shows more than a
 // blank page.
@@ -41,6 +43,14 @@ bool TMainForm::OpenSelectedFavorite(const TTreeView* tree)
     if (!node || node->ImageIndex() != kPageImage) return false;
     const std::string url = node->Data() ? *node->Data() : std::string();
     if (url.empty()) return false;
+    // A bookmarklet works on the page the user sees, never on one of the
+    // program's own.
+    if (TWebBrowser::IsBookmarklet(url)) {
+        TIEWindow* view = ActiveView();
+        if (view && view->WebBrowser1.RunBookmarklet(url)) return true;
+        Application().MessageBox(kNoPageForBookmarklet, Application().Title);
+        return false;
+    }
     Addressbar->SetText(url);
     CreateMDIChild(url);
     return true;
@@ -67,11 +77,11 @@ void TMainForm::AddToFavorites(TIEWindow* view)
     TShellUIHelper shell;
     const std::string title = view->WebBrowser1.LocationName();
     const std::string url = view->WebBrowser1.LocationURL();
-    // An error ends the command here: the tree and the flag stay as they are.
+    // An error ends the command here: the trees and the flag stay as they
+    // are.
     shell.AddFavorite(url, title);
     FavoritesChanged = true;
-    TreeView1->Items().Clear();
-    LoadFavorites();
+    RefreshFavorites();
 }
 
 void TMainForm::N26Click(TObject*)
@@ -92,9 +102,9 @@ void TMainForm::BookmarkButtonMouseUp(TObject*, TMouseButton, TShiftState, int, 
 
 void TMainForm::N27Click(TObject*)
 {
-    // Nothing is read again afterwards: the trees show the changes after the
-    // next add or start.
     TShellUIHelper().ShowBrowserUI("OrganizeFavorites");
+    // The watch would see the changes too, a moment later.
+    RefreshFavorites();
 }
 
 void TMainForm::N29Click(TObject*)

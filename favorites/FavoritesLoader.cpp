@@ -1,17 +1,167 @@
-// Reading the user's Favorites folder into a tree: the folder's location
-// from the registry, then every sub-folder and Internet shortcut below it.
+// Reading the user's Favorites folder into trees: the folder's location
+// from the registry, then every sub-folder and Internet shortcut below it;
+// and keeping the trees and the start pages up to date with the folder.
 #include "app/MAIN.h"
+#include "favorites/BookMark.h"
 #include "platform/DirSearch.h"
-#include "platform/IniFile.h"
+#include "platform/InternetShortcut.h"
 #include "platform/Registry.h"
 #include "platform/ShortcutName.h"
 #include "platform/Text.h"
 
 namespace {
-// Only the first 2047 characters of a shortcut's URL are read.
-constexpr std::size_t kUrlBufferSize = 2048;
+
+constexpr const char* kRootText = "お気に入り";
 
 enum FavoriteImage { kRootImage = 0, kFolderImage = 1, kPageImage = 2 };
+
+// An entry of the Favorites folder as the trees show it.
+struct FavoriteEntry {
+    std::string text;
+    bool folder = false;
+    std::string url;  // a page's
+    std::vector<FavoriteEntry> children;
+};
+
+// One reading of the whole Favorites folder.
+struct FavoritesListing {
+    bool located = false;  // the user's shell folders are set up: a tree has its root
+    std::string folder;    // where the registry says it is; "" when nowhere
+    std::vector<FavoriteEntry> entries;
+    std::vector<std::string> folders;  // every folder read below it
+};
+
+// One level of the scan. Each real folder is entered once: a link to a
+// folder the scan has entered already shows as an empty folder.
+void ScanFolder(const std::string& path, std::vector<FavoriteEntry>& into, TVisitedFolders& visited,
+                std::vector<std::string>* folders)
+{
+    TDirSearch search;
+    TSearchRec rec;
+    if (!search.First(path + "/*.*", faAnyFile, rec, &visited)) return;
+    do {
+        if (rec.Name == "." || rec.Name == "..") continue;
+        const bool isFolder = rec.Attr & faDirectory;
+        const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
+        if (!text) continue;
+        // Names copied from Windows may be in its ANSI code page.
+        FavoriteEntry entry{Utf8OrAnsi(*text), isFolder, {}, {}};
+        // A folder is read under its own name on disk, even when its shown
+        // name has lost a ".url".
+        const std::string entryPath = path + "/" + rec.Name;
+        if (isFolder) {
+            if (folders) folders->push_back(entryPath);
+            ScanFolder(entryPath, entry.children, visited, folders);
+        } else {
+            entry.url = ReadShortcutURL(entryPath);
+        }
+        into.push_back(std::move(entry));
+    } while (search.Next(rec));
+}
+
+FavoritesListing ReadListing()
+{
+    FavoritesListing listing;
+    TRegistry registry;
+    // The user's shell folders must be set up; the path itself is kept
+    // fully expanded under "Shell Folders".
+    if (!registry.OpenKeyReadOnly(kUserShellFoldersKey)) return listing;
+    registry.CloseKey();
+    registry.OpenKeyReadOnly(kShellFoldersKey);
+    listing.folder = registry.ReadString("Favorites");
+    registry.CloseKey();
+    listing.located = true;
+    // An empty path would name the file system's root: show the root alone.
+    if (!listing.folder.empty()) {
+        TVisitedFolders visited;
+        ScanFolder(listing.folder, listing.entries, visited, &listing.folders);
+    }
+    return listing;
+}
+
+// A whole reading of the folder says what to watch from now on.
+void Watch(TMainForm& form, const FavoritesListing& listing)
+{
+    if (!form.FavoritesWatch)
+        form.FavoritesWatch = std::make_unique<TFavoritesFolderWatch>([&form] { form.RefreshFavorites(); });
+    form.FavoritesWatch->Watch(listing.folder, listing.folders);
+}
+
+void Describe(TTreeNode* node, const FavoriteEntry& entry)
+{
+    const int image = entry.folder ? kFolderImage : kPageImage;
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(image);
+    if (!entry.folder) node->SetData(entry.url);
+}
+
+void Append(TTreeNodes& nodes, TTreeNode* parent, const std::vector<FavoriteEntry>& entries)
+{
+    for (const FavoriteEntry& entry : entries) {
+        TTreeNode* node = nodes.AddChild(parent, entry.text);
+        Describe(node, entry);
+        Append(nodes, node, entry.children);
+    }
+}
+
+bool Shows(const TTreeNode* node, const FavoriteEntry& entry)
+{
+    return node->Text() == entry.text && (node->ImageIndex() == kFolderImage) == entry.folder;
+}
+
+// Makes `parent`'s children show `entries`, keeping every node that still
+// shows one of them (its folders open, its selection) and touching nothing
+// else. True when anything changed.
+bool Merge(TTreeNodes& nodes, TTreeNode* parent, const std::vector<FavoriteEntry>& entries)
+{
+    bool changed = false;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const FavoriteEntry& entry = entries[i];
+        // The entries keep their order: the node that shows this one is the
+        // next, or a later one, and those before it have gone.
+        int found = i;
+        while (found < parent->Count() && !Shows(parent->Item(found), entry)) ++found;
+        TTreeNode* node = nullptr;
+        if (found == parent->Count()) {
+            node = nodes.Insert(parent, i, entry.text);
+            Describe(node, entry);
+            changed = true;
+        } else {
+            if (found > i) changed = true;
+            for (; found > i; --found) nodes.Delete(parent->Item(i));
+            node = parent->Item(i);
+            if (!entry.folder && node->Data() != entry.url) {
+                node->SetData(entry.url);
+                changed = true;
+            }
+        }
+        if (Merge(nodes, node, entry.children)) changed = true;
+    }
+    while (parent->Count() > static_cast<int>(entries.size())) {
+        nodes.Delete(parent->Item(static_cast<int>(entries.size())));
+        changed = true;
+    }
+    return changed;
+}
+
+// Brings `tree` up to date with `listing`; true when anything changed.
+bool ShowListing(TTreeView* tree, const FavoritesListing& listing)
+{
+    TTreeNodes& nodes = tree->Items();
+    if (!listing.located) {
+        if (nodes.TopCount() == 0) return false;
+        nodes.Clear();
+        return true;
+    }
+    if (nodes.TopCount() == 0) {
+        TTreeNode* root = nodes.Add(kRootText);
+        root->SetImageIndex(kRootImage);
+        Append(nodes, root, listing.entries);
+        return true;
+    }
+    return Merge(nodes, nodes.Top(0), listing.entries);
+}
+
 }  // namespace
 
 void TMainForm::LoadFavorites()
@@ -21,55 +171,35 @@ void TMainForm::LoadFavorites()
 
 TTreeNode* TMainForm::AddFavoritesRoot(TTreeView* tree)
 {
-    TRegistry registry;
-    // The user's shell folders must be set up; the path itself is kept
-    // fully expanded under "Shell Folders".
-    if (!registry.OpenKeyReadOnly(kUserShellFoldersKey)) return nullptr;
-    registry.CloseKey();
-    registry.OpenKeyReadOnly(kShellFoldersKey);
-    const std::string folder = registry.ReadString("Favorites");
-    registry.CloseKey();
-
-    TTreeNode* root = tree->Items().Add("お気に入り");
+    const FavoritesListing listing = ReadListing();
+    Watch(*this, listing);
+    if (!listing.located) return nullptr;
+    TTreeNode* root = tree->Items().Add(kRootText);
     root->SetImageIndex(kRootImage);
-    // An empty path would name the file system's root: show the root alone.
-    if (!folder.empty()) ScanFavoritesFolder(root, folder);
+    Append(tree->Items(), root, listing.entries);
     return root;
 }
 
-namespace {
-// One level of the scan. Each real folder is entered once: a link to a
-// folder the scan has entered already shows as an empty folder.
-void ScanFolder(TTreeNode* parent, const std::string& path, TVisitedFolders& visited)
-{
-    TDirSearch search;
-    TSearchRec rec;
-    if (!search.First(path + "/*.*", faAnyFile, rec, &visited)) return;
-    TTreeNodes& nodes = parent->Owner().Items();
-    do {
-        if (rec.Name == "." || rec.Name == "..") continue;
-        const bool isFolder = rec.Attr & faDirectory;
-        const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
-        if (!text) continue;
-        TTreeNode* node = nodes.AddChild(parent, ToValidUtf8(*text));
-        if (isFolder) {
-            node->SetImageIndex(kFolderImage);
-            node->SetSelectedIndex(kFolderImage);
-            // A folder is read under its own name on disk, even when its
-            // shown name has lost a ".url".
-            ScanFolder(node, path + "/" + rec.Name, visited);
-        } else {
-            node->SetImageIndex(kPageImage);
-            node->SetSelectedIndex(kPageImage);
-            node->SetData(GetPrivateProfileString("InternetShortcut", "URL", "about:blank", path + "/" + rec.Name,
-                                                  kUrlBufferSize));
-        }
-    } while (search.Next(rec));
-}
-}  // namespace
-
 void TMainForm::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
 {
+    std::vector<FavoriteEntry> entries;
     TVisitedFolders visited;
-    ScanFolder(parent, path, visited);
+    ScanFolder(path, entries, visited, nullptr);
+    Append(parent->Owner().Items(), parent, entries);
+}
+
+void TMainForm::UpdateFavoritesTree(TTreeView* tree)
+{
+    const FavoritesListing listing = ReadListing();
+    Watch(*this, listing);
+    ShowListing(tree, listing);
+}
+
+void TMainForm::RefreshFavorites()
+{
+    const FavoritesListing listing = ReadListing();
+    Watch(*this, listing);
+    const bool changed = ShowListing(TreeView1, listing);
+    if (BookmarkDlg) ShowListing(BookmarkDlg->TreeView1, listing);
+    if (changed) ShowFavoritesInStartPages();
 }

@@ -34,9 +34,11 @@ std::optional<std::string> CommandLineURL(const std::string& argument)
     if (!scheme) return std::nullopt;
     const std::string name = scheme;
     if (name == "file") {
-        // Only a file of this machine: a host would name another.
+        // Only a file of this machine: a host would name another. The file
+        // is named by what comes before a query or a fragment.
+        const std::string file = argument.substr(0, argument.find_first_of("?#"));
         gchar* host = nullptr;
-        gchar* path = g_filename_from_uri(argument.c_str(), &host, nullptr);
+        gchar* path = g_filename_from_uri(file.c_str(), &host, nullptr);
         const bool local = path && (!host || g_ascii_strcasecmp(host, "localhost") == 0);
         g_free(path);
         g_free(host);
@@ -121,25 +123,34 @@ void TApplication::TrackActivation(GdkEvent* event)
     });
 }
 
+namespace {
+// The action another start activates on the running program, with its
+// addresses as strings: as files they would be taken apart and rebuilt,
+// which loses a query's "?" and a fragment.
+constexpr const char* kOpenAction = "open-urls";
+}  // namespace
+
 bool TApplication::RegisterInstance(const std::string& id, const std::vector<std::string>& urls)
 {
     if (id.empty()) return true;
-    instance_.reset(g_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN));
-    // The running program hears from the others through these two signals.
+    instance_.reset(g_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    // The running program hears from the others through the activation
+    // (a start without addresses) and the action.
     g_signal_connect(instance_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                          static_cast<TApplication*>(self)->OpenURLs({});
                      }),
                      this);
-    g_signal_connect(instance_.get(), "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+    GObjectRef<GSimpleAction> open(g_simple_action_new(kOpenAction, G_VARIANT_TYPE_STRING_ARRAY));
+    g_signal_connect(open.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer self) {
                          std::vector<std::string> urls;
-                         for (gint i = 0; i < count; ++i) {
-                             gchar* uri = g_file_get_uri(files[i]);
-                             urls.emplace_back(uri);
-                             g_free(uri);
-                         }
-                         static_cast<TApplication*>(self)->OpenURLs(urls);
+                         gsize count = 0;
+                         const gchar** handed = g_variant_get_strv(parameter, &count);
+                         for (gsize i = 0; i < count; ++i) urls.emplace_back(handed[i]);
+                         g_free(handed);
+                         static_cast<TApplication*>(self)->OpenHandedURLs(urls);
                      }),
                      this);
+    g_action_map_add_action(G_ACTION_MAP(instance_.get()), G_ACTION(open.get()));
     GError* error = nullptr;
     if (!g_application_register(instance_.get(), nullptr, &error)) {
         // Another bus problem than a missing bus: run on, as an instance of its own.
@@ -152,15 +163,29 @@ bool TApplication::RegisterInstance(const std::string& id, const std::vector<std
     if (urls.empty()) {
         g_application_activate(instance_.get());
     } else {
-        std::vector<GFile*> files;
-        for (const std::string& url : urls) files.push_back(g_file_new_for_uri(url.c_str()));
-        g_application_open(instance_.get(), files.data(), static_cast<gint>(files.size()), "");
-        for (GFile* file : files) g_object_unref(file);
+        std::vector<const gchar*> strings;
+        for (const std::string& url : urls) strings.push_back(url.c_str());
+        g_action_group_activate_action(G_ACTION_GROUP(instance_.get()), kOpenAction,
+                                       g_variant_new_strv(strings.data(), static_cast<gssize>(strings.size())));
     }
     // The calls are queued on the connection: send them before this process ends.
     if (GDBusConnection* bus = g_application_get_dbus_connection(instance_.get()))
         g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     return false;
+}
+
+void TApplication::OpenHandedURLs(const std::vector<std::string>& handed)
+{
+    // Anyone on the user's bus may call: what arrives passes the command
+    // line's own check, and only what passes opens.
+    std::vector<std::string> urls;
+    for (const std::string& text : handed) {
+        if (std::optional<std::string> url = CommandLineURL(text))
+            urls.push_back(*url);
+        else
+            g_printerr("vornix: \"%s\" は開けるアドレスではないため、開きません。\n", text.c_str());
+    }
+    if (!urls.empty()) OpenURLs(urls);
 }
 
 void TApplication::OpenURLs(const std::vector<std::string>& urls)

@@ -53,13 +53,15 @@ public:
     void HandleEvent(GdkEvent* event);
 
     // The program as one instance per user: registers `id` on the session
-    // bus. When another process holds it already, hands it `urls` (none:
-    // asks it only to come to the front) and answers false: this process
-    // has nothing more to do. An empty id, or no session bus, makes this
-    // process an instance of its own (true).
+    // bus. When another process holds it already, hands it `urls` as they
+    // are (none: asks it only to come to the front) and answers false: this
+    // process has nothing more to do. An empty id, or no session bus, makes
+    // this process an instance of its own (true).
     bool RegisterInstance(const std::string& id, const std::vector<std::string>& urls);
     // Another start of the program handed over these addresses (empty when
-    // it was started without any).
+    // it was started without any). Only addresses the command line would
+    // take arrive here; the others are refused on receipt, and a hand-over
+    // of nothing else but them does not arrive.
     std::function<void(const std::vector<std::string>& urls)> OnOpenURLs;
 
     // When set, message and error boxes go here instead of to the screen
@@ -71,6 +73,7 @@ public:
 private:
     void TrackActivation(GdkEvent* event);
     void OpenURLs(const std::vector<std::string>& urls);
+    void OpenHandedURLs(const std::vector<std::string>& handed);
     GObjectRef<GApplication> instance_;
     bool terminated_ = false;
     bool active_ = false;
@@ -79,7 +82,8 @@ private:
 
 TApplication& Application();
 // The address a command-line argument names: an http, https or file URL as
-// it is, an absolute file path as a file URL; nothing for anything else.
+// it is (a file URL of this machine, with or without a query or a
+// fragment), an absolute file path as a file URL; nothing for anything else.
 std::optional<std::string> CommandLineURL(const std::string& argument);
 // Installs the handler for errors escaping GTK signal handlers.
 void InstallExceptionHandler();

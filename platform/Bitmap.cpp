@@ -176,6 +176,11 @@ void TBitmap::LoadFromFile(const std::string& path)
     });
 }
 
+void TBitmap::LoadFromResourceName(const std::string& name)
+{
+    GuardBitmap([&] { pixbuf_ = Gdk::Pixbuf::create_from_resource(name); });
+}
+
 TColor TBitmap::Pixel(int x, int y) const
 {
     if (!pixbuf_ || x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;

@@ -15,6 +15,10 @@ public:
     // claims more than 8192 pixels on a side or 16 M pixels in all (no
     // skin needs that much); those are refused before they are decoded.
     void LoadFromFile(const std::string& path);
+    // The bitmap compiled into the program under `name`, a resource path
+    // ("/io/github/.../x.bmp"); throws the invalid-bitmap error when there
+    // is none.
+    void LoadFromResourceName(const std::string& name);
     void Assign(Glib::RefPtr<Gdk::Pixbuf> pixbuf) { pixbuf_ = std::move(pixbuf); }
 
     bool Empty() const { return !pixbuf_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <cairomm/context.h>
 #include <gdkmm/general.h>
 #include <glibmm/markup.h>
@@ -155,20 +157,52 @@ TColor TCanvas::Pixel(int x, int y) const
 }
 
 namespace {
-// Adds the runs of `key` pixels of a row-major image to `region`.
-template <class PixelAt>
-void AddRuns(cairo_region_t* region, int width, int height, TColor key, int dx, int dy, PixelAt pixelAt)
+// How far each channel of a pixel may lie from the key's for the pixel to
+// count as a blend of the key, where it touches the cut.
+constexpr int kNearKey = 40;
+
+bool NearKey(TColor c, TColor key)
 {
+    return std::abs(GetRValue(c) - GetRValue(key)) <= kNearKey && std::abs(GetGValue(c) - GetGValue(key)) <= kNearKey &&
+           std::abs(GetBValue(c) - GetBValue(key)) <= kNearKey;
+}
+
+// Adds to `region` the pixels of a row-major image that the key cuts: every
+// pixel of exactly `key`, and every pixel near it that touches them, side
+// or corner, directly or through other such pixels (the blends a theme's
+// drawing or smoothing leaves at the cut's edge). A near-key colour that
+// touches no key pixel is the picture's own and stays.
+template <class PixelAt>
+void AddKeyedRuns(cairo_region_t* region, int width, int height, TColor key, int dx, int dy, PixelAt pixelAt)
+{
+    std::vector<int> pending;  // cut pixels whose neighbours are still to be seen
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixelAt(x, y) == key) pending.push_back(y * width + x);
+    if (pending.empty()) return;
+    std::vector<bool> cut(static_cast<size_t>(width) * height);
+    for (int at : pending) cut[at] = true;
+    while (!pending.empty()) {
+        const int at = pending.back();
+        pending.pop_back();
+        const int x = at % width, y = at / width;
+        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+            for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                const int n = ny * width + nx;
+                if (cut[n] || !NearKey(pixelAt(nx, ny), key)) continue;
+                cut[n] = true;
+                pending.push_back(n);
+            }
+    }
     for (int y = 0; y < height; ++y) {
-        int x = 0;
-        while (x < width) {
-            if (pixelAt(x, y) != key) {
+        for (int x = 0; x < width;) {
+            if (!cut[y * width + x]) {
                 ++x;
                 continue;
             }
-            int start = x;
-            while (x < width && pixelAt(x, y) == key) ++x;
-            cairo_rectangle_int_t run{dx + start, dy + y, x - start, 1};
+            const int start = x;
+            while (x < width && cut[y * width + x]) ++x;
+            const cairo_rectangle_int_t run{dx + start, dy + y, x - start, 1};
             cairo_region_union_rectangle(region, &run);
         }
     }
@@ -180,10 +214,9 @@ void TCanvas::AddColorRegion(cairo_region_t* region, TColor key, int dx, int dy)
     surface_->flush();
     const unsigned char* data = surface_->get_data();
     const int stride = surface_->get_stride();
-    const std::uint32_t want = (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
-    AddRuns(region, Width(), Height(), key, dx, dy, [&](int x, int y) {
-        std::uint32_t px = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-        return px == want ? key : key ^ 1;
+    AddKeyedRuns(region, Width(), Height(), key, dx, dy, [&](int x, int y) {
+        const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
+        return RGBColor((px >> 16) & 255, (px >> 8) & 255, px & 255);
     });
 }
 
@@ -193,7 +226,7 @@ void AddPixbufColorRegion(cairo_region_t* region, const Glib::RefPtr<Gdk::Pixbuf
     if (!pixbuf) return;
     const guint8* data = pixbuf->get_pixels();
     const int stride = pixbuf->get_rowstride(), n = pixbuf->get_n_channels();
-    AddRuns(region, pixbuf->get_width(), pixbuf->get_height(), key, dx, dy, [&](int x, int y) {
+    AddKeyedRuns(region, pixbuf->get_width(), pixbuf->get_height(), key, dx, dy, [&](int x, int y) {
         const guint8* p = data + y * stride + x * n;
         return RGBColor(p[0], p[1], p[2]);
     });

@@ -46,7 +46,10 @@ public:
     int TextHeight(const std::string& text, bool prefix = true) const;
 
     TColor Pixel(int x, int y) const;
-    // Adds to `region` every pixel of exactly `key`, offset by (dx, dy).
+    // Adds to `region`, offset by (dx, dy), every pixel of exactly `key`
+    // and the blends of it at the edge of what it cuts: each pixel whose
+    // channels all lie within 40 of the key's and that touches such a cut
+    // pixel, side or corner.
     void AddColorRegion(cairo_region_t* region, TColor key, int dx, int dy) const;
     const Cairo::RefPtr<Cairo::ImageSurface>& Surface() const { return surface_; }
 
@@ -55,7 +58,8 @@ private:
     Cairo::RefPtr<Cairo::ImageSurface> surface_;
 };
 
-// Adds every pixel of `key` in `pixbuf` to `region`, offset by (dx, dy).
+// Adds the pixels of `key` in `pixbuf`, and its blends at their edge, to
+// `region`, offset by (dx, dy), as TCanvas::AddColorRegion does.
 void AddPixbufColorRegion(cairo_region_t* region, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf, TColor key, int dx,
                           int dy);
 // A one-line layout of `text` in `font`; with `prefix`, "&" is taken as the

@@ -5,6 +5,7 @@
 #include <gdkmm/seat.h>
 #include <gtkmm/window.h>
 
+#include "platform/Form.h"
 #include "platform/Menus.h"
 #include "platform/WinControl.h"
 
@@ -110,6 +111,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
     top_ = top;
     width_ = width;
     height_ = height;
+    MarkWindowShapesDirty();
     if (parent_) parent_->ChildBoundsChanged(this);
     if (resized) BoundsChanged();
 }
@@ -119,6 +121,7 @@ void TControl::SetVisible(bool visible)
     if (visible_ == visible) return;
     visible_ = visible;
     Widget().set_visible(visible);
+    MarkWindowShapesDirty();
     if (parent_) {
         if (align_ != TAlign::alNone) parent_->AlignControls();
         parent_->Host().Relayout();
@@ -162,6 +165,7 @@ void TControl::SetParent(TWinControl* parent)
     if (parent_) parent_->RemoveControl(this);
     parent_ = parent;
     Widget().set_visible(visible_);
+    MarkWindowShapesDirty();
     if (parent_) parent_->InsertControl(this);
 }
 

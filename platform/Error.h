@@ -29,6 +29,7 @@ std::string SystemReason(int errnum);
 
 // The shell's favorites dialogs.
 inline constexpr const char* FavoritesNotSet = "お気に入りフォルダの場所が設定されていません。";
+inline constexpr const char* NoAddress = "アドレスのないページはお気に入りに追加できません。";
 // "お気に入りフォルダ "%s" が見つかりません。"
 std::string FavoritesNotFound(const std::string& path);
 inline constexpr const char* EmptyName = "名前を入力してください。";

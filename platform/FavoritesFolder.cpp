@@ -1,9 +1,9 @@
 #include "platform/FavoritesFolder.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -22,7 +22,6 @@ namespace {
 // What no file name may hold on Windows, "/" among it: a Favorites folder
 // copied either way stays usable.
 constexpr std::string_view kForbidden = "\\/:*?\"<>|";
-constexpr std::size_t kMaxName = 255;  // bytes, the file systems' limit
 
 bool IsControl(char c)
 {
@@ -103,10 +102,28 @@ fs::path ResolveEntry(const fs::path& root, const std::string& rel)
     return path;
 }
 
-void CheckName(const std::string& name, const std::string& extension)
+void CheckName(const std::string& name)
 {
-    std::string error = TFavoritesFolder::NameError(name, extension);
+    std::string error = TFavoritesFolder::NameError(name);
     if (!error.empty()) throw Exception(error);
+}
+
+// The shortcut <folder>/<name>.url as the folder holds it: an entry named
+// so with ".url" in other letters is the same file on Windows.
+fs::path ShortcutFile(const fs::path& folder, const std::string& name)
+{
+    const std::string wanted = name + kShortcutMark;
+    fs::path file = folder / wanted;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec))) return file;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string found = it->path().filename().string();
+        if (found.size() == wanted.size() && found.starts_with(name) &&
+            std::equal(found.begin() + name.size(), found.end(), wanted.begin() + name.size(),
+                       [](char a, char b) { return g_ascii_tolower(a) == b; }))
+            return it->path();
+    }
+    return file;
 }
 
 void CheckFree(const fs::path& path)
@@ -119,8 +136,8 @@ void CheckFree(const fs::path& path)
 // root and replaces nothing but a file.
 fs::path ShortcutTarget(const fs::path& root, const std::string& folder, const std::string& name)
 {
-    CheckName(name, TFavoritesFolder::kShortcutExtension);
-    fs::path file = ResolveFolder(root, folder) / (name + TFavoritesFolder::kShortcutExtension);
+    CheckName(name);
+    fs::path file = ShortcutFile(ResolveFolder(root, folder), name);
     std::error_code ec;
     if (fs::is_symlink(file, ec)) {
         fs::path real = fs::canonical(file, ec);
@@ -184,27 +201,26 @@ std::string TFavoritesFolder::SafeName(const std::string& title)
     std::string name = ToValidUtf8(title);
     std::replace_if(name.begin(), name.end(), IsForbidden, '_');
     if (name == "." || name == "..") name.assign(name.size(), '_');
-    const std::size_t limit = kMaxName - std::strlen(kShortcutExtension);
-    if (name.size() > limit) {
-        std::size_t cut = limit;
+    if (name.size() > kMaxNameBytes) {
+        std::size_t cut = kMaxNameBytes;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
         name.resize(cut);
     }
     return name;
 }
 
-std::string TFavoritesFolder::NameError(const std::string& name, const std::string& extension)
+std::string TFavoritesFolder::NameError(const std::string& name)
 {
     if (name.empty()) return msg::EmptyName;
     if (name == "." || name == "..") return msg::DotName;
     if (std::any_of(name.begin(), name.end(), IsForbidden)) return msg::InvalidNameChar;
-    if (name.size() + extension.size() > kMaxName) return msg::NameTooLong;
+    if (name.size() > kMaxNameBytes) return msg::NameTooLong;
     return {};
 }
 
 std::string TFavoritesFolder::DisplayName(const Entry& entry)
 {
-    return ToValidUtf8(FavoriteText(entry.Name, entry.Folder).value_or(entry.Name));
+    return Utf8OrAnsi(FavoriteText(entry.Name, entry.Folder).value_or(entry.Name));
 }
 
 TFavoritesFolder::Entry TFavoritesFolder::Tree(bool withShortcuts) const
@@ -233,7 +249,7 @@ std::string TFavoritesFolder::WriteShortcut(const std::string& folder, const std
 
 std::string TFavoritesFolder::CreateFolder(const std::string& parent, const std::string& name) const
 {
-    CheckName(name, "");
+    CheckName(name);
     const fs::path folder = ResolveFolder(root_, parent) / name;
     CheckFree(folder);
     std::error_code ec;
@@ -249,9 +265,9 @@ std::string TFavoritesFolder::Rename(const std::string& entry, const std::string
     const bool folder = fs::is_directory(from, ec);
     // A name that shows as before changes nothing; a shortcut renamed ends
     // in ".url", which keeps it a shortcut.
-    if (FavoriteText(from.filename().string(), folder) == newName) return Relative(root_, from);
+    if (DisplayName({"", from.filename().string(), folder, {}}) == newName) return Relative(root_, from);
     const std::string extension = folder ? "" : kShortcutExtension;
-    CheckName(newName, extension);
+    CheckName(newName);
     const fs::path to = from.parent_path() / (newName + extension);
     if (to != from) {
         CheckFree(to);

@@ -6,9 +6,11 @@
 // lead outside the folder: nothing is ever written, renamed, moved or
 // deleted anywhere else. Failures throw Exception with the text the user
 // is told.
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "platform/IniFile.h"
 #include "platform/ShortcutName.h"
 
 class TFavoritesFolder {
@@ -32,14 +34,20 @@ public:
     // The folder's real path, links resolved.
     const std::string& Root() const { return root_; }
 
+    // The longest name, in bytes, of a folder or a shortcut (less ".url"):
+    // a file system's 255 less ".url" and the room a replacing write needs
+    // for its temporary file beside the shortcut. One limit for every
+    // name, so that a name taken for one entry is taken for any.
+    static constexpr std::size_t kMaxNameBytes =
+        255 - std::char_traits<char>::length(kShortcutMark) - kTemporaryNameExtra;
     // A page title as a name: what no file name may hold on Linux or Windows
     // (\ / : * ? " < > | and control characters) becomes "_", "." and ".."
     // become underscores, and the name is cut, on a character boundary, to
-    // leave room for ".url". Invalid UTF-8 is repaired first.
+    // kMaxNameBytes. Invalid UTF-8 is repaired first.
     static std::string SafeName(const std::string& title);
-    // "" when `name` followed by `extension` may name an entry; otherwise
-    // the reason, as the user is told it.
-    static std::string NameError(const std::string& name, const std::string& extension = "");
+    // "" when `name` may name an entry; otherwise the reason, as the user
+    // is told it.
+    static std::string NameError(const std::string& name);
     // The text an entry is shown with (FavoriteText), as valid UTF-8.
     static std::string DisplayName(const Entry& entry);
 
@@ -49,13 +57,15 @@ public:
     // are left out.
     Entry Tree(bool withShortcuts) const;
 
-    // True when <folder>/<name>.url is a file that WriteShortcut would replace.
+    // True when <folder>/<name>.url is a file that WriteShortcut would
+    // replace: a file whose extension is ".url" in other letters ("News.URL")
+    // is that file, as on Windows.
     bool ShortcutExists(const std::string& folder, const std::string& name) const;
     // Writes <folder>/<name>.url as "[InternetShortcut]", "URL=<url>" with
-    // CRLF line ends, replacing a file of that name, atomically. Control
-    // characters are dropped from the URL: a URL never holds them unencoded,
-    // and a line break would add lines of its own to the file. Returns the
-    // shortcut's path.
+    // CRLF line ends, replacing the file ShortcutExists names, atomically,
+    // under its own name. Control characters are dropped from the URL: a URL
+    // never holds them unencoded, and a line break would add lines of its
+    // own to the file. Returns the shortcut's path.
     std::string WriteShortcut(const std::string& folder, const std::string& name, const std::string& url) const;
     // Returns the new folder's path.
     std::string CreateFolder(const std::string& parent, const std::string& name) const;

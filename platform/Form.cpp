@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
 
 #include <algorithm>
@@ -12,9 +13,12 @@
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
+#include "platform/SignalConnection.h"
 
 namespace {
-bool g_shapesDirty = true;
+// Counts the changes to what the colour key may cut; a form that shaped its
+// window at an older count shapes it again before its next frame.
+unsigned long g_shapeChanges = 1;
 
 TWindowState StateOf(GdkWindowState s)
 {
@@ -84,7 +88,14 @@ GdkFilterReturn Uncovered(GdkXEvent* xevent, GdkEvent*, gpointer window)
 }
 }  // namespace
 
-void MarkWindowShapesDirty() { g_shapesDirty = true; }
+void MarkWindowShapesDirty() { ++g_shapeChanges; }
+
+// The window's frame clock, and the handler that shapes the window before
+// each frame is painted.
+struct TForm::ShapeWatch {
+    GObjectRef<GdkFrameClock> clock;
+    SignalConnection beforePaint;
+};
 
 TForm::TForm(TComponent* owner) : TWinControl(owner)
 {
@@ -95,16 +106,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
         cr->set_source_rgb(GetRValue(color_) / 255.0, GetGValue(color_) / 255.0, GetBValue(color_) / 255.0);
         cr->paint();
     };
-    // After the whole window has drawn, the colour key may cut a new shape.
-    host_.signal_draw().connect(
-        [this](const Cairo::RefPtr<Cairo::Context>&) {
-            if (TransparentColor && g_shapesDirty) {
-                g_shapesDirty = false;
-                UpdateShape();
-            }
-            return false;
-        },
-        true);
     window_.signal_configure_event().connect(
         [this](GdkEventConfigure* e) {
             OnConfigure(e);
@@ -132,7 +133,15 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
     // system's window.
     window_.signal_realize().connect([this] {
         gdk_window_add_filter(window_.get_window()->gobj(), Uncovered, &window_);
+        // The colour key cuts the shape from what the frame is about to
+        // show, before it is painted: the window's parts draw on windows of
+        // their own, each in its turn, and a shape cut after one of them
+        // drew would miss the others' new pixels.
+        GdkFrameClock* clock = gdk_window_get_frame_clock(window_.get_window()->gobj());
+        shapeWatch_.reset(new ShapeWatch{GObjectRef<GdkFrameClock>(GDK_FRAME_CLOCK(g_object_ref(clock))),
+                                         SignalConnection(clock, "before-paint", G_CALLBACK(BeforePaint), this)});
     });
+    window_.signal_unrealize().connect([this] { shapeWatch_.reset(); });
     // Only a change of minimised or maximised is a size notification; focus
     // and the like leave the recorded state alone.
     window_.signal_window_state_event().connect([this](GdkEventWindowState* e) {
@@ -151,6 +160,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 
 TForm::~TForm()
 {
+    shapeWatch_.reset();
     for (sigc::connection& wait : firstFrameWaits_) wait.disconnect();
     DestroyComponents();
     if (appliedShape_) cairo_region_destroy(appliedShape_);
@@ -398,11 +408,31 @@ void TForm::Close()
     }
 }
 
+void TForm::BeforePaint(GdkFrameClock*, gpointer self)
+{
+    auto* form = static_cast<TForm*>(self);
+    if (!form->TransparentColor || form->shapedAt_ == g_shapeChanges) return;
+    form->shapedAt_ = g_shapeChanges;
+    try {
+        form->UpdateShape();
+    } catch (...) {
+        Glib::exception_handlers_invoke();
+    }
+}
+
 void TForm::AddKeyedPixels(cairo_region_t* region, TControl* control, int x, int y)
 {
     if (!control->Visible()) return;
     cairo_region_t* own = cairo_region_create();
     if (auto* panel = dynamic_cast<TPanel*>(control)) {
+        // Cut from the picture this frame shows: a paint that waits for
+        // the frame runs now. What it runs into is reported, and the panel
+        // keys what its canvas holds.
+        try {
+            panel->PaintPending();
+        } catch (...) {
+            Glib::exception_handlers_invoke();
+        }
         panel->Canvas().AddColorRegion(own, TransparentColorValue, x, y);
     } else if (auto* image = dynamic_cast<TImage*>(control)) {
         const TPoint o = image->DrawnOrigin();

@@ -4,6 +4,7 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/Region.h"
@@ -24,7 +25,8 @@ public:
     void SetColor(TColor color);
     void SetBorderStyle(TBorderStyle style);
 
-    // Pixels of exactly this colour in the skin are see-through.
+    // Pixels of exactly this colour in the skin are see-through, and so are
+    // its blends at their edge (KeyedShape).
     bool TransparentColor = false;
     TColor TransparentColorValue = clFuchsia;
     // 0 (see-through) to 255 (opaque), shown as the window's opacity.
@@ -100,7 +102,10 @@ public:
     void Close();
     bool Active() const;
 
-    // The window's shape as the colour key makes it (null: the whole window).
+    // The window's shape as the colour key makes it (null: the whole window):
+    // every pixel of the key in what the window's parts show, with the
+    // blends of it around them (see TCanvas::AddColorRegion), cut out. The
+    // window takes it before each frame that follows a change.
     cairo_region_t* KeyedShape();
     // The window region: only what lies inside it shows and takes input,
     // together with the colour key. The form keeps it, whatever size it
@@ -120,6 +125,8 @@ protected:
     virtual TCloseAction DefaultCloseAction() const { return TCloseAction::caHide; }
 
 private:
+    struct ShapeWatch;
+    static void BeforePaint(GdkFrameClock* clock, gpointer self);
     void AddKeyedPixels(cairo_region_t* region, TControl* control, int x, int y);
     void OnConfigure(GdkEventConfigure* event);
 
@@ -131,12 +138,16 @@ private:
     TRect restored_;
     cairo_region_t* appliedShape_ = nullptr;
     TRegion windowRgn_;
+    std::unique_ptr<ShapeWatch> shapeWatch_;
+    unsigned long shapedAt_ = 0;  // the count of changes the shape was cut at
     bool inDragLoop_ = false;  // the window manager runs a move or resize
     bool active_ = false;
     std::vector<sigc::connection> firstFrameWaits_;  // what AfterFirstFrame left to the main loop
 };
 
-// Something drawn may have changed the window shapes the colour key gives.
+// Something drawn, placed, shown or hidden may have changed the window shapes
+// the colour key gives: each window cuts its shape again before its next
+// frame.
 void MarkWindowShapesDirty();
 
 // Minimises the whole application: every shown top-level window of the

@@ -76,6 +76,8 @@ Parsed Parse(std::string_view text)
 // claiming gigabytes, say) is read no further than this.
 constexpr std::size_t kMaxIniBytes = std::size_t(1) << 20;
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // A file's bytes, and whether they are all of it: a file that exists but
 // could not be read, or only in part, must never be written over.
 struct Contents {
@@ -148,7 +150,9 @@ template <class Visit>
 bool VisitSection(std::string_view bytes, const std::string& section, Visit visit)
 {
     bool inside = false;
-    for (std::size_t pos = 0; pos < bytes.size();) {
+    // Editors that save UTF-8 may begin the file with a byte-order mark.
+    const std::size_t start = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    for (std::size_t pos = start; pos < bytes.size();) {
         const Line line = NextLine(bytes, pos);
         const Parsed parsed = Parse(line.text);
         if (parsed.kind == Kind::Section) {
@@ -172,17 +176,24 @@ std::string Written(const std::string& value)
 
 }  // namespace
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) const
+std::string ReadIniBytes(const std::string& fileName) { return ReadBytes(fileName).bytes; }
+
+std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
+                     const std::string& defaultValue)
 {
-    const std::string bytes = ReadBytes(fileName_).bytes;
     std::string value = defaultValue;
-    VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
+    VisitSection(text, section, [&](const Line&, const Parsed& p) {
         if (p.kind != Kind::Key || !SameName(p.name, key)) return false;
         value = p.value;
         return true;
     });
     return value;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    return IniValue(ReadBytes(fileName_).bytes, section, key, defaultValue);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
@@ -202,14 +213,14 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     return keys;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& plain)
-{
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(plain))
-        throw Exception(PlatformMessages::CannotWrite(fileName_));
+namespace {
 
-    const Contents contents = ReadBytes(fileName_);
-    if (!contents.whole) throw Exception(PlatformMessages::CannotWrite(fileName_));
-    const std::string& bytes = contents.bytes;
+// `bytes` with `key` of `section` set to `plain`: the key's line replaced in
+// place, or the key appended at the end of its section (the section at the
+// end of the file when missing); every other line stays byte for byte.
+std::string WithValue(const std::string& bytes, const std::string& section, const std::string& key,
+                      const std::string& plain)
+{
     const std::string value = Written(plain);
     const auto offsetOf = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - bytes.data()); };
     std::optional<Line> existing;
@@ -225,9 +236,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     if (existing) {
         // The key keeps its spelling in the file; only the line's text changes.
         const std::size_t at = offsetOf(existing->text);
-        SaveFileAtomically(fileName_, bytes.substr(0, at) + std::string(Parse(existing->text).name) + "=" + value +
-                                          bytes.substr(at + existing->text.size()));
-        return;
+        return bytes.substr(0, at) + std::string(Parse(existing->text).name) + "=" + value +
+               bytes.substr(at + existing->text.size());
     }
     const std::string eol = LineEndOf(bytes);
     std::string added = found ? "" : "[" + section + "]" + eol;
@@ -240,7 +250,27 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         at = offsetOf(lastFilled->eol) + lastFilled->eol.size();
         unterminated = lastFilled->eol.empty();
     }
-    SaveFileAtomically(fileName_, bytes.substr(0, at) + (unterminated ? eol : "") + added + bytes.substr(at));
+    return bytes.substr(0, at) + (unterminated ? eol : "") + added + bytes.substr(at);
+}
+
+}  // namespace
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    WriteStrings({{section, key, value}});
+}
+
+void TIniFile::WriteStrings(const std::vector<TIniValue>& values)
+{
+    for (const TIniValue& v : values)
+        if (HasLineBreak(v.section) || HasLineBreak(v.key) || HasLineBreak(v.value))
+            throw Exception(PlatformMessages::CannotWrite(fileName_));
+
+    const Contents contents = ReadBytes(fileName_);
+    if (!contents.whole) throw Exception(PlatformMessages::CannotWrite(fileName_));
+    std::string bytes = contents.bytes;
+    for (const TIniValue& v : values) bytes = WithValue(bytes, v.section, v.key, v.value);
+    SaveFileAtomically(fileName_, bytes);
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -261,6 +291,7 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes, s
     }
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    static_assert(std::string_view(".").size() + std::string_view(".XXXXXX").size() == kTemporaryNameExtra);
 
     int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, mode ? static_cast<int>(*mode) : 0666);
     if (fd < 0) throw Exception(PlatformMessages::CannotWrite(fileName));
@@ -283,4 +314,11 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes, s
     int closed = close(fd);
     fd = -1;
     if (closed != 0 || rename(temp.c_str(), target.c_str()) != 0) fail();
+    // The rename itself lasts only once the folder is on the disk. A file
+    // system that cannot sync a folder has nothing more to write.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) throw Exception(PlatformMessages::CannotWrite(fileName));
+    const bool synced = fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;
+    close(dir);
+    if (!synced) throw Exception(PlatformMessages::CannotWrite(fileName));
 }

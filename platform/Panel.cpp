@@ -36,25 +36,35 @@ void TPanel::Invalidate()
     Flush();
 }
 
+void TPanel::Flush()
+{
+    host_.queue_draw();
+    MarkWindowShapesDirty();
+}
+
 void TPanel::BoundsChanged()
 {
     // The canvas takes the new size when the panel is drawn: a panel that
     // is never drawn (the view of a tab not yet chosen) keeps none, where
     // one the size of the view area is some 2 MiB.
     invalid_ = true;
+    MarkWindowShapesDirty();
     TWinControl::BoundsChanged();
+}
+
+void TPanel::PaintPending()
+{
+    if (!invalid_) return;
+    // Cleared first: a paint that fails is not retried until the next
+    // invalidation, and the canvas keeps what it showed before.
+    invalid_ = false;
+    canvas_.SetSize(Width(), Height());
+    Paint();
 }
 
 void TPanel::Draw(const Cairo::RefPtr<Cairo::Context>& cr)
 {
-    if (invalid_) {
-        // Cleared first: a paint that fails is not retried until the next
-        // invalidation, and the canvas keeps what it showed before.
-        invalid_ = false;
-        canvas_.SetSize(Width(), Height());
-        Paint();
-    }
+    PaintPending();
     cr->set_source(canvas_.Surface(), 0, 0);
     cr->paint();
-    MarkWindowShapesDirty();
 }

@@ -22,7 +22,10 @@ public:
     void Repaint();
     void Invalidate() override;
     // Shows what was drawn onto the canvas outside a paint.
-    void Flush() { host_.queue_draw(); }
+    void Flush();
+    // Runs the paint that waits for the next draw now, if one waits: the
+    // canvas then holds what the screen will show.
+    void PaintPending();
 
 protected:
     // Fills the panel with its colour and draws its caption.

@@ -188,10 +188,8 @@ Gtk::TreeRow SelectedRow(Gtk::TreeView& tree)
 
 std::string SelectedPath(Gtk::TreeView& tree) { return SelectedRow(tree)[TreeColumns().path]; }
 
-// A prompt for a name that NameError(name, extension) takes; nothing when
-// cancelled.
-std::optional<std::string> AskName(Gtk::Window& parent, const char* title, const std::string& initial,
-                                   const std::string& extension)
+// A prompt for a name that NameError takes; nothing when cancelled.
+std::optional<std::string> AskName(Gtk::Window& parent, const char* title, const std::string& initial)
 {
     Gtk::Dialog dialog(title, true);
     SetUp(dialog, &parent);
@@ -206,7 +204,7 @@ std::optional<std::string> AskName(Gtk::Window& parent, const char* title, const
     RunDialog(dialog, [&](int response) {
         if (response != Gtk::RESPONSE_OK) return true;
         const std::string typed = entry.get_text();
-        const std::string error = TFavoritesFolder::NameError(typed, extension);
+        const std::string error = TFavoritesFolder::NameError(typed);
         if (!error.empty()) throw Exception(error);
         name = typed;
         return true;
@@ -254,7 +252,7 @@ std::optional<std::string> NewFolderIn(Gtk::Dialog& dialog, const TFavoritesFold
     const Columns& columns = TreeColumns();
     const std::string path = row[columns.path];
     const std::string parent = row[columns.folder] ? path : ParentOf(path);
-    std::optional<std::string> name = AskName(dialog, kNewFolderTitle, kNewFolderTitle, "");
+    std::optional<std::string> name = AskName(dialog, kNewFolderTitle, kNewFolderTitle);
     if (!name) return std::nullopt;
     return favorites.CreateFolder(parent, *name);
 }
@@ -264,8 +262,7 @@ std::optional<std::string> RenameEntry(Gtk::Dialog& dialog, const TFavoritesFold
 {
     const Columns& columns = TreeColumns();
     const Glib::ustring text = row[columns.text];
-    const std::string extension = row[columns.folder] ? "" : TFavoritesFolder::kShortcutExtension;
-    std::optional<std::string> name = AskName(dialog, kRenameTitle, text, extension);
+    std::optional<std::string> name = AskName(dialog, kRenameTitle, text);
     if (!name) return std::nullopt;
     return favorites.Rename(row[columns.path], *name);
 }
@@ -305,6 +302,7 @@ constexpr OrganizeCommand kOrganizeCommands[] = {
 
 void TShellUIHelper::AddFavorite(const std::string& url, const std::string& title)
 {
+    if (url.empty()) throw Exception(PlatformMessages::NoAddress);
     const TFavoritesFolder favorites = TFavoritesFolder::FromRegistry();
     Gtk::Dialog dialog(kAddTitle, true);
     SetUp(dialog, nullptr);
@@ -327,7 +325,7 @@ void TShellUIHelper::AddFavorite(const std::string& url, const std::string& titl
     RunDialog(dialog, [&](int response) {
         const std::string folder = SelectedPath(tree);
         if (response == kNewFolderResponse) {
-            if (std::optional<std::string> newName = AskName(dialog, kNewFolderTitle, kNewFolderTitle, ""))
+            if (std::optional<std::string> newName = AskName(dialog, kNewFolderTitle, kNewFolderTitle))
                 Fill(tree, favorites.Tree(false), favorites.CreateFolder(folder, *newName));
             return false;
         }

@@ -25,8 +25,9 @@ public:
     // Favorites folder itself or one of its sub-folders, with a button for
     // a new folder. OK writes <folder>/<name>.url for `url`, asking first
     // when it would replace a file; Cancel writes nothing and is no error.
-    // Throws Exception when the Favorites folder is not set, not there or
-    // cannot be written.
+    // Throws Exception, showing no dialog, for an empty `url` (a shortcut
+    // without an address opens nothing), and when the Favorites folder is
+    // not set, not there or cannot be written.
     void AddFavorite(const std::string& url, const std::string& title);
 
     // "OrganizeFavorites": a modal dialog over the Favorites folder's

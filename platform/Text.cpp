@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/Error.h"
@@ -36,4 +37,35 @@ std::string ToAnsi(const std::string& utf8)
 int AnsiLength(const std::string& utf8)
 {
     return static_cast<int>(ToAnsi(utf8).size());
+}
+
+std::string FromAnsi(const std::string& ansi)
+{
+    GIConv converter = g_iconv_open("UTF-8", "CP932");
+    // Only a system without the CP932 converter gets here.
+    if (converter == reinterpret_cast<GIConv>(-1)) throw Exception("CP932 の変換がありません");
+    std::string utf8;
+    char buffer[1024];
+    gchar* in = const_cast<gchar*>(ansi.data());
+    gsize inLeft = ansi.size();
+    while (inLeft > 0) {
+        gchar* out = buffer;
+        gsize outLeft = sizeof buffer;
+        const gsize done = g_iconv(converter, &in, &inLeft, &out, &outLeft);
+        utf8.append(buffer, out);
+        if (done != static_cast<gsize>(-1) || errno == E2BIG) continue;
+        // An invalid or cut-off sequence: one byte is lost, the next may
+        // start a character again.
+        utf8 += "\uFFFD";
+        ++in;
+        --inLeft;
+    }
+    g_iconv_close(converter);
+    return utf8;
+}
+
+std::string Utf8OrAnsi(const std::string& bytes)
+{
+    if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
+    return FromAnsi(bytes);
 }

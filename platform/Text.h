@@ -14,3 +14,11 @@ int AnsiLength(const std::string& utf8);
 // The bytes as valid UTF-8, each invalid sequence replaced with U+FFFD, for
 // showing names that come from the file system.
 std::string ToValidUtf8(const std::string& bytes);
+
+// CP932 bytes as UTF-8; a byte that starts no CP932 character becomes
+// U+FFFD, and the bytes after it are read afresh.
+std::string FromAnsi(const std::string& ansi);
+
+// Text that came from Windows, in UTF-8 or in the ANSI code page: valid
+// UTF-8 as it is, anything else read as CP932.
+std::string Utf8OrAnsi(const std::string& bytes);

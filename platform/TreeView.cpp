@@ -59,16 +59,37 @@ void TTreeNode::Collapse()
     owner_.ShowExpanded(this);
 }
 
-TTreeNode* TTreeNodes::Add(const std::string& text) { return Insert(nullptr, text); }
+TTreeNode* TTreeNodes::Add(const std::string& text) { return Append(nullptr, text); }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) { return Insert(parent, text); }
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) { return Append(parent, text); }
 
-TTreeNode* TTreeNodes::Insert(TTreeNode* parent, const std::string& text)
+TTreeNode* TTreeNodes::Append(TTreeNode* parent, const std::string& text)
 {
     owner_.BeginBulk();
     auto& siblings = parent ? parent->children_ : roots_;
     siblings.push_back(std::make_unique<TTreeNode>(owner_, parent, text));
     return siblings.back().get();
+}
+
+TTreeNode* TTreeNodes::Insert(TTreeNode* parent, int index, const std::string& text)
+{
+    auto& siblings = parent ? parent->children_ : roots_;
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    TTreeNode* node = siblings.insert(siblings.begin() + index, std::make_unique<TTreeNode>(owner_, parent, text))->get();
+    // Detached, or below a node without a row yet, the row comes with the
+    // others when the view is attached.
+    if (!owner_.detached_ && (!parent || parent->row_)) owner_.AddRow(node, index);
+    return node;
+}
+
+void TTreeNodes::Delete(TTreeNode* node)
+{
+    for (TTreeNode* p = owner_.pendingSelection_; p; p = p->parent_)
+        if (p == node) owner_.pendingSelection_ = nullptr;
+    // The rows go before the nodes they point at, those below with it.
+    if (node->row_) gtk_tree_store_remove(owner_.store_->gobj(), &*node->row_);
+    auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
+    siblings.erase(std::find_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; }));
 }
 
 void TTreeNodes::Clear()
@@ -170,22 +191,27 @@ void TTreeView::Attach()
 
 void TTreeView::AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTreeNode>>& children)
 {
-    // Nodes are only ever appended, so the ones without a row are the last.
-    // The store finds a row by walking its siblings from the first: the new
-    // rows go in last to first, each right after the rows that were there
-    // before, which keeps a long list of siblings linear to fill.
-    const auto firstNew = std::find_if(children.begin(), children.end(), [](const auto& c) { return !c->row_; });
-    const int before = static_cast<int>(firstNew - children.begin());
-    GtkTreeIter* parentRow = parent ? &*parent->row_ : nullptr;
-    for (auto it = children.end(); it != firstNew;) {
-        TTreeNode* node = (--it)->get();
-        // One call with the values: a single notification for the row.
-        GtkTreeIter row;
-        gtk_tree_store_insert_with_values(store_->gobj(), &row, parentRow, before, columns_.text.index(),
-                                          ToValidUtf8(node->text_).c_str(), columns_.node.index(), node, -1);
-        node->row_ = row;
+    // The store finds a place by walking the siblings from the first: each
+    // run of nodes without rows goes in last to first at the run's start,
+    // right after the rows that were there before, which keeps a long list
+    // of siblings linear to fill.
+    for (std::size_t start = 0; start < children.size();) {
+        std::size_t end = start;
+        while (end < children.size() && !children[end]->row_) ++end;
+        for (std::size_t i = end; i > start;) AddRow(children[--i].get(), static_cast<int>(start));
+        start = end + 1;
     }
     for (const auto& child : children) AddRows(child.get(), child->children_);
+}
+
+void TTreeView::AddRow(TTreeNode* node, int position)
+{
+    GtkTreeIter* parentRow = node->parent_ ? &*node->parent_->row_ : nullptr;
+    // One call with the values: a single notification for the row.
+    GtkTreeIter row;
+    gtk_tree_store_insert_with_values(store_->gobj(), &row, parentRow, position, columns_.text.index(),
+                                      ToValidUtf8(node->text_).c_str(), columns_.node.index(), node, -1);
+    node->row_ = row;
 }
 
 Gtk::TreeModel::Path TTreeView::PathOf(const TTreeNode* node) const

@@ -67,6 +67,15 @@ public:
     TTreeNode* Add(const std::string& text);
     // A new node, last among `parent`'s children.
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+    // Add and AddChild are for filling a tree. Insert and Delete change a
+    // tree on show where it changes, and nowhere else: the tree keeps its
+    // expanded nodes, its selection (unless that node goes) and its scroll
+    // place.
+    // A new node at `index` among `parent`'s children (the top-level nodes
+    // when null); an index past the end appends.
+    TTreeNode* Insert(TTreeNode* parent, int index, const std::string& text);
+    // Removes `node` with everything below it.
+    void Delete(TTreeNode* node);
     void Clear();
     int TopCount() const { return static_cast<int>(roots_.size()); }
     TTreeNode* Top(int i) const { return roots_.at(i).get(); }
@@ -75,7 +84,7 @@ public:
 
 private:
     friend class TTreeView;
-    TTreeNode* Insert(TTreeNode* parent, const std::string& text);
+    TTreeNode* Append(TTreeNode* parent, const std::string& text);
     TTreeView& owner_;
     std::vector<std::unique_ptr<TTreeNode>> roots_;
 };
@@ -129,6 +138,7 @@ private:
     void BeginBulk();
     void Attach();
     void AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTreeNode>>& children);
+    void AddRow(TTreeNode* node, int position);
     Gtk::TreeModel::Path PathOf(const TTreeNode* node) const;
     void ShowExpanded(TTreeNode* node);
     void RowExpanded(const Gtk::TreeModel::iterator& row);

@@ -1,5 +1,6 @@
 #include "platform/WebBrowser.h"
 
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -30,6 +31,10 @@ void Raise(const Handler& handler, Args&&... args)
         Glib::exception_handlers_invoke();
     }
 }
+
+constexpr const char* kBookmarkletScheme = "javascript:";
+// The script world of the program's own questions and changes to a page.
+constexpr const char* kProgramWorld = "browser";
 
 // The browser whose page is asking for a new window, while its
 // OnNewWindow2 handler runs.
@@ -158,6 +163,7 @@ struct TWebBrowser::Engine {
     bool loadFailed = false;   // the load in progress failed; its end says nothing more
     // One of our own pages is on its way, and the status once it is there.
     bool ownPageAsked = false, ownPageLoading = false;
+    bool ownPageShown = false;  // the document shown is one of our own pages
     std::string ownPageStatus;
     TWebBrowserEncoding encoding;               // after view: gone first
     std::vector<SignalConnection> connections;  // after view: disconnected first
@@ -288,7 +294,7 @@ void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)
     CancelTitleQuery();
     titleQuery.reset(g_cancellable_new());
     // In a world of its own, where the page's scripts cannot change the answer.
-    webkit_web_view_evaluate_javascript(view.get(), "document.title", -1, "browser", nullptr, titleQuery.get(),
+    webkit_web_view_evaluate_javascript(view.get(), "document.title", -1, kProgramWorld, nullptr, titleQuery.get(),
                                         TitleAnswered, &owner);
 }
 
@@ -346,6 +352,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
             g_error_free(error);
             return;
         }
+        engine.ownPageShown = engine.ownPageLoading;
         engine.CheckHistoryArrival();
         engine.CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
@@ -619,6 +626,42 @@ void TWebBrowser::LoadSession()
              g_strcmp0(webkit_back_forward_list_item_get_uri(current), kBlankPage) == 0;
     navigated_ = true;
     webkit_web_view_go_to_back_forward_list_item(ViewForUserAction(), current);
+}
+
+bool TWebBrowser::ShowsOwnPage() const
+{
+    if (!engine_) return false;
+    const Engine& engine = *engine_;
+    // The document shown stays until the next one commits: the one asked
+    // for counts as well as the one there.
+    return engine.ownPageShown || engine.ownPageAsked || engine.ownPageLoading || IsLocalSchemeURL(engine.completed) ||
+           IsLocalSchemeURL(LocationURL());
+}
+
+bool TWebBrowser::IsBookmarklet(const std::string& url)
+{
+    return g_ascii_strncasecmp(url.c_str(), kBookmarkletScheme, std::strlen(kBookmarkletScheme)) == 0;
+}
+
+bool TWebBrowser::RunBookmarklet(const std::string& url)
+{
+    if (!IsBookmarklet(url) || LocationURL().empty() || ShowsOwnPage()) return false;
+    const std::string code = url.substr(std::strlen(kBookmarkletScheme));
+    // As browsers do; an address that is no valid percent-encoding runs as
+    // it stands.
+    char* decoded = g_uri_unescape_string(code.c_str(), nullptr);
+    const std::string script = decoded ? decoded : code;
+    g_free(decoded);
+    webkit_web_view_evaluate_javascript(View(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return true;
+}
+
+void TWebBrowser::RunProgramScript(const std::string& script)
+{
+    if (LocationURL().empty()) return;
+    webkit_web_view_evaluate_javascript(View(), script.data(), static_cast<gssize>(script.size()), kProgramWorld,
+                                        nullptr, nullptr, nullptr, nullptr);
 }
 
 struct TWebBrowser::Accelerator {

@@ -61,6 +61,22 @@ public:
     std::string LocationURL() const;
     // The page title, or the URL while the page has none.
     std::string LocationName() const;
+    // One of the program's own pages is shown or on its way: a page of a
+    // local scheme (the start page), or one shown in place of a page that
+    // could not be shown.
+    bool ShowsOwnPage() const;
+
+    // Whether `url` is a bookmarklet: a "javascript:" address.
+    static bool IsBookmarklet(const std::string& url);
+    // Runs a bookmarklet as a browser runs one from its bookmarks: its
+    // address percent-decoded, as a script of the page, whose own scripts
+    // see what it does. False, running nothing, before the first page and
+    // on one of the program's own pages.
+    bool RunBookmarklet(const std::string& url);
+    // Runs `script` on the page's document in a world of the program's
+    // own, whose objects the page's scripts can neither see nor change.
+    // Nothing happens before the first page.
+    void RunProgramScript(const std::string& script);
 
     // Silent: script dialogs are answered without showing them (alert
     // passes, confirm and prompt are cancelled, leaving a page is allowed)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <glibmm/main.h>
 #include <gtkmm/filechooserdialog.h>
@@ -41,6 +42,33 @@ std::string SizeText(guint64 bytes)
     return std::to_string((bytes + 1023) / 1024) + " KB";
 }
 
+// The files the downloads on their way are saved to: no other download
+// ever takes one of them.
+std::set<std::string>& Claimed()
+{
+    static std::set<std::string> paths;
+    return paths;
+}
+
+bool Taken(const std::string& path)
+{
+    std::error_code error;
+    return Claimed().count(path) || fs::exists(fs::symlink_status(path, error));
+}
+
+// `path` itself when it is free, else the first of "name (2).ext",
+// "name (3).ext", ... beside it that is.
+std::string FreePath(const std::string& path)
+{
+    if (!Taken(path)) return path;
+    const fs::path p(path);
+    const std::string stem = p.stem().string(), extension = p.extension().string();
+    for (int n = 2;; ++n) {
+        const std::string candidate = (p.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension)).string();
+        if (!Taken(candidate)) return candidate;
+    }
+}
+
 }  // namespace
 
 void TWebBrowserDownload::Follow(WebKitDownload* download, std::weak_ptr<StatusSink> status)
@@ -65,7 +93,7 @@ void TWebBrowserDownload::Report(const std::string& text) const
     if (auto sink = status_.lock(); sink && *sink) (*sink)(text);
 }
 
-std::string TWebBrowserDownload::AskWhereToSave(const std::string& name) const
+TWebBrowserDownload::Destination TWebBrowserDownload::AskWhereToSave(const std::string& name) const
 {
     std::string folder = DownloadFolder(), file = name;
     for (;;) {
@@ -85,9 +113,11 @@ std::string TWebBrowserDownload::AskWhereToSave(const std::string& name) const
             if (dialog.run() == Gtk::RESPONSE_ACCEPT) path = dialog.get_filename();
         }
         std::error_code error;
-        if (path.empty() || !fs::exists(path, error)) return path;
+        // What another download of ours is saving to is never asked about:
+        // it is kept whole, and this one goes beside it.
+        if (path.empty() || Claimed().count(path) || !fs::exists(path, error)) return {path, false};
         if (Application().Confirm("\"" + path + "\" は既に存在します。\n置き換えますか?", Application().Title))
-            return path;
+            return {path, true};
         // Not this file: ask again, where the user was.
         folder = fs::path(path).parent_path().string();
         file = fs::path(path).filename().string();
@@ -98,14 +128,20 @@ gboolean TWebBrowserDownload::DecideDestination(WebKitDownload* download, const 
 {
     auto* self = static_cast<TWebBrowserDownload*>(data);
     self->name_ = SafeFileName(suggested);
-    self->path_ = self->AskWhereToSave(self->name_);
-    if (self->path_.empty()) {
+    const Destination chosen = self->AskWhereToSave(self->name_);
+    if (chosen.path.empty()) {
         webkit_download_cancel(download);
         return TRUE;
     }
+    // A file replaces another only where the user said so. A file that came
+    // since the question, or another download's, keeps its name and this
+    // one is saved beside it: both stay whole.
+    self->path_ = chosen.replace && !Claimed().count(chosen.path) ? chosen.path : FreePath(chosen.path);
+    self->renamed_ = self->path_ != chosen.path;
+    self->name_ = fs::path(self->path_).filename().string();
+    Claimed().insert(self->path_);
+    webkit_download_set_allow_overwrite(download, self->path_ == chosen.path && chosen.replace);
     gchar* uri = g_filename_to_uri(self->path_.c_str(), nullptr, nullptr);
-    // The user has agreed to replace a file that is there.
-    webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, uri);
     g_free(uri);
     self->Report("ダウンロード中: " + self->name_);
@@ -131,6 +167,9 @@ void TWebBrowserDownload::Failed(WebKitDownload*, GError* error, gpointer data)
     self->failed_ = true;
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
         self->Report(self->name_.empty() ? "" : "ダウンロードを中止しました: " + self->name_);
+    else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION))
+        // Another program made a file of that name first: it stays whole.
+        self->Report("ダウンロードに失敗しました: " + self->path_ + " に保存できません (同じ名前のファイルがあります)");
     else
         self->Report("ダウンロードに失敗しました: " + self->name_ + " (" + error->message + ")");
 }
@@ -138,12 +177,15 @@ void TWebBrowserDownload::Failed(WebKitDownload*, GError* error, gpointer data)
 void TWebBrowserDownload::Finished(WebKitDownload*, gpointer data)
 {
     auto* self = static_cast<TWebBrowserDownload*>(data);
-    if (!self->failed_) self->Report("ダウンロードが完了しました: " + self->path_);
+    if (!self->failed_)
+        self->Report("ダウンロードが完了しました: " + self->path_ +
+                     (self->renamed_ ? " (同じ名前のファイルがあるため、この名前で保存しました)" : ""));
     self->End();
 }
 
 void TWebBrowserDownload::End()
 {
+    Claimed().erase(path_);
     // Not inside the engine's signal: the download goes once it has returned.
     Glib::signal_idle().connect_once([this] {
         auto& all = Downloads();

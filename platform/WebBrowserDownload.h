@@ -1,8 +1,11 @@
 #pragma once
 // One file the engine downloads for a page, as the Windows control did: it
-// asks where to save (starting in the user's download folder), never
-// replaces a file without asking, reports progress and the end in the
-// page's status line, and never opens or runs what it saved.
+// asks where to save (starting in the user's download folder), replaces a
+// file only when the user said so, reports progress and the end in the
+// page's status line, and never opens or runs what it saved. A file that
+// took the chosen name since the question (another download's, or another
+// program's) stays whole: the download is saved beside it under a free
+// name ("name (2).ext"), and the end's report says so.
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,8 +34,11 @@ public:
 
 private:
     void Report(const std::string& text) const;
-    // The path chosen for `name`, "" when the user cancels.
-    std::string AskWhereToSave(const std::string& name) const;
+    struct Destination {
+        std::string path;      // "" when the user cancels
+        bool replace = false;  // the user agreed to replace the file there
+    };
+    Destination AskWhereToSave(const std::string& name) const;
     void End();
 
     static gboolean DecideDestination(WebKitDownload*, const char* suggested, gpointer self);
@@ -46,5 +52,6 @@ private:
     std::string path_;  // where it goes
     int percent_ = -1;  // last reported
     bool failed_ = false;
+    bool renamed_ = false;  // saved beside a file that took the chosen name
     std::vector<SignalConnection> connections_;  // after download_: disconnected first
 };

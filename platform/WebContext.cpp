@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include <glib/gstdio.h>
@@ -94,13 +97,16 @@ void ServeLocal(WebKitURISchemeRequest* request, gpointer data)
 
 namespace {
 
-// The spare ready for the next view, and the spare a view has taken, kept
-// until that view's first load has finished so that its process does not
-// end before the view has a page in it. What is left of them at exit goes
-// with the process.
+// The spare ready for the next view; what is left of it at exit goes with
+// the process. A spare a view has taken is held by that view (kHeldSpareKey)
+// until its first page has come.
 WebKitWebView* g_spare = nullptr;
-WebKitWebView* g_taken = nullptr;
-guint g_spareIdle = 0;
+// What makes the next spare, when one is on its way.
+guint g_nextSpare = 0;
+constexpr char kHeldSpareKey[] = "vornix-held-spare";
+// A first load that shows nothing for this long (a javascript: address, a
+// server that keeps it waiting) lets the next spare come all the same.
+constexpr guint kNextSpareAtLatest = 1000;
 
 // Without a GPU, the engine's GL is the CPU's emulation of one: it costs
 // each web process some 55 MiB (140 against 84 MiB for a small page) and
@@ -137,12 +143,28 @@ void KeepOwnSettings(WebKitWebView* view)
     webkit_web_view_set_settings(view, own.get());
 }
 
-void ReleaseView(WebKitWebView*& view)
+void DropSpare(gpointer spare)
 {
-    if (!view) return;
-    gtk_widget_destroy(GTK_WIDGET(view));
-    g_object_unref(view);
-    view = nullptr;
+    gtk_widget_destroy(GTK_WIDGET(spare));
+    g_object_unref(spare);
+}
+
+// Makes the next spare after `delay` ms at the latest, or at idle when 0,
+// unless there is one.
+void MakeNextSpare(guint delay)
+{
+    if (g_spare) return;
+    if (g_nextSpare) {
+        if (delay) return;
+        g_source_remove(g_nextSpare);
+    }
+    const GSourceFunc make = [](gpointer) -> gboolean {
+        g_nextSpare = 0;
+        PrepareSpareWebView();
+        return G_SOURCE_REMOVE;
+    };
+    g_nextSpare = delay ? g_timeout_add_full(G_PRIORITY_LOW, delay, make, nullptr, nullptr)
+                        : g_idle_add_full(G_PRIORITY_LOW, make, nullptr, nullptr);
 }
 
 // Where a view stands with its first page.
@@ -191,46 +213,42 @@ void PaintUntilFirstPage(WebKitWebView* view)
     g_signal_connect(view, "load-changed", G_CALLBACK(FirstLoadChanged), nullptr);
 }
 
-// A view's first load has finished (or failed, or the view went first): the
-// spare it took, if it took one, goes, and the next is made when the
-// program is idle.
-void FirstLoadDone(bool tookSpare)
-{
-    if (tookSpare) ReleaseView(g_taken);
-    if (g_spare || g_spareIdle) return;
-    g_spareIdle = g_idle_add_full(G_PRIORITY_LOW, [](gpointer) -> gboolean {
-        g_spareIdle = 0;
-        PrepareSpareWebView();
-        return G_SOURCE_REMOVE;
-    }, nullptr, nullptr);
-}
-
-void FollowFirstLoad(WebKitWebView* view, bool tookSpare)
+// Follows a new view's first load. At its commit the page is in the view's
+// process, and the spare it took, if any, goes; so it does when the load
+// fails or becomes a download, which commit nothing. Once the load has
+// ended, or the view has gone, the next spare is made when the program is
+// idle.
+void FollowFirstLoad(WebKitWebView* view)
 {
     struct Watch {
         WebKitWebView* view;
-        bool tookSpare;
-        gulong handler = 0;
+        std::vector<gulong> handlers;
+        static void Release(WebKitWebView* view) { g_object_set_data(G_OBJECT(view), kHeldSpareKey, nullptr); }
         static void Done(Watch* watch)
         {
-            if (watch->handler) g_signal_handler_disconnect(watch->view, watch->handler);
+            for (gulong handler : watch->handlers) g_signal_handler_disconnect(watch->view, handler);
             g_object_weak_unref(G_OBJECT(watch->view), Gone, watch);
-            const bool tookSpare = watch->tookSpare;
+            Release(watch->view);
             delete watch;
-            FirstLoadDone(tookSpare);
+            MakeNextSpare(0);
         }
         static void Gone(gpointer data, GObject*)
         {
-            const bool tookSpare = static_cast<Watch*>(data)->tookSpare;
             delete static_cast<Watch*>(data);
-            FirstLoadDone(tookSpare);
+            MakeNextSpare(0);
         }
     };
-    auto* watch = new Watch{view, tookSpare};
+    auto* watch = new Watch{view, {}};
     g_object_weak_ref(G_OBJECT(view), Watch::Gone, watch);
-    watch->handler = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    watch->handlers.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_COMMITTED) Watch::Release(view);
         if (event == WEBKIT_LOAD_FINISHED) Watch::Done(static_cast<Watch*>(data));
-    }), watch);
+    }), watch));
+    // A failure, a download among them, is followed by the load's end.
+    watch->handlers.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent, const char*, GError*, gpointer) -> gboolean {
+        Watch::Release(view);
+        return FALSE;
+    }), watch));
 }
 
 }  // namespace
@@ -246,19 +264,19 @@ void PrepareSpareWebView()
 
 WebKitWebView* NewWebView()
 {
-    // One spare taken at a time: a second view related to it would share
-    // the first one's process.
-    const bool takeSpare = g_spare && !g_taken;
-    WebKitWebView* view = WEBKIT_WEB_VIEW(takeSpare ? webkit_web_view_new_with_related_view(g_spare)
-                                                    : webkit_web_view_new_with_context(SharedWebContext()));
-    if (takeSpare) {
-        std::swap(g_taken, g_spare);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_spare ? webkit_web_view_new_with_related_view(g_spare)
+                                                  : webkit_web_view_new_with_context(SharedWebContext()));
+    // Each view holds the spare it took, whatever the views before it still
+    // hold: the next view takes the next spare.
+    if (g_spare) {
+        g_object_set_data_full(G_OBJECT(view), kHeldSpareKey, std::exchange(g_spare, nullptr), DropSpare);
         KeepOwnSettings(view);
     }
     SetDrawing(view);
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
-    FollowFirstLoad(view, takeSpare);
+    FollowFirstLoad(view);
+    MakeNextSpare(kNextSpareAtLatest);
     return view;
 }
 
@@ -291,8 +309,30 @@ void ChooseEngineDrawing()
     if (!HasGpuRenderNode()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
+namespace {
+// Lower case, as the engine keeps schemes.
+std::set<std::string>& LocalSchemes()
+{
+    static std::set<std::string> schemes;
+    return schemes;
+}
+}  // namespace
+
+bool IsLocalSchemeURL(const std::string& url)
+{
+    char* scheme = g_uri_parse_scheme(url.c_str());
+    char* lower = scheme ? g_ascii_strdown(scheme, -1) : nullptr;
+    const bool local = lower && LocalSchemes().count(lower);
+    g_free(lower);
+    g_free(scheme);
+    return local;
+}
+
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)
 {
+    char* lower = g_ascii_strdown(scheme.c_str(), -1);
+    LocalSchemes().insert(lower);
+    g_free(lower);
     WebKitWebContext* context = SharedWebContext();
     webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context),
                                                          scheme.c_str());

@@ -17,10 +17,13 @@ WebKitWebContext* SharedWebContext();
 // a browser's first page. Starting a web process is most of a new tab's
 // wait, so one is kept ready: a spare view with its process started on an
 // empty page. A new view takes over the spare's process (it is made as
-// related to the spare, with a history and settings of its own); once its
-// first load has finished, the spare goes, and the process is the new
-// view's alone. Then, at idle, the next spare is made. Without a spare the
-// view starts a process of its own.
+// related to the spare, with a history and settings of its own) and holds
+// the spare until its first load commits, fails or becomes a download; then
+// the spare goes, and the process is the new view's alone. The next spare
+// is made at idle once that load has ended, or a second after the view was
+// made if it has not: a first load that never ends (a javascript: address,
+// a page that streams) keeps no later view from its spare. Without a spare
+// the view starts a process of its own.
 WebKitWebView* NewWebView();
 // Makes the spare now, unless there is one.
 void PrepareSpareWebView();
@@ -58,3 +61,5 @@ using LocalSchemeHandler = std::function<std::optional<LocalDocument>(const std:
 // local, as file: is: pages from the web can neither load, frame, fetch nor
 // navigate to it; its own pages may link to the web and to files.
 void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler);
+// Whether `url` is an address of a scheme registered by RegisterLocalScheme.
+bool IsLocalSchemeURL(const std::string& url);

@@ -17,7 +17,6 @@ for file in usr/bin/vornix usr/bin/vornix-options \
   usr/share/applications/vornix.desktop \
   usr/share/icons/hicolor/48x48/apps/vornix.png \
   usr/share/icons/hicolor/scalable/apps/vornix.svg \
-  usr/share/vornix/icons/vornix-32.bmp \
   usr/share/vornix/resources/default/theme.ini \
   usr/share/vornix/resources/default/Toolbar/ToolBar.bmp \
   usr/share/vornix/resources/Daylight/theme.ini \

@@ -15,7 +15,6 @@ void ProgramStart::SetUp()
 {
     BrowsingTest::SetUp();
     if (IsSkipped()) return;
-    fs::copy(SourceDir() / "icons", fs::current_path() / "icons", fs::copy_options::recursive);
     auto local = TWebBrowser::NavigationFilter;
     TWebBrowser::NavigationFilter = [this, local](const std::string& url) {
         navigations.push_back(url);

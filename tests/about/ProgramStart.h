@@ -1,8 +1,8 @@
 #pragma once
 // The program's windows opened as its start opens them (main window, then
-// the about box, whose creation opens the first tab), in a sandbox with the
-// bundled icons, where the start page's own scheme may load besides
-// 127.0.0.1.
+// the about box, whose creation opens the first tab), in a sandbox that
+// holds only the theme (the program's icons are compiled in), where the
+// start page's own scheme may load besides 127.0.0.1.
 #include <string>
 #include <vector>
 

@@ -15,6 +15,8 @@
 #include "platform/Registry.h"
 #include "support/HttpServer.h"
 #include "platform/Application.h"
+#include "support/TreeRows.h"
+#include "support/WindowsFavorites.h"
 #include "support/RealInput.h"
 #include "support/WebProcesses.h"
 #include "support/WaitUntil.h"
@@ -317,6 +319,80 @@ TEST_F(StartPage, PagesFromTheWebCanNeitherFrameFetchNorOpenIt)
             EXPECT_EQ(view->WebBrowser1.LocationURL(), server.Url(c.expected));
         }
     }
+}
+
+// What the page's list shows: "name -> link" for pages that link, one a
+// line.
+const char* kListedLinks = R"(
+    Array.from(document.querySelectorAll('#favorites li.page > a')).map(a => a.textContent + ' -> ' + a.href).join('\n'))";
+
+TEST_F(StartPage, ListsFavoritesFromJapaneseWindowsByNameAndOpensTheirPages)
+{
+    HttpServer windows(WindowsFavoritePages());
+    WriteWindowsFavorites(DefaultFavoritesDir(), windows.Url(""));
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    std::string expected;
+    for (const WindowsFavorite& f : WindowsFavorites())
+        expected += (expected.empty() ? "" : "\n") + f.shown + " -> " + windows.Url(f.path);
+    EXPECT_EQ(RunScript(view->WebBrowser1.Application(), kListedLinks), expected);
+
+    for (std::size_t i = 0; i < WindowsFavorites().size(); ++i) {
+        const WindowsFavorite& f = WindowsFavorites()[i];
+        SCOPED_TRACE(f.shown);
+        if (i > 0) {
+            view->WebBrowser1.GoBack();
+            ASSERT_TRUE(WaitPage(view, kMakerSiteURL, "Vornix スタートページ"));
+        }
+        RunScript(view->WebBrowser1.Application(),
+                  "document.querySelectorAll('#favorites li.page > a')[" + std::to_string(i) + "].click(); 'ok'");
+        EXPECT_TRUE(WaitPage(view, windows.Url(f.path), f.title)) << view->WebBrowser1.LocationURL();
+    }
+}
+
+// The list follows the Favorites folder where the page stands, keeping
+// what the user typed and where the page is scrolled.
+TEST_F(StartPage, FollowsTheFolderKeepingItsSearchTextAndScrollPlace)
+{
+    const fs::path favorites = DefaultFavoritesDir();
+    for (int i = 0; i < 80; ++i) WriteShortcut(favorites / ("p" + std::to_string(100 + i) + ".url"), "http://p/");
+    TMainForm& main = Start();
+    WebKitWebView* page = main.ViewList[0]->WebBrowser1.Application();
+    ASSERT_EQ(RunScript(page, "document.querySelector('input[name=q]').value = '途中'; scrollTo(0, 300); "
+                              "String(scrollY)"),
+              "300");
+
+    WriteShortcut(favorites / "p150.url", "http://changed/");
+    WriteShortcut(favorites / "new.url", "http://new/");
+    std::filesystem::remove(favorites / "p101.url");
+    const std::string changed = "Array.from(document.querySelectorAll('#favorites a')).map(a => a.textContent + "
+                                "'=' + a.getAttribute('href')).join(' ')";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string list = RunScript(page, changed);
+            return list.find("new=http://new/") != std::string::npos &&
+                   list.find("p150=http://changed/") != std::string::npos && list.find("p101=") == std::string::npos;
+        },
+        1000))
+        << RunScript(page, changed);
+    EXPECT_EQ(RunScript(page, "document.querySelector('input[name=q]').value + ' ' + scrollY"), "途中 300");
+    EXPECT_EQ(main.ViewList[0]->WebBrowser1.LocationURL(), kMakerSiteURL);
+}
+
+// A bookmarklet runs in a page the user opened, never in the program's own.
+TEST_F(StartPage, NoBookmarkletRunsInIt)
+{
+    WriteShortcut(fs::path(DefaultFavoritesDir()) / "Evil.url", "javascript:document.title='owned'");
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    main.TreeView1->Items().Top(0)->Expand();
+    Pump(100);
+    const TPoint at = RowPoint(*main.TreeView1, main.TreeView1->Items().Top(0)->Item(0));
+    DoubleClickAt(*main.TreeView1, at.X, at.Y);
+    EXPECT_TRUE(WaitUntil([&] { return !messages.empty(); }, kPageTimeout));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "document.title"), "Vornix スタートページ");
+    EXPECT_EQ(main.TabCount, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@
 #include "support/Bmp.h"
 #include "support/MainWindow.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/TabLook.h"
 #include "support/WaitUntil.h"
 #include "support/WindowManager.h"
@@ -446,3 +448,32 @@ TEST_F(ThemeSwitch, SakuraRoundsTheWindowsCornersWideEnoughToSee)
     for (const Corner& c : corners) EXPECT_TRUE(inShape(c)) << c.x << ',' << c.y;
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
+
+// Sakura chosen at run time under a window manager, after another keyed
+// theme: the screen shows no pixel of the colour key, nor one near it, at
+// any of the window's four corners.
+TEST_F(ThemeSwitch, SakuraChosenAtRunTimeShowsNoKeyColourAtItsCorners)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    for (const char* theme : {"Daylight", "Sakura"}) InstallBundledTheme(theme, theme);
+    TMainForm& f = OpenShown();
+    constexpr int kCorner = 24;
+    const auto keyedPixels = [&] {
+        int n = 0;
+        for (const TRect& corner : {TRect{0, 0, kCorner, kCorner}, TRect{f.Width() - kCorner, 0, f.Width(), kCorner},
+                                    TRect{0, f.Height() - kCorner, kCorner, f.Height()},
+                                    TRect{f.Width() - kCorner, f.Height() - kCorner, f.Width(), f.Height()}})
+            for (const auto& [color, count] : ScreenColors(f, corner))
+                if (GetRValue(color) >= 215 && GetGValue(color) <= 40 && GetBValue(color) >= 215) n += count;
+        return n;
+    };
+    for (const char* theme : {"Daylight", "Sakura", "Daylight", "Sakura"}) {
+        ASSERT_TRUE(ChooseCommand({"テーマ(&T)", theme}));
+        ASSERT_TRUE(WaitUntil([&] { return f.ThemeDir == std::string("resources/") + theme; }, 2000));
+        MovePointer(0, 0);
+        EXPECT_TRUE(WaitUntil([&] { return keyedPixels() == 0; }, 3000)) << f.ThemeDir << ": " << keyedPixels();
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+

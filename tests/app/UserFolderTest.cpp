@@ -11,12 +11,11 @@ namespace {
 
 using namespace test;
 
-// An install: <prefix>/bin/vornix and <prefix>/share/vornix/{resources/<themes>,icons}.
+// An install: <prefix>/bin/vornix and <prefix>/share/vornix/resources/<themes>.
 fs::path MakeInstall(const fs::path& prefix, std::initializer_list<const char*> themes)
 {
     WriteFile(prefix / "bin/vornix", "");
     for (const char* theme : themes) WriteFile(prefix / "share/vornix/resources" / theme / "theme.ini", "");
-    WriteFile(prefix / "share/vornix/icons/vornix-16.png", "");
     return prefix / "share/vornix";
 }
 
@@ -46,7 +45,8 @@ TEST(PrepareUserFolder, LinksInstalledThemesBesideTheUsersOwn)
 
     EXPECT_TRUE(fs::is_symlink(user / "resources/default"));
     EXPECT_EQ(fs::read_symlink(user / "resources/default"), data / "resources/default");
-    EXPECT_TRUE(fs::is_symlink(user / "icons"));
+    // The program's icons are compiled in: nothing else is linked.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(user / "icons")));
     EXPECT_EQ(ReadFile(user / "resources/Mine/theme.ini"), "mine");
     EXPECT_FALSE(fs::is_symlink(user / "resources/Sakura"));
     EXPECT_EQ(ReadFile(user / "resources/Sakura/theme.ini"), "my sakura");
@@ -60,7 +60,11 @@ TEST(PrepareUserFolder, FollowsTheInstallAcrossUpdatesAndMoves)
     TempDir dir;
     const fs::path user = dir.Path() / "user";
     const fs::path old = MakeInstall(dir.Path() / "old", {"default", "Retired"});
+    // An earlier version linked its icons folder, which no install has now.
+    fs::create_directories(user);
+    fs::create_directory_symlink(old / "icons", user / "icons");
     PrepareUserFolder(old, user);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(user / "icons")));
     ASSERT_TRUE(fs::is_symlink(user / "resources/Retired"));
 
     // An update drops a theme: its link would list a theme that cannot load.
@@ -72,7 +76,6 @@ TEST(PrepareUserFolder, FollowsTheInstallAcrossUpdatesAndMoves)
     const fs::path moved = MakeInstall(dir.Path() / "new", {"default"});
     PrepareUserFolder(moved, user);
     EXPECT_EQ(fs::read_symlink(user / "resources/default"), moved / "resources/default");
-    EXPECT_EQ(fs::read_symlink(user / "icons"), moved / "icons");
 }
 
 TEST(PrepareUserFolder, FailsLoudlyWhereTheFolderCannotBeMade)

@@ -3,7 +3,10 @@
 // before the next start shows the window; values that are missing, bad or
 // off every monitor give a window the user can reach.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,39 @@
 using namespace test;
 
 namespace {
+
+// Counts the files renamed into a folder under a name, while it lives.
+class RenameCounter {
+public:
+    RenameCounter(const fs::path& folder, std::string name)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name))
+    {
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    }
+    ~RenameCounter()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    RenameCounter(const RenameCounter&) = delete;
+    RenameCounter& operator=(const RenameCounter&) = delete;
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd_, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len && name_ == event->name) ++count_;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return count_;
+    }
+
+private:
+    int fd_;
+    std::string name_;
+    int count_ = 0;
+};
 
 const ScreenGeometry kFirstStart{180, 131, 872, 768};
 constexpr int kFirstPanelWidth = 145;
@@ -216,3 +252,38 @@ TEST_F(WindowPlace, ClosingWritesItsOwnSectionAndLeavesTheThemeAndOtherLinesAlon
     EXPECT_EQ(ReadFile("setting.ini"), "; the user's note\r\n[Theme]\r\nDir=default\r\n[Window]\r\nLeft=250\r\n"
                                        "Top=120\r\nWidth=700\r\nHeight=600\r\nMaximized=0\r\nPanelWidth=180\r\n");
 }
+
+// Closing saves the theme and the window's place in one save of the file:
+// it is replaced once, and a save that fails part way leaves the old file
+// whole, never some values new and the others old.
+TEST_F(WindowPlace, ClosingSavesTheFileOnceAndWhole)
+{
+    const std::string old = "[Theme]\r\nDir=default\r\n[Window]\r\nLeft=1\r\nTop=2\r\nWidth=800\r\n"
+                            "Height=600\r\nMaximized=0\r\nPanelWidth=145\r\n";
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the disk takes only a little more" : "the disk takes it");
+        WriteFile("setting.ini", old);
+        messages.clear();
+        TMainForm& f = *Open();
+        f.SetBounds(250, 120, 700, 600);
+        RenameCounter renames(fs::current_path(), "setting.ini");
+        {
+            // Room for the first new value written alone, not for all.
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fails) limit = std::make_unique<FileSizeLimit>(old.size() + 2);
+            f.Close();
+        }
+        if (fails) {
+            EXPECT_EQ(ReadFile("setting.ini"), old);
+            EXPECT_EQ(renames.Count(), 0);
+            EXPECT_EQ(messages, std::vector<std::string>{"./setting.ini に書き込めません"});
+        } else {
+            EXPECT_EQ(ReadFile("setting.ini"), "[Theme]\r\nDir=default\r\n[Window]\r\nLeft=250\r\nTop=120\r\n"
+                                               "Width=700\r\nHeight=600\r\nMaximized=0\r\nPanelWidth=145\r\n");
+            EXPECT_EQ(renames.Count(), 1);
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        }
+        Close();
+    }
+}
+

@@ -15,6 +15,7 @@
 #include "platform/ViewContainer.h"
 #include "support/Bmp.h"
 #include "support/HttpServer.h"
+#include "support/PageInputFixture.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
 
@@ -23,6 +24,7 @@ using namespace test;
 namespace {
 
 class TabList : public BrowsingTest {};
+class TabListByKeys : public PageInput {};
 
 // What a damaged tab bitmap does to whoever paints from it.
 struct Damage {
@@ -294,6 +296,60 @@ TEST_F(TabList, ClosingTheActiveTabActivatesTheOneActiveBeforeItOnceIdle)
         EXPECT_EQ(LookOf(*TabOf(view)), kUnselectedLook);
     }
     ExpectInvariants(*form, {v[1], v[2], v[3]});
+}
+
+// Two Ctrl+W that arrive together (a key macro, a remote desktop, a busy
+// loop) are handled in one turn of the loop, before the first closed view
+// is gone: the second closes the tab that became active after the first,
+// the list holds, and the next tab opens at its right place.
+TEST_F(TabListByKeys, TwoCtrlWHandledInOneTurnCloseTwoTabs)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    for (const int n : {2, 3}) {
+        SCOPED_TRACE(std::to_string(n) + " tabs");
+        Close();
+        OpenForm(true);
+        for (int i = 0; i < n; ++i) NewBlankTab();
+        const std::vector<TIEWindow*> v = Views();
+        // Activated in the order 0, 1, 2 by creation, then 0, then the last:
+        // the tab active before the last is the first, not its neighbour.
+        Click(*TabOf(v[0]), 20, 10);
+        Click(*TabOf(v[n - 1]), 20, 10);
+        ASSERT_EQ(form->ActiveView(), v[n - 1]);
+        FocusBox(*form->Addressbar);
+
+        PressKeys("ctrl+w ctrl+w");
+        ASSERT_TRUE(WaitIdle());
+        const std::vector<TIEWindow*> left = n == 3 ? std::vector<TIEWindow*>{v[1]} : std::vector<TIEWindow*>{};
+        ExpectInvariants(*form, left);
+        EXPECT_EQ(form->ActiveView(), n == 3 ? v[1] : nullptr);
+
+        PressKeys("ctrl+t");
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(form->TabCount, n - 1);
+        std::vector<TIEWindow*> now = left;
+        now.push_back(form->ViewList[n - 2]);
+        ExpectInvariants(*form, now);
+        EXPECT_EQ(form->ActiveView(), now.back());
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    }
+}
+
+// A close of a tab that is closing already, or no longer listed, changes
+// nothing: not the count, not the other tabs.
+TEST_F(TabList, ClosingATabTwiceClosesItOnce)
+{
+    OpenForm(true);
+    for (int i = 0; i < 3; ++i) NewBlankTab();
+    const std::vector<TIEWindow*> v = Views();
+    TTab* middle = TabOf(v[1]);
+    middle->CloseTab();
+    middle->CloseTab();
+    EXPECT_EQ(form->TabCount, 2);
+    EXPECT_EQ(v[2]->TabIndex, 1);
+    ASSERT_TRUE(WaitIdle());
+    ExpectInvariants(*form, {v[0], v[2]});
+    EXPECT_EQ(form->ActiveView(), v[2]);
 }
 
 TEST_F(TabList, ClosingAnotherTabLeavesTheActiveOneAsItWas)

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sstream>
@@ -57,8 +58,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 // Runs `argv` to its end and returns what it printed; `status` gets its
 // exit code (-1 when it did not start or did not exit).
-std::string Capture(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
-                    int& status)
+std::string CaptureIn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
+                      int& status)
 {
     int pipe_[2];
     status = -1;
@@ -108,9 +109,10 @@ long CardinalProperty(Window window, const char* name)
 
 // Searches the root's children and their children (a reparenting window
 // manager puts a frame between).
-Window FindWindow(pid_t pid, int minWidth, int minHeight)
+std::vector<Window> FindWindows(pid_t pid, int minWidth, int minHeight)
 {
     Display* dpy = XDisplay();
+    std::vector<Window> found;
     std::vector<Window> pending{DefaultRootWindow(dpy)};
     for (int level = 0; level < 3 && !pending.empty(); ++level) {
         std::vector<Window> next;
@@ -122,39 +124,30 @@ Window FindWindow(pid_t pid, int minWidth, int minHeight)
                 XWindowAttributes attributes{};
                 if (CardinalProperty(children[i], "_NET_WM_PID") == pid &&
                     XGetWindowAttributes(dpy, children[i], &attributes) && attributes.map_state == IsViewable &&
-                    attributes.width >= minWidth && attributes.height >= minHeight) {
-                    const Window found = children[i];
-                    XFree(children);
-                    return found;
-                }
-                next.push_back(children[i]);
+                    attributes.width >= minWidth && attributes.height >= minHeight)
+                    found.push_back(children[i]);
+                else
+                    next.push_back(children[i]);
             }
             if (children) XFree(children);
         }
         pending.swap(next);
     }
-    return 0;
+    return found;
 }
 
 }  // namespace
 
-InstalledProgram::InstalledProgram()
+ProgramSandbox::ProgramSandbox()
 {
-    int status = -1;
-    const std::string log = Capture({VORNIX_CMAKE, "--install", VORNIX_BINARY_DIR, "--prefix", Prefix().string()},
-                                    Environment(), work_.Path(), status);
-    if (status != 0) {
-        failure_ = "cmake --install failed: " + log;
-        return;
-    }
     int pipe_[2];
     if (pipe(pipe_) != 0) {
         failure_ = "no pipe";
         return;
     }
     fcntl(pipe_[0], F_SETFD, FD_CLOEXEC);
-    busPid_ = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, Environment(), work_.Path(),
-                    pipe_[1], -1);
+    busPid_ = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, ProgramSandbox::Environment(),
+                    work_.Path(), pipe_[1], -1);
     close(pipe_[1]);
     char c;
     while (busPid_ > 0 && read(pipe_[0], &c, 1) == 1 && c != '\n') bus_ += c;
@@ -162,62 +155,88 @@ InstalledProgram::InstalledProgram()
     if (bus_.empty()) failure_ = "no session bus (dbus-daemon)";
 }
 
-InstalledProgram::~InstalledProgram()
+ProgramSandbox::~ProgramSandbox()
 {
-    for (pid_t pid : started_) Stop(pid);
+    for (pid_t pid : running_) Stop(pid);
     Stop(busPid_);
 }
 
-std::vector<std::string> InstalledProgram::Environment() const
+std::vector<std::string> ProgramSandbox::Environment() const
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (Inherited(*e)) env.emplace_back(*e);
     env.push_back("HOME=" + Home().string());
-    // The desktop finds the installed entry and program as a user's would.
-    env.push_back("XDG_DATA_DIRS=" + (Prefix() / "share").string() + ":/usr/local/share:/usr/share");
-    env.push_back("PATH=" + (Prefix() / "bin").string() + ":/usr/local/bin:/usr/bin:/bin");
+    env.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
     if (!bus_.empty()) env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_);
     return env;
 }
 
-pid_t InstalledProgram::Start(const std::string& program, const std::vector<std::string>& args)
+std::string ProgramSandbox::Capture(const std::vector<std::string>& argv, int& status) const
 {
-    // A bare name is the installed program's, as the PATH of the child
-    // finds it (the lookup searches the test's own PATH).
-    const fs::path installed = Prefix() / "bin" / program;
-    std::vector<std::string> argv{program.find('/') == std::string::npos && fs::exists(installed) ? installed.string() : program};
+    return CaptureIn(argv, Environment(), work_.Path(), status);
+}
+
+pid_t ProgramSandbox::Start(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    const int err = open((work_.Path() / ("stderr-" + std::to_string(started_.size()))).c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const pid_t pid = Spawn(argv, Environment(), work_.Path(), -1, err);
+    const std::string n = std::to_string(started_.size());
+    const auto file = [&](const char* name) {
+        return open((work_.Path() / (name + n)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    };
+    const int out = file("stdout-"), err = file("stderr-");
+    std::vector<std::string> env = Environment();
+    // The lookup of a bare name searches the child's PATH, not the test's.
+    for (const std::string& entry : env) {
+        if (entry.rfind("PATH=", 0) != 0 || program.find('/') != std::string::npos) continue;
+        std::stringstream folders(entry.substr(5));
+        for (std::string folder; std::getline(folders, folder, ':');)
+            if (access((fs::path(folder) / program).c_str(), X_OK) == 0) {
+                argv[0] = (fs::path(folder) / program).string();
+                break;
+            }
+    }
+    const pid_t pid = Spawn(argv, env, work_.Path(), out, err);
+    if (out != -1) close(out);
     if (err != -1) close(err);
-    if (pid > 0) started_.push_back(pid);
+    started_.push_back(pid);
+    if (pid > 0) running_.push_back(pid);
     return pid;
 }
 
-ProgramEnd InstalledProgram::Run(const std::string& program, const std::vector<std::string>& args, int ms)
+ProgramEnd ProgramSandbox::WaitForEnd(pid_t pid, int ms)
 {
-    const size_t index = started_.size();
-    const pid_t pid = Start(program, args);
     ProgramEnd end;
     int raw = 0;
     if (pid > 0 && WaitUntil([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, ms)) {
-        started_.erase(started_.begin() + index);
+        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
         end.exitCode = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     }
-    end.errors = ReadFile(work_.Path() / ("stderr-" + std::to_string(index)));
+    const auto index = std::to_string(std::find(started_.begin(), started_.end(), pid) - started_.begin());
+    end.output = ReadFile(work_.Path() / ("stdout-" + index));
+    end.errors = ReadFile(work_.Path() / ("stderr-" + index));
     return end;
 }
 
-bool InstalledProgram::Ended(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
+ProgramEnd ProgramSandbox::Run(const std::string& program, const std::vector<std::string>& args, int ms)
+{
+    return WaitForEnd(Start(program, args), ms);
+}
 
-std::vector<std::string> InstalledProgram::AccessibleTree(pid_t pid, bool showingOnly)
+bool ProgramSandbox::Ended(pid_t pid)
+{
+    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
+    running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+    return true;
+}
+
+std::vector<std::string> ProgramSandbox::AccessibleTree(pid_t pid, bool showingOnly)
 {
     int status = -1;
     std::vector<std::string> argv{kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(), std::to_string(pid)};
     if (showingOnly) argv.push_back("--showing");
-    std::istringstream text(Capture(argv, Environment(), work_.Path(), status));
+    std::istringstream text(Capture(argv, status));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) {
         // Without the depth: "role<TAB>name".
@@ -227,19 +246,61 @@ std::vector<std::string> InstalledProgram::AccessibleTree(pid_t pid, bool showin
     return lines;
 }
 
-bool InstalledProgram::ActivateAccessible(pid_t pid, const std::string& name)
+Lines ProgramSandbox::WaitForAccessible(pid_t pid, const std::function<bool(const Lines& tree)>& wanted,
+                                        bool showingOnly)
+{
+    Lines tree;
+    WaitUntil([&] { return wanted(tree = AccessibleTree(pid, showingOnly)); }, 60000);
+    return tree;
+}
+
+bool ProgramSandbox::ActivateAccessible(pid_t pid, const std::string& name)
 {
     int status = -1;
     Capture({kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(), std::to_string(pid), "--click", name},
-            Environment(), work_.Path(), status);
+            status);
     return status == 0;
+}
+
+InstalledProgram::InstalledProgram()
+{
+    if (!Ready()) return;
+    int status = -1;
+    const std::string log = Capture({VORNIX_CMAKE, "--install", VORNIX_BINARY_DIR, "--prefix", Prefix().string()}, status);
+    if (status != 0) failure_ = "cmake --install failed: " + log;
+}
+
+std::vector<std::string> InstalledProgram::Environment() const
+{
+    std::vector<std::string> env = ProgramSandbox::Environment();
+    // The desktop finds the installed entry and program as a user's would.
+    for (std::string& entry : env)
+        if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + (Prefix() / "bin").string() + ":/usr/local/bin:/usr/bin:/bin";
+    env.push_back("XDG_DATA_DIRS=" + (Prefix() / "share").string() + ":/usr/local/share:/usr/share");
+    return env;
 }
 
 unsigned long WaitForWindowOf(pid_t pid, int minWidth, int minHeight)
 {
-    Window found = 0;
-    WaitUntil([&] { return (found = FindWindow(pid, minWidth, minHeight)) != 0; }, 60000);
-    return found;
+    std::vector<Window> found;
+    WaitUntil([&] { return !(found = FindWindows(pid, minWidth, minHeight)).empty(); }, 60000);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<unsigned long> WindowsOf(pid_t pid)
+{
+    const std::vector<Window> found = FindWindows(pid, 1, 1);
+    return {found.begin(), found.end()};
+}
+
+bool Contains(const Lines& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+long CountOf(const Lines& lines, const std::string& prefix)
+{
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
 WindowPixels CaptureWindow(unsigned long window)

@@ -44,16 +44,6 @@ bool ShowsToolBar(const WindowPixels& shot, const fs::path& bitmap)
     return tried > 0 && matched * 10 >= tried * 9;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-long CountOf(const std::vector<std::string>& lines, const std::string& prefix)
-{
-    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-}
-
 class InstalledProgramTest : public testing::Test {
 protected:
     void SetUp() override
@@ -66,9 +56,7 @@ protected:
     // with `showingOnly`) holds `line`; the last tree.
     std::vector<std::string> WaitForAccessible(pid_t pid, const std::string& line, bool showingOnly = false)
     {
-        std::vector<std::string> tree;
-        WaitUntil([&] { return Contains(tree = program.AccessibleTree(pid, showingOnly), line); }, kWait);
-        return tree;
+        return program.WaitForAccessible(pid, [&](const Lines& tree) { return Contains(tree, line); }, showingOnly);
     }
 
     InstalledProgram program;
@@ -142,6 +130,38 @@ TEST_F(InstalledProgramTest, OpensItsAddressesAndTakesThoseOfASecondStart)
     EXPECT_TRUE(Contains(tree, "page tab\tページ二"));
     EXPECT_EQ(CountOf(tree, "page tab\t"), 3);
     EXPECT_EQ(server.Hits("/two"), 1);
+    EXPECT_FALSE(program.Ended(pid));
+}
+
+// A second start hands its addresses over as they are: a file's query and
+// fragment arrive whole. What arrives passes the command line's own check:
+// an address it refuses, sent over the bus by any program, opens nothing.
+TEST_F(InstalledProgramTest, HandsItsAddressesOverWholeAndTheRunningProgramChecksThem)
+{
+    HttpServer server({{"/one", HttpResponse::Html("<title>ページ一</title>1")}});
+    WriteFile(program.Home() / "a.html", "<title>a</title><script>document.title = location.search + location.hash</script>");
+    const pid_t pid = program.Start(vornix, {server.Url("/one")});
+    ASSERT_NE(WaitForWindowOf(pid), 0u);
+    ASSERT_TRUE(Contains(WaitForAccessible(pid, "page tab\tページ一"), "page tab\tページ一"));
+
+    // What the command line refuses is refused before it is sent...
+    const ProgramEnd refused = program.Run(vornix, {"data:text/html,<title>DATA</title>"});
+    EXPECT_EQ(refused.exitCode, 2) << refused.errors;
+    // ...and, sent by another program, on receipt; the rest of the call opens.
+    const std::string file = "file://" + (program.Home() / "a.html").string() + "?x=1#s";
+    const ProgramEnd sent = program.Run(
+        "gdbus", {"call", "--session", "--dest", "io.github.vornix.Vornix", "--object-path", "/io/github/vornix/Vornix",
+                  "--method", "org.gtk.Actions.Activate", "open-urls",
+                  "[<['data:text/html,<title>DATA</title>', 'file://otherhost" + (program.Home() / "a.html").string() +
+                      "', 'javascript:document.title=1']>]",
+                  "@a{sv} {}"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.errors;
+    const ProgramEnd second = program.Run(vornix, {file});
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+
+    const auto tree = WaitForAccessible(pid, "page tab\t?x=1#s");
+    EXPECT_TRUE(Contains(tree, "page tab\t?x=1#s"));
+    EXPECT_EQ(CountOf(tree, "page tab\t"), 2);
     EXPECT_FALSE(program.Ended(pid));
 }
 

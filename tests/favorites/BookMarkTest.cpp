@@ -5,10 +5,13 @@
 // round, and closing with "×".
 #include <gtest/gtest.h>
 
+#include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/treeview.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "support/WaitUntil.h"
 #include "support/Widgets.h"
 #include "support/WindowManager.h"
+#include "support/WindowsFavorites.h"
 
 using namespace test;
 
@@ -109,6 +113,22 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return dlg->AlphaBlendValue() == TBookmarkDlg::kShownAlpha; }, kPageTimeout));
     }
     TTreeNode* Node(const std::string& text) { return Find(*dlg->TreeView1, text); }
+    // Runs the menu item with the shell's dialogs answered by `steps`, one
+    // for each dialog's title; a dialog without a step is a failure.
+    void script(TMenuItem* item, std::map<std::string, std::function<void(Gtk::Dialog&)>> steps)
+    {
+        TShellUIHelper::DialogHook = [&](Gtk::Dialog& dialog) {
+            const auto step = steps.find(dialog.get_title());
+            if (step == steps.end()) {
+                ADD_FAILURE() << "unexpected dialog " << dialog.get_title();
+                dialog.response(Gtk::RESPONSE_CANCEL);
+                return;
+            }
+            step->second(dialog);
+        };
+        item->Widget().activate();
+        TShellUIHelper::DialogHook = nullptr;
+    }
 
     TPoint RowPoint(const TTreeNode* node) { return test::RowPoint(*dlg->TreeView1, node); }
 
@@ -310,48 +330,101 @@ TEST_F(BookmarkWindow, CreatedHiddenWithItsOwnTreeAndItsLayout)
     EXPECT_EQ(dlg->Label1->Widget().get_tooltip_text(), "閉じる");
 }
 
-TEST_F(BookmarkWindow, ShowAfterAnAddReadsTheTreeOnceAndOtherwiseKeepsIt)
+// Selects `text` in the organise dialog's tree.
+void SelectFolderRow(Gtk::Dialog& dialog, const std::string& text)
+{
+    Gtk::TreeView* tree = Named<Gtk::TreeView>(dialog, "folders");
+    ASSERT_TRUE(tree);
+    tree->get_model()->foreach_iter([&](const Gtk::TreeModel::iterator& it) {
+        Glib::ustring shown;
+        it->get_value(0, shown);
+        if (shown.raw() != text) return false;
+        tree->get_selection()->select(it);
+        return true;
+    });
+}
+
+// Both trees follow the folder within a second of a change, whoever makes
+// it, and keep their open folders and selection; the hidden window's too.
+TEST_F(BookmarkWindow, BothTreesFollowTheFolderKeepingOpenFoldersAndSelection)
 {
     OpenWindows(true);
     ShowFromMenu();
-    EXPECT_TRUE(form->D1->Checked());
-    EXPECT_TRUE(dlg->Window().get_visible());
-    Node("お気に入り")->Expand();
-    Node("Links")->Expand();
-    dlg->TreeView1->SetSelected(Node("inner"));
-    const std::string kept = Dump(*dlg->TreeView1);
+    TTreeView* trees[] = {form->TreeView1, dlg->TreeView1};
+    for (TTreeView* tree : trees) tree->SetSelected(Find(*tree, "inner"));
+    const auto expect = [&](const std::string& shown) {
+        for (TTreeView* tree : trees) {
+            EXPECT_EQ(Dump(*tree), shown) << tree->Name();
+            EXPECT_EQ(tree->Selected(), Find(*tree, "inner")) << tree->Name();
+        }
+    };
+    const auto showsEverywhere = [&](const std::string& text) {
+        return WaitUntil(
+            [&] {
+                for (TTreeView* tree : trees)
+                    if (Dump(*tree).find(text) == std::string::npos) return false;
+                return true;
+            },
+            1000);
+    };
 
-    // Hidden and shown again, with a new file in the folder but no add: the
-    // tree is as it was, its folders open and its selection kept.
+    // Another program writes a shortcut.
+    WriteFile(Fav() / "Links" / "created.url", Shortcut(server.Url("/c")));
+    EXPECT_TRUE(showsEverywhere("    created\n"));
+    expect("お気に入り (expanded)\n  a\n  empty\n  Links (expanded)\n    created\n    inner\n");
+
+    // The organise dialog renames one: the trees follow while it is open.
+    script(form->N27, {{"お気に入りの整理", [&](Gtk::Dialog& dialog) {
+                            SelectFolderRow(dialog, "a");
+                            Named<Gtk::Button>(dialog, "rename")->clicked();
+                            EXPECT_TRUE(showsEverywhere("  renamed\n"));
+                            dialog.response(Gtk::RESPONSE_CLOSE);
+                        }},
+                       {"名前の変更", [](Gtk::Dialog& dialog) {
+                            Named<Gtk::Entry>(dialog, "name")->set_text("renamed");
+                            dialog.response(Gtk::RESPONSE_OK);
+                        }}});
+    expect("お気に入り (expanded)\n  empty\n  Links (expanded)\n    created\n    inner\n  renamed\n");
+    EXPECT_EQ(Find(*dlg->TreeView1, "renamed")->Data().value_or(""), server.Url("/a"));
+
+    // Hidden, the window follows too; an add has its next show read the
+    // folder once more, which changes nothing then.
     form->D1->Widget().activate();
-    EXPECT_FALSE(form->D1->Checked());
-    EXPECT_FALSE(dlg->Window().get_visible());
-    WriteFile(Fav() / "b.url", Shortcut(server.Url("/b")));
-    ShowFromMenu();
-    EXPECT_EQ(Dump(*dlg->TreeView1), kept);
-    EXPECT_EQ(dlg->TreeView1->Selected(), Node("inner"));
-
-    // A real add: the next show reads the folder again, once.
+    ASSERT_FALSE(dlg->Window().get_visible());
+    fs::remove(Fav() / "empty.url");
+    EXPECT_TRUE(WaitUntil([&] { return Dump(*dlg->TreeView1).find("empty") == std::string::npos; }, 1000));
     TIEWindow* view = NewTab(server.Url("/a"));
     ASSERT_TRUE(WaitPage(view, server.Url("/a"), "Page A"));
-    TShellUIHelper::DialogHook = [](Gtk::Dialog& dialog) {
-        Named<Gtk::Entry>(dialog, "name")->set_text("Added");
-        dialog.response(Gtk::RESPONSE_OK);
-    };
-    form->N26->Widget().activate();
+    script(form->N26, {{"お気に入りの追加", [](Gtk::Dialog& dialog) {
+                            Named<Gtk::Entry>(dialog, "name")->set_text("Added");
+                            dialog.response(Gtk::RESPONSE_OK);
+                        }}});
     ASSERT_TRUE(form->FavoritesChanged);
-    EXPECT_EQ(Dump(*dlg->TreeView1), kept) << "the shown window waits for its next show";
-    form->D1->Widget().activate();
+    const std::string added = "お気に入り (expanded)\n  Added\n  Links (expanded)\n    created\n    inner\n  renamed\n";
+    expect(added);
     ShowFromMenu();
     EXPECT_FALSE(form->FavoritesChanged);
-    const std::string reread = "お気に入り\n  a\n  Added\n  b\n  empty\n  Links\n    inner\n";
-    EXPECT_EQ(Dump(*dlg->TreeView1), reread);
-    EXPECT_EQ(dlg->TreeView1->Selected(), nullptr);
+    expect(added);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
 
-    form->D1->Widget().activate();
-    WriteFile(Fav() / "c.url", Shortcut(server.Url("/c")));
-    ShowFromMenu();
-    EXPECT_EQ(Dump(*dlg->TreeView1), reread);
+// The Internet options point the registry at another folder.
+TEST_F(BookmarkWindow, AFavoritesFolderMovedElsewhereShowsInBothTrees)
+{
+    OpenWindows(true);
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    WriteFile(elsewhere / "other.url", Shortcut(server.Url("/other")));
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kShellFoldersKey, false));
+    registry.WriteString("Favorites", elsewhere.string());
+    for (TTreeView* tree : {form->TreeView1, dlg->TreeView1})
+        EXPECT_TRUE(WaitUntil([&] { return Dump(*tree) == "お気に入り\n  other\n"; }, 1000)) << Dump(*tree);
+
+    // The new folder is watched.
+    WriteFile(elsewhere / "second.url", Shortcut(server.Url("/second")));
+    for (TTreeView* tree : {form->TreeView1, dlg->TreeView1})
+        EXPECT_TRUE(WaitUntil([&] { return Dump(*tree) == "お気に入り\n  other\n  second\n"; }, 1000))
+            << Dump(*tree);
 }
 
 TEST_F(BookmarkWindow, EachShowStartsTransparentAndFadesInToTwoHundred)
@@ -552,5 +625,76 @@ TEST_F(BookmarkOnDesktop, CloseLabelClosesOnAClickAndResizesByItsRightEdge)
     ShowFromMenu();
     EXPECT_TRUE(WaitUntil([&] { return GeometryOf(dlg->Window()).width == keptWidth; }, 2000));
 }
+
+// Under a window manager, a click into the main window raises it; the
+// favorites window, its tool window, stays above it.
+TEST_F(BookmarkOnDesktop, StaysAboveTheMainWindowAfterAClickIntoIt)
+{
+    ShowOnDesktop();
+    const ScreenGeometry main = GeometryOf(form->Window());
+    // Over the main window's right half, away from the side panel.
+    const int x = main.x + main.width - W - 40, y = main.y + 120;
+    dlg->Window().move(x, y);
+    ASSERT_TRUE(WaitUntil([&] { return GeometryOf(dlg->Window()).x == x && GeometryOf(dlg->Window()).y == y; }, 5000));
+    Pump(100);
+    const TPoint inside{x + W / 2, y + H / 2};
+    ASSERT_EQ(ScreenPixel(inside.X, inside.Y), clBlack);
+
+    ClickAt(*form->TreeView1, 20, 40);
+    ASSERT_TRUE(WaitUntil([&] { return form->Window().is_active(); }, 5000));
+    Pump(200);
+    EXPECT_EQ(ScreenPixel(inside.X, inside.Y), clBlack);
+    EXPECT_TRUE(Viewable(dlg->Window()));
+
+    // What lies there is the main window, which shows once the favorites
+    // window goes.
+    form->D1->Widget().activate();
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(inside.X, inside.Y) != clBlack; }, 5000));
+}
+
+// ---- A Favorites folder from Japanese Windows ------------------------------
+
+class JapaneseWindowsFavorites : public BookmarkOnDesktop, public testing::WithParamInterface<bool> {
+protected:
+    HttpServer windows{WindowsFavoritePages()};
+};
+
+// Each shortcut shows its name and opens its page, from the side panel and
+// from the favorites window, by real double-clicks.
+TEST_P(JapaneseWindowsFavorites, ShowTheirNamesAndOpenTheirPages)
+{
+    const bool inWindow = GetParam();
+    WriteWindowsFavorites(Fav() / "Windows", windows.Url(""));
+    if (inWindow) {
+        ShowOnDesktop();
+    } else {
+        OpenWindows(true);
+        ASSERT_TRUE(WaitUntil([&] { return form->Window().is_active(); }, kPageTimeout));
+    }
+    TTreeView& tree = inWindow ? *dlg->TreeView1 : *form->TreeView1;
+    tree.SetSelected(Find(tree, WindowsFavorites().front().shown));
+    Pump(100);
+    std::string shown;
+    for (const auto& child : Find(tree, "Windows")->Children()) shown += child->Text() + "\n";
+    std::string expected;
+    for (const WindowsFavorite& f : WindowsFavorites()) expected += f.shown + "\n";
+    EXPECT_EQ(shown, expected);
+
+    for (const WindowsFavorite& f : WindowsFavorites()) {
+        SCOPED_TRACE(f.shown);
+        const int tabs = form->TabCount;
+        const TPoint at = test::RowPoint(tree, Find(tree, f.shown));
+        WaitOutDoubleClick();
+        DoubleClickAt(tree, at.X, at.Y);
+        ASSERT_TRUE(WaitUntil([&] { return form->TabCount == tabs + 1; }, kPageTimeout));
+        EXPECT_TRUE(WaitPage(form->ViewList[tabs], windows.Url(f.path), f.title))
+            << form->ViewList[tabs]->WebBrowser1.LocationURL();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, JapaneseWindowsFavorites, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FavoritesWindow" : "SidePanel";
+                         });
 
 }  // namespace

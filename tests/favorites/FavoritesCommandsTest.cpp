@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/ShellUIHelper.h"
 #include "support/Bmp.h"
+#include "platform/Text.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/TreeRows.h"
@@ -254,7 +255,7 @@ public:
     void ClickBookmarkButton() { ClickAt(*form->BookmarkButton, 12, 12); }
 };
 
-TEST_P(AddPage, WritesTheShortcutAndRebuildsTheTreeCollapsed)
+TEST_P(AddPage, WritesTheShortcutAndKeepsTheTreesOpenFoldersAndSelection)
 {
     TMainForm& f = OpenForm(true);
     TIEWindow* view = PageTab();
@@ -267,14 +268,14 @@ TEST_P(AddPage, WritesTheShortcutAndRebuildsTheTreeCollapsed)
     EXPECT_EQ(dialogs, std::vector<std::string>{"お気に入りの追加"});
     EXPECT_EQ(ReadFile(Fav() / "Added.url"), Shortcut(server.Url("/a")));
     EXPECT_TRUE(f.FavoritesChanged);
-    EXPECT_EQ(Tree(), "お気に入り\n"
+    EXPECT_EQ(Tree(), "お気に入り (expanded)\n"
                       "  a " + server.Url("/a") + "\n"
                       "  Added " + server.Url("/a") + "\n"
                       "  blank about:blank\n"
                       "  empty \n"
-                      "  Links\n"
+                      "  Links (expanded)\n"
                       "    inner " + server.Url("/inner") + "\n");
-    EXPECT_EQ(f.TreeView1->Selected(), nullptr);
+    EXPECT_EQ(f.TreeView1->Selected(), Node("inner"));
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -339,28 +340,28 @@ TEST_F(FavoritesCommands, AFailedAddLeavesTreeAndFlagAlone)
     EXPECT_EQ(f.TreeView1->Selected(), Node("inner"));
 }
 
-TEST_F(FavoritesCommands, CancellingTheDialogStillRebuilds)
+TEST_F(FavoritesCommands, CancellingTheDialogChangesNoTree)
 {
     TMainForm& f = OpenForm();
     PageTab();
     Node("Links")->Expand();
+    const std::string before = Tree();
     script["お気に入りの追加"].push_back([](Gtk::Dialog& dialog) { dialog.response(Gtk::RESPONSE_CANCEL); });
     f.N26Click(f.N26);
     EXPECT_TRUE(f.FavoritesChanged);
-    EXPECT_FALSE(Node("Links")->Expanded());
+    EXPECT_EQ(Tree(), before);
 }
 
 // ---------------------------------------------------------------------------
 // Organising.
 
-TEST_F(FavoritesCommands, OrganisingLeavesTheTreeAsItWas)
+TEST_F(FavoritesCommands, WhatTheOrganiseDialogChangedShowsAsItCloses)
 {
     TMainForm& f = OpenForm();
     Node("Links")->Expand();
-    f.TreeView1->SetSelected(Node("a"));
-    const std::string before = Tree();
+    f.TreeView1->SetSelected(Node("inner"));
     script["お気に入りの整理"].push_back([](Gtk::Dialog& dialog) {
-        // The user deletes a page in the dialog, then closes it.
+        // The user deletes a page in the dialog, then closes it at once.
         fs::remove(Fav() / "a.url");
         dialog.response(Gtk::RESPONSE_CLOSE);
     });
@@ -368,8 +369,12 @@ TEST_F(FavoritesCommands, OrganisingLeavesTheTreeAsItWas)
     f.N27->Widget().activate();
 
     EXPECT_EQ(dialogs, std::vector<std::string>{"お気に入りの整理"});
-    EXPECT_EQ(Tree(), before);
-    EXPECT_EQ(f.TreeView1->Selected(), Node("a"));
+    EXPECT_EQ(Tree(), "お気に入り\n"
+                      "  blank about:blank\n"
+                      "  empty \n"
+                      "  Links (expanded)\n"
+                      "    inner " + server.Url("/inner") + "\n");
+    EXPECT_EQ(f.TreeView1->Selected(), Node("inner"));
     EXPECT_FALSE(f.FavoritesChanged);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
@@ -403,7 +408,7 @@ TEST_F(FavoritesCommands, TheOrganiseDialogListsWhatTheTreeShows)
     };
     texts(*form->TreeView1->Items().Top(0), 0);
     EXPECT_EQ(listed, shown);
-    EXPECT_EQ(shown, "お気に入り\n  a\n  blank\n  empty\n  Links\n    inner\n  news.txt\n  x.d\n    y\n");
+    EXPECT_EQ(shown, "お気に入り\n  a\n  blank\n  empty\n  Links\n    inner\n  news.txt\n  Site\n  x.d\n    y\n");
 
     // Renaming keeps an entry in the tree: a shortcut stays one.
     const TFavoritesFolder folder = TFavoritesFolder::FromRegistry();
@@ -480,6 +485,145 @@ TEST_F(FavoritesCommands, OnlyItemsThatCanBeCheckedShowACheckBox)
     ASSERT_EQ(favoritesMenu.size(), 5u);
     EXPECT_EQ(f.N25->Submenu()->get_children().at(3), &f.N29->Widget());
     EXPECT_EQ(f.N25->Submenu()->get_children().at(4), &f.D1->Widget());
+}
+
+// ---------------------------------------------------------------------------
+// Adding: long titles, and pages without an address.
+
+TEST_F(FavoritesCommands, AHundredCharacterJapaneseTitleIsAddedUnderTheSuggestedName)
+{
+    std::string title;
+    for (int i = 0; i < 100; ++i) title += "長";
+    HttpServer titled({{"/long", HttpResponse::Html("<title>" + title + "</title>")}});
+    TMainForm& f = OpenForm(true);
+    TIEWindow* view = NewTab(titled.Url("/long"));
+    ASSERT_TRUE(WaitPage(view, titled.Url("/long"), title));
+    std::string suggested;
+    script["お気に入りの追加"].push_back([&](Gtk::Dialog& dialog) {
+        suggested = Named<Gtk::Entry>(dialog, "name")->get_text();
+        dialog.response(Gtk::RESPONSE_OK);
+    });
+
+    ClickAt(*f.BookmarkButton, 12, 12);
+
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.empty(); }, kPageTimeout));
+    // As many whole characters as a name may hold.
+    EXPECT_EQ(suggested, title.substr(0, TFavoritesFolder::kMaxNameBytes / 3 * 3));
+    EXPECT_EQ(ReadFile(Fav() / (suggested + ".url")), Shortcut(titled.Url("/long")));
+    EXPECT_NE(Node(suggested), nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(FavoritesCommands, TheStarOnATabWithoutAnAddressRefusesWithAMessage)
+{
+    TMainForm& f = OpenForm(true);
+    // A window a page opened, with nothing loaded in it yet.
+    TIEWindow* blank = NewWindowTab(PageTab());
+    ASSERT_EQ(f.ActiveView(), blank);
+    ASSERT_EQ(blank->WebBrowser1.LocationURL(), "");
+    const std::string before = Tree();
+
+    ClickAt(*f.BookmarkButton, 12, 12);
+
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, kPageTimeout));
+    EXPECT_EQ(messages, std::vector<std::string>{PlatformMessages::NoAddress});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Tree(), before);
+    EXPECT_FALSE(f.FavoritesChanged);
+    // The tab's own command is not offered there.
+    TTab* tab = TabOf(blank);
+    tab->TabMenuPopup(tab->TabMenu);
+    EXPECT_FALSE(tab->TabMenu->Items()[3]->Enabled());
+}
+
+// ---------------------------------------------------------------------------
+// Bookmarklets.
+
+TEST_F(FavoritesCommands, ABookmarkletRunsInTheActivePageAndNeverInOneOfOurs)
+{
+    HttpServer pages({{"/marked", HttpResponse::Html("<title>Marked</title><script>var marker = 'page';</script>")}});
+    // Saved by Japanese Windows: percent-encoded, with text in CP932.
+    WriteFile(Fav() / "mark.url",
+              Shortcut("javascript:document.title%3D%22" + ToAnsi("実行") + ":%22+marker;void(0)"));
+    TMainForm& f = OpenForm(true);
+    TIEWindow* view = NewTab(pages.Url("/marked"));
+    ASSERT_TRUE(WaitPage(view, pages.Url("/marked"), "Marked"));
+    f.Addressbar->SetText("typed");
+    Node("お気に入り")->Expand();
+    Pump(100);
+
+    const TPoint mark = RowPoint(Node("mark"));
+    DoubleClickAt(*f.TreeView1, mark.X, mark.Y);
+    // It sees the page's own variables.
+    EXPECT_TRUE(WaitUntil([&] { return view->WebBrowser1.LocationName() == "実行:page"; }, kPageTimeout))
+        << view->WebBrowser1.LocationName();
+    EXPECT_EQ(f.TabCount, 1);
+    EXPECT_EQ(f.Addressbar->Text(), "typed");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // The page we show where a server cannot be reached is ours.
+    const std::string gone = [] {
+        HttpServer closed({});
+        return closed.Url("/gone");
+    }();
+    TIEWindow* failed = NewTab(gone);
+    ASSERT_TRUE(WaitUntil([&] { return failed->WebBrowser1.ShowsOwnPage() && !failed->WebBrowser1.Busy(); },
+                          kPageTimeout));
+    const std::string title = RunScript(failed->WebBrowser1.Application(), "document.title");
+    WaitOutDoubleClick();
+    DoubleClickAt(*f.TreeView1, mark.X, mark.Y);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, kPageTimeout));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(RunScript(failed->WebBrowser1.Application(), "document.title"), title);
+    EXPECT_EQ(f.TabCount, 2);
+}
+
+// ---------------------------------------------------------------------------
+// The side panel follows the folder.
+
+// The node at the top of a tree's visible area, and how many of its pixels
+// are scrolled out of view.
+std::pair<const TTreeNode*, int> ScrollPlace(TTreeView& tree)
+{
+    Gtk::TreeView& view = tree.View();
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    int cellX = 0, cellY = 0;
+    TTreeNode* top = nullptr;
+    if (!view.get_path_at_pos(0, 0, path, column, cellX, cellY)) return {nullptr, 0};
+    view.get_model()->get_iter(path)->get_value(1, top);
+    return {top, cellY};
+}
+
+TEST_F(FavoritesCommands, ThePanelFollowsTheFolderKeepingOpenFoldersSelectionAndScrollPlace)
+{
+    for (int i = 0; i < 60; ++i) WriteFile(Fav() / "Links" / ("p" + std::to_string(100 + i) + ".url"), Shortcut("http://p/"));
+    TMainForm& f = OpenForm(true);
+    Node("お気に入り")->Expand();
+    Node("Links")->Expand();
+    Pump(100);
+    const TPoint row = RowPoint(Node("p110"));
+    ClickAt(*f.TreeView1, row.X, row.Y);
+    ASSERT_TRUE(WaitUntil([&] { return f.TreeView1->Selected() == Node("p110"); }, 2000));
+    WheelAt(*f.TreeView1, row.X, row.Y, 3);
+    ASSERT_TRUE(WaitUntil([&] { return f.TreeView1->View().get_vadjustment()->get_value() > 0; }, 2000));
+    Pump(100);
+    const auto place = ScrollPlace(*f.TreeView1);
+
+    // Another program adds a page, renames one and removes another.
+    WriteFile(Fav() / "new.url", Shortcut("http://new/"));
+    fs::rename(Fav() / "Links" / "p159.url", Fav() / "Links" / "renamed.url");
+    fs::remove(Fav() / "blank.url");
+    EXPECT_TRUE(WaitUntil([&] { return Tree().find("  new http://new/\n") != std::string::npos; }, 1000));
+    Pump(100);
+    const std::string tree = Tree();
+    EXPECT_NE(tree.find("    renamed http://p/\n"), std::string::npos);
+    EXPECT_EQ(tree.find("p159"), std::string::npos);
+    EXPECT_EQ(tree.find("blank"), std::string::npos);
+    EXPECT_TRUE(Node("Links")->Expanded());
+    EXPECT_EQ(f.TreeView1->Selected(), Node("p110"));
+    EXPECT_EQ(ScrollPlace(*f.TreeView1), place);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(FavoritesCommands, AMissingOptionsProgramIsReported)

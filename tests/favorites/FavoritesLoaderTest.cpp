@@ -152,11 +152,14 @@ std::vector<TreeCase> TreeCases()
                       "  Links 1/1\n"
                       "    a 2/2 http://links/a\n"
                       "  z 2/2 http://z/\n"},
-        {"OnlyLowerCaseUrlMarksMakePages",
-         {Page("news.url.txt", "http://news/"), Page("Site.URL", "http://site/"),
+        // As Windows compares names: ".url" in either case.
+        {"UrlMarksMakePages",
+         {Page("news.url.txt", "http://news/"), Page("Site.URL", "http://site/"), Page("mixed.Url", "http://mixed/"),
           File("desktop.ini", "[.ShellClassInfo]\r\nLocalizedResourceName=Favorites\r\n"),
           Page("readme.txt", "http://readme/"), Page("twice.url.url", "http://twice/")},
-         kRootAlone + "  news.txt 2/2 http://news/\n"
+         kRootAlone + "  mixed 2/2 http://mixed/\n"
+                      "  news.txt 2/2 http://news/\n"
+                      "  Site 2/2 http://site/\n"
                       "  twice.url 2/2 http://twice/\n"},
         {"ShortcutsWithoutAUrl",
          {File("noline.url", "[InternetShortcut]\r\nIconIndex=0\r\n"),
@@ -187,7 +190,13 @@ std::vector<TreeCase> TreeCases()
          kRootAlone + "  x.d 1/1\n"
                       "    sub 1/1\n"
                       "    y 2/2 http://y/\n"},
-        {"InvalidUtf8Names",
+        // Copied from Japanese Windows: names and addresses in CP932.
+        {"ShiftJisNamesAndAddresses",
+         {Page("\x93\xfa\x96\x7b.url", "http://\x93\xfa/"), Page("\x83\x74\x83\x48/in.url", "http://in/")},
+         kRootAlone + "  フォ 1/1\n"
+                      "    in 2/2 http://in/\n"
+                      "  日本 2/2 http://%E6%97%A5/\n"},
+        {"NamesThatAreNeitherUtf8NorCp932",
          {Page("caf\xE9.url", "http://cafe/"), Page("d\xFF/in.url", "http://in/")},
          kRootAlone + "  caf\uFFFD 2/2 http://cafe/\n"
                       "  d\uFFFD 1/1\n"

@@ -113,6 +113,9 @@ TEST(CommandLineURL, TakesWebAndFileAddressesOnly)
         {"HTTPS://example.com/", "HTTPS://example.com/"},
         {"http://%E6%97%A5%E6%9C%AC.jp/", "http://%E6%97%A5%E6%9C%AC.jp/"},
         {"file:///tmp/a%20b.html", "file:///tmp/a%20b.html"},
+        {"file:///tmp/a.html#sec", "file:///tmp/a.html#sec"},
+        {"file:///tmp/a.html?x=1#s", "file:///tmp/a.html?x=1#s"},
+        {"file://localhost/tmp/a.html?q", "file://localhost/tmp/a.html?q"},
         {"/tmp/a b.html", "file:///tmp/a%20b.html"},
         {"/tmp/日本.html", "file:///tmp/%E6%97%A5%E6%9C%AC.html"},
         // Not an address, or not one to open from the command line.
@@ -129,6 +132,9 @@ TEST(CommandLineURL, TakesWebAndFileAddressesOnly)
         {"javascript:alert(1)", nullptr},
         {"vornix://start/", nullptr},
         {"file://otherhost/etc/passwd", nullptr},
+        {"file://otherhost/etc/passwd?x#y", nullptr},
+        {"file:?x", nullptr},
+        {"data:text/html,<title>x</title>", nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<std::string> url = CommandLineURL(c.argument);

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"missing key", "[s]\nk=1\n", "s", "j", "<default>"},
         ReadCase{"empty file", "", "s", "k", "<default>"},
         ReadCase{"binary garbage", std::string("\0\xff\xfe[\x01]=\0\n\xc3(", 12), "s", "k", "<default>"},
-        ReadCase{"non-UTF-8 value as bytes", "[s]\nk=\x82\xa0\xff\n", "s", "k", "\x82\xa0\xff"}));
+        ReadCase{"non-UTF-8 value as bytes", "[s]\nk=\x82\xa0\xff\n", "s", "k", "\x82\xa0\xff"},
+        ReadCase{"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "v"},
+        ReadCase{"a byte-order mark only at the start", "[a]\n\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "<default>"}));
 
 TEST(IniFile, MissingFileOrFolderGivesDefault)
 {
@@ -156,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"new section at the end, LF kept", "[A]\nx=1\n", "C", "k", "v", "[A]\nx=1\n[C]\nk=v\n"},
         WriteCase{"unterminated last line gets an ending", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
         WriteCase{"header only", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n"},
+        WriteCase{"byte-order mark kept", "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "x", "2", "\xEF\xBB\xBF[A]\r\nx=2\r\n"},
         WriteCase{"other bytes untouched", "\xff\xfe\x01junk\r\n[A]\rx=1\r\n\x82\xa0=\x83\r\n", "A", "x", "2",
                   "\xff\xfe\x01junk\r\n[A]\rx=2\r\n\x82\xa0=\x83\r\n"}));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Canvas.h"
+
 #include <utility>
 #include <vector>
 
@@ -51,3 +53,42 @@ TEST(RoundRectRegion, AnEmptyRectangleGivesAnEmptyRegion)
 }
 
 }  // namespace
+
+// What the colour key cuts from a picture: its key pixels, and the blends
+// of the key that touch them, also through other blends; a colour near the
+// key that touches no key pixel is the picture's own, and one further from
+// the key than 40 in a channel is no blend.
+TEST(ColorKey, CutsTheKeyAndItsBlendsAtTheEdgeOnly)
+{
+    constexpr TColor kKey = 0xFF00FF;
+    constexpr TColor kBlend = RGBColor(240, 30, 224), kFarBlend = RGBColor(230, 60, 230), kPicture = 0x336699;
+    // Row 0: key, blend, blend, picture. Row 1: key, far blend, picture,
+    // picture. Row 2: picture, picture, picture, blend (touches no key).
+    const TColor rows[3][4] = {{kKey, kBlend, kBlend, kPicture},
+                               {kKey, kFarBlend, kPicture, kPicture},
+                               {kPicture, kPicture, kPicture, kBlend}};
+    const bool cut[3][4] = {{true, true, true, false}, {true, false, false, false}, {false, false, false, false}};
+
+    TCanvas canvas;
+    canvas.SetSize(4, 3);
+    auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            canvas.FillRect(TRect{x, y, x + 1, y + 1}, rows[y][x]);
+            guint8* p = pixbuf->get_pixels() + y * pixbuf->get_rowstride() + x * 3;
+            p[0] = GetRValue(rows[y][x]);
+            p[1] = GetGValue(rows[y][x]);
+            p[2] = GetBValue(rows[y][x]);
+        }
+    cairo_region_t* fromCanvas = cairo_region_create();
+    canvas.AddColorRegion(fromCanvas, kKey, 10, 20);
+    cairo_region_t* fromPixbuf = cairo_region_create();
+    AddPixbufColorRegion(fromPixbuf, pixbuf, kKey, 10, 20);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(cairo_region_contains_point(fromCanvas, 10 + x, 20 + y), cut[y][x]) << x << ", " << y;
+            EXPECT_EQ(cairo_region_contains_point(fromPixbuf, 10 + x, 20 + y), cut[y][x]) << x << ", " << y;
+        }
+    cairo_region_destroy(fromCanvas);
+    cairo_region_destroy(fromPixbuf);
+}

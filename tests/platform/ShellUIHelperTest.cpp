@@ -139,17 +139,34 @@ TEST_F(FavoritesTest, TitlesBecomeSafeNames)
     for (const auto& [title, name] : cases) {
         EXPECT_EQ(TFavoritesFolder::SafeName(title), name) << title;
         if (!name.empty()) {
-            EXPECT_EQ(TFavoritesFolder::NameError(name, ".url"), "") << title;
+            EXPECT_EQ(TFavoritesFolder::NameError(name), "") << title;
         }
     }
+}
 
-    // Cut to leave room for ".url", never inside a character.
-    std::string longTitle;
-    for (int i = 0; i < 100; ++i) longTitle += "あ";  // three bytes each
-    const std::string cut = TFavoritesFolder::SafeName(longTitle);
-    EXPECT_EQ(cut.size(), 249u);
-    EXPECT_EQ(cut, longTitle.substr(0, 249));
-    EXPECT_EQ(TFavoritesFolder::NameError(cut, ".url"), "");
+// A long title is cut on a character boundary to the one limit of every
+// name, which leaves room for ".url" and the temporary file that writes the
+// shortcut: the suggested name is always one that can be saved, and saved
+// again over itself.
+TEST_F(FavoritesTest, ALongTitleIsCutToANameThatCanBeSaved)
+{
+    TFavoritesFolder favorites = TFavoritesFolder::FromRegistry();
+    const std::pair<std::string, int> titles[] = {{"あ", 3}, {"xあ", 3}, {"xxあ", 3}, {"x", 1}};
+    for (const auto& [unit, bytes] : titles) {
+        std::string title;
+        while (title.size() < 400) title += unit;
+        const std::string cut = TFavoritesFolder::SafeName(title);
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(cut, title.substr(0, cut.size()));
+        EXPECT_LE(cut.size(), TFavoritesFolder::kMaxNameBytes);
+        EXPECT_GT(cut.size() + bytes, TFavoritesFolder::kMaxNameBytes);
+        EXPECT_EQ(TFavoritesFolder::NameError(cut), "");
+        for (int write = 0; write < 2; ++write)
+            EXPECT_EQ(favorites.WriteShortcut("", cut, "http://a/"), cut + ".url");
+        EXPECT_EQ(favorites.CreateFolder("", cut), cut);
+        fs::remove_all(root_ / cut);
+        fs::remove(root_ / (cut + ".url"));
+    }
 }
 
 TEST_F(FavoritesTest, RefusesNamesThatAreNoPlainName)
@@ -166,23 +183,38 @@ TEST_F(FavoritesTest, RefusesNamesThatAreNoPlainName)
         {"a\x7f", msg::InvalidNameChar},
         {"line\nbreak", msg::InvalidNameChar},
         {std::string("nul\0byte", 8), msg::InvalidNameChar},
-        {std::string(252, 'x'), msg::NameTooLong},
+        // One limit for every name, and one message past it.
+        {std::string(TFavoritesFolder::kMaxNameBytes + 1, 'x'), msg::NameTooLong},
+        {std::string(251, 'x'), msg::NameTooLong},
+        {std::string(255, 'x'), msg::NameTooLong},
     };
     TFavoritesFolder favorites = TFavoritesFolder::FromRegistry();
     for (const auto& [name, error] : cases) {
-        EXPECT_EQ(TFavoritesFolder::NameError(name, ".url"), error) << name;
+        EXPECT_EQ(TFavoritesFolder::NameError(name), error) << name;
         EXPECT_EQ(ErrorOf([&] { favorites.WriteShortcut("", name, "http://a/"); }), error) << name;
-        EXPECT_EQ(ErrorOf([&] { favorites.CreateFolder("", name); }), name.size() == 252 ? "" : error) << name;
+        EXPECT_EQ(ErrorOf([&] { favorites.CreateFolder("", name); }), error) << name;
     }
-    EXPECT_EQ(TFavoritesFolder::NameError(std::string(251, 'x'), ".url"), "");
-    EXPECT_EQ(Contents(root_), std::vector<std::string>{std::string(252, 'x')});
+    EXPECT_TRUE(Contents(root_).empty());
     EXPECT_TRUE(Contents(outside_).empty());
+}
+
+// On Windows "News.URL" and "News.url" name one file: adding "News" asks to
+// replace it, and replaces it under its own name.
+TEST_F(FavoritesTest, AShortcutWithItsExtensionInCapitalsIsTheOneReplaced)
+{
+    WriteFile(root_ / "News.URL", Shortcut("http://old/"));
+    TFavoritesFolder favorites = TFavoritesFolder::FromRegistry();
+    EXPECT_TRUE(favorites.ShortcutExists("", "News"));
+    EXPECT_FALSE(favorites.ShortcutExists("", "New"));
+    EXPECT_EQ(favorites.WriteShortcut("", "News", "http://new/"), "News.URL");
+    EXPECT_EQ(ReadFile(root_ / "News.URL"), Shortcut("http://new/"));
+    EXPECT_EQ(Contents(root_), std::vector<std::string>{"News.URL"});
 }
 
 TEST_F(FavoritesTest, ListsFoldersAndShortcutsInDirectoryOrder)
 {
     WriteFile(root_ / "b.url", Shortcut("http://b/"));
-    // The side panel's rule: ".url" anywhere in the name, in small letters.
+    // The side panel's rule: ".url" anywhere in the name, in either case.
     WriteFile(root_ / "Links" / "c.url.txt", Shortcut("http://c/"));
     WriteFile(root_ / "Links" / "d.URL", Shortcut("http://d/"));
     WriteFile(root_ / "Links" / "notes.txt", "");
@@ -198,9 +230,11 @@ TEST_F(FavoritesTest, ListsFoldersAndShortcutsInDirectoryOrder)
     EXPECT_FALSE(all.Children[1].Folder);
     EXPECT_EQ(TFavoritesFolder::DisplayName(all.Children[1]), "b");
     EXPECT_EQ(all.Children[2].Path, "Links");
-    ASSERT_EQ(all.Children[2].Children.size(), 1u);
+    ASSERT_EQ(all.Children[2].Children.size(), 2u);
     EXPECT_EQ(all.Children[2].Children[0].Path, "Links/c.url.txt");
     EXPECT_EQ(TFavoritesFolder::DisplayName(all.Children[2].Children[0]), "c.txt");
+    EXPECT_EQ(all.Children[2].Children[1].Path, "Links/d.URL");
+    EXPECT_EQ(TFavoritesFolder::DisplayName(all.Children[2].Children[1]), "d");
 
     const TFavoritesFolder::Entry folders = favorites.Tree(false);
     ASSERT_EQ(folders.Children.size(), 2u);
@@ -489,6 +523,15 @@ TEST_F(DialogTest, AnUntitledPageIsNamedAfterItsUrl)
         dialog.response(Gtk::RESPONSE_CANCEL);
     }};
     TShellUIHelper().AddFavorite("http://example.com/a", "");
+}
+
+// A shortcut without an address would open nothing: no dialog, and the
+// user is told why.
+TEST_F(DialogTest, APageWithoutAnAddressIsRefused)
+{
+    REQUIRE_DISPLAY();
+    EXPECT_EQ(ErrorOf([] { TShellUIHelper().AddFavorite("", "Untitled"); }), msg::NoAddress);
+    EXPECT_TRUE(Contents(root_).empty());
 }
 
 TEST_F(DialogTest, CancelWritesNothing)

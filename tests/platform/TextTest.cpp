@@ -33,6 +33,24 @@ INSTANTIATE_TEST_SUITE_P(
                     AnsiCase{"invalid UTF-8", "a\xff\xfe" "b", "a??b"},
                     AnsiCase{"embedded NUL", std::string("a\0b", 3), "a?b"}));
 
+// Names and shortcut text copied from Japanese Windows: UTF-8 where it is
+// valid UTF-8, CP932 otherwise, and nothing lost but what is no character.
+TEST(Utf8OrAnsi, ReadsWhatIsNoUtf8AsCp932)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"お気に入り", "お気に入り"},
+        {"\x82\xA8\x8B\x43\x82\xC9\x93\xFC\x82\xE8", "お気に入り"},
+        {"SJIS\x96\xBC\x91\x4F", "SJIS名前"},  // a trail byte in ASCII's range
+        {"\xB1\xB2", "ｱｲ"},                     // half-width katakana, one byte each
+        {"\x81\x60\x87\x40", "～①"},
+        {"a\x82", "a\uFFFD"},                   // a lead byte cut off at the end
+        {"\x82 b\x82\xA0", "\uFFFD b\u3042"},      // a lead byte without its trail
+        {"\xFF\xA0x", "\uFFFD\uFFFDx"},
+        {"", ""},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(Utf8OrAnsi(bytes), text) << bytes;
+}
+
 TEST(ToValidUtf8, ReplacesOnlyInvalidSequences)
 {
     EXPECT_EQ(ToValidUtf8("お気に入り.url"), "お気に入り.url");

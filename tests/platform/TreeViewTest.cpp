@@ -428,6 +428,64 @@ TEST_F(TreeViewTest, ClearRemovesEveryNodeAndRow)
     EXPECT_EQ(tree_->Selected(), nullptr);
 }
 
+// The texts of the rows below `node`'s row (the top-level rows for null),
+// as the view shows them.
+std::string RowTexts(Gtk::TreeView& view, const Gtk::TreeModel::Children& rows)
+{
+    std::string texts;
+    for (const auto& row : rows) {
+        Glib::ustring text;
+        row.get_value(0, text);
+        texts += (texts.empty() ? "" : " ") + text.raw();
+    }
+    return texts;
+}
+
+TEST_F(TreeViewTest, InsertAndDeleteChangeOnlyTheirRowsWhileShown)
+{
+    AddFavorites();
+    Drain();
+    tree_->SetSelected(inner_);
+    root_->Expand();
+    auto model = View().get_model();
+
+    TTreeNode* between = tree_->Items().Insert(root_, 1, "between");
+    TTreeNode* top = tree_->Items().Insert(nullptr, 0, "top");
+    tree_->Items().Insert(between, 5, "below");
+    tree_->Items().Delete(page_);
+    // Never detached: the view kept its rows, their expansion and the selection.
+    EXPECT_EQ(View().get_model(), model);
+    EXPECT_EQ(RowTexts(View(), model->children()), "top お気に入り");
+    EXPECT_EQ(RowTexts(View(), Row(root_)->children()), "Links between");
+    EXPECT_EQ(RowTexts(View(), Row(between)->children()), "below");
+    EXPECT_EQ(RowNode(*Row(top)), top);
+    EXPECT_TRUE(RowExpanded(root_));
+    EXPECT_TRUE(RowExpanded(folder_));
+    EXPECT_EQ(tree_->Selected(), inner_);
+    EXPECT_EQ(tree_->Items().Count(), 6);
+
+    // A folder goes with the rows below it.
+    tree_->Items().Delete(folder_);
+    EXPECT_EQ(RowTexts(View(), Row(root_)->children()), "between");
+    EXPECT_EQ(tree_->Items().Count(), 4);
+}
+
+TEST_F(TreeViewTest, InsertAndDeleteWhileFillingShowOnceFilled)
+{
+    AddFavorites();
+    tree_->SetSelected(inner_);
+    tree_->Items().Insert(root_, 0, "first");
+    tree_->Items().AddChild(root_, "appended");
+    tree_->Items().Insert(root_, 3, "third");
+    tree_->Items().Insert(folder_, 1, "after inner");
+    tree_->Items().Delete(inner_);
+    EXPECT_EQ(tree_->Selected(), nullptr);
+    Drain();
+    EXPECT_EQ(RowTexts(View(), Row(root_)->children()), "first Links a third appended");
+    EXPECT_EQ(RowTexts(View(), Row(folder_)->children()), "after inner");
+    EXPECT_EQ(tree_->Selected(), nullptr);
+}
+
 struct DoubleClickCase {
     const char* node;
     bool toggles;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -1027,4 +1028,64 @@ TEST_F(WebBrowserTest, AHistoryTheEngineCannotReadLoadsTheHeldAddress)
         EXPECT_EQ(other.browser.LocationURL(), server.Url("/a"));
     }
     EXPECT_EQ(server.Hits("/a"), 2);
+}
+
+// Two downloads of one name, started together: the user gives both the
+// same file, the second before the first has begun to write it, replacing
+// nothing. Both files are kept whole, one beside the other under a free
+// name, and the end says so. A replacement the user agreed to replaces.
+TEST_F(WebBrowserTest, TwoDownloadsOfOneNameBothSurviveAndOnlyAnAgreedReplacementReplaces)
+{
+    const std::string first(200 * 1024, 'a'), second(200 * 1024, 'b');
+    const auto attachment = [](const std::string& body) {
+        return HttpResponse{"text/plain", body, 200, {{"Content-Disposition", "attachment; filename=\"same.txt\""}}};
+    };
+    test::HttpServer server({
+        {"/links", HttpResponse::Html("<title>links</title><a id='three' href='/three' download>3</a>")},
+        {"/one", attachment(first)},
+        {"/two", attachment(second)},
+        {"/three", attachment("third")},
+    });
+    test::TempDir chosen;
+    const std::string same = chosen / "same.txt", beside = chosen / "same (2).txt";
+    int asked = 0;
+    TWebBrowserDownload::SaveAsSink = [&](const std::string&, const std::string&) {
+        // Asked again (a replacement refused): cancelled.
+        return ++asked <= 2 ? same : std::string();
+    };
+    std::vector<std::string> questions;
+    bool agree = false;
+    Application().ConfirmSink = [&](const std::string&, const std::string& text) {
+        questions.push_back(text);
+        return agree;
+    };
+    Load(server.Url("/links"));
+    // Two frames of the page, each loading one of them.
+    RunScript(browser->Application(), "for (const path of ['/one', '/two']) {"
+                                      "  const frame = document.createElement('iframe');"
+                                      "  frame.src = path; document.body.appendChild(frame); } 0");
+    const auto ended = [&](const std::string& text) {
+        return std::count(events.status.begin(), events.status.end(), text) == 1;
+    };
+    const std::string renamedEnd = "ダウンロードが完了しました: " + beside + " (同じ名前のファイルがあるため、この名前で保存しました)";
+    ASSERT_TRUE(WaitUntil([&] { return ended("ダウンロードが完了しました: " + same) && ended(renamedEnd); }, kTimeout))
+        << "asked " << asked << "; " << (events.status.empty() ? "" : events.status.back());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(questions.empty());
+    // Which download got which name is the engine's order: both are whole.
+    const std::set<std::string> saved = {test::ReadFile(same), test::ReadFile(beside)};
+    EXPECT_EQ(saved, (std::set<std::string>{first, second}));
+    EXPECT_EQ(std::distance(test::fs::directory_iterator(chosen.Path()), test::fs::directory_iterator()), 2);
+
+    // The same name again, the user agreeing to replace the file there.
+    TWebBrowserDownload::SaveAsSink = [&](const std::string&, const std::string&) { return same; };
+    agree = true;
+    events.status.clear();
+    RunScript(browser->Application(), "document.getElementById('three').click(); 0");
+    ASSERT_TRUE(WaitUntil([&] { return ended("ダウンロードが完了しました: " + same); }, kTimeout))
+        << (events.status.empty() ? "" : events.status.back());
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(test::ReadFile(same), "third");
+    TWebBrowserDownload::SaveAsSink = nullptr;
+    Application().ConfirmSink = nullptr;
 }

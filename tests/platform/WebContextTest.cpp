@@ -213,3 +213,66 @@ TEST(WebContext, EachBrowserMadeFromTheSpareIsABrowserOfItsOwn)
     // And the spare still serves the next one.
     ASSERT_TRUE(open(server.Url("/a?again"), "a"));
 }
+
+// A browser whose first load never ends (a javascript: address runs in no
+// page of its own and never finishes; a page may stream for good) keeps no
+// later browser from a spare: one web process runs for each browser and
+// one for the spare, and the last browser runs in the spare's process,
+// made ready before it.
+TEST(WebContext, AFirstLoadThatNeverEndsKeepsNoLaterBrowserFromASpare)
+{
+    REQUIRE_DISPLAY();
+    TempDir home;
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title>")},
+                       {"/streams", HttpResponse::Html("<title>streams</title><img src='/held'>")},
+                       {"/held", HttpResponse::Html("")}});
+    server.Hold("/held");
+    Gtk::Window window;
+    Gtk::Box box;
+    window.add(box);
+    window.show_all();
+    std::vector<std::unique_ptr<TWebBrowser>> browsers;
+    const auto open = [&](const std::string& url) {
+        browsers.push_back(std::make_unique<TWebBrowser>());
+        TWebBrowser& made = *browsers.back();
+        box.pack_start(made.Widget());
+        made.Widget().show_all();
+        made.Navigate(url);
+        return made.Application();
+    };
+    const auto oneEachAndASpare = [&] {
+        return WaitUntil([&] { return WebProcessIds().size() == browsers.size() + 1; }, 20000);
+    };
+
+    PrepareSpareWebView();
+    ASSERT_TRUE(WaitUntil([] { return WebProcessIds().size() == 1; }, 20000));
+    WebKitWebView* script = open("javascript:void(0)");
+    EXPECT_TRUE(oneEachAndASpare()) << WebProcessIds().size() << " web processes";
+    EXPECT_TRUE(webkit_web_view_is_loading(script));
+    std::set<int> before;
+    WebKitWebView* last = nullptr;
+    for (const char* path : {"/page", "/streams", "/page"}) {
+        SCOPED_TRACE(path);
+        before = WebProcessIds();
+        last = open(server.Url(path));
+        ASSERT_TRUE(WaitUntil([&] { const char* t = webkit_web_view_get_title(last); return t && t == std::string(path + 1); },
+                              20000));
+        EXPECT_TRUE(oneEachAndASpare()) << WebProcessIds().size() << " web processes";
+    }
+    EXPECT_TRUE(webkit_web_view_is_loading(browsers[2]->Application())) << "the streaming page is still loading";
+    // The last browser's process ends: it is one that ran before it was made.
+    const std::set<int> running = WebProcessIds();
+    webkit_web_view_terminate_web_process(last);
+    std::set<int> gone;
+    ASSERT_TRUE(WaitUntil([&] {
+        gone.clear();
+        const std::set<int> now = WebProcessIds();
+        for (int pid : running)
+            if (!now.count(pid)) gone.insert(pid);
+        return !gone.empty();
+    }, 20000));
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_TRUE(before.count(*gone.begin())) << "the last browser started a process of its own";
+    server.Release("/held");
+}

@@ -212,21 +212,25 @@ void DragFrom(TControl& control, int x, int y, int dx, int dy, unsigned button)
     SettleInput();
 }
 
-void PressKeys(const std::string& combination)
+void PressKeys(const std::string& combinations)
 {
     static const std::pair<const char*, const char*> kModifiers[] = {
         {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"alt", "Alt_L"}, {"super", "Super_L"}};
-    std::vector<unsigned> codes;
-    std::stringstream parts(combination);
-    std::string part;
-    while (std::getline(parts, part, '+')) {
-        std::string name = part;
-        for (const auto& [mod, sym] : kModifiers)
-            if (part == mod) name = sym;
-        codes.push_back(KeycodeOf(name));
+    std::stringstream sequence(combinations);
+    std::string combination;
+    while (sequence >> combination) {
+        std::vector<unsigned> codes;
+        std::stringstream parts(combination);
+        std::string part;
+        while (std::getline(parts, part, '+')) {
+            std::string name = part;
+            for (const auto& [mod, sym] : kModifiers)
+                if (part == mod) name = sym;
+            codes.push_back(KeycodeOf(name));
+        }
+        for (unsigned code : codes) Key(code, true);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it) Key(*it, false);
     }
-    for (unsigned code : codes) Key(code, true);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) Key(*it, false);
     SettleInput();
 }
 
@@ -263,7 +267,9 @@ void WaitOutDoubleClick()
 {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
-    SettleInput(ms + 50);
+    // After a double-click, a press within twice the time of its first
+    // press is a triple-click.
+    SettleInput(2 * ms + 50);
 }
 
 }  // namespace test

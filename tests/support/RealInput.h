@@ -43,8 +43,10 @@ inline int DragFirstStep(int d) { return (d > 0) - (d < 0); }
 
 // Presses and releases keys: "a", "Return", "ctrl+t", "ctrl+shift+Tab",
 // "alt+Left" (modifiers ctrl, shift, alt, super; the key as an X keysym
-// name).
-void PressKeys(const std::string& combination);
+// name). Combinations separated by blanks ("ctrl+w ctrl+w") go out in one
+// burst, as a key macro sends them: the program reads them together and
+// handles them in one turn of its loop, before any idle work.
+void PressKeys(const std::string& combinations);
 // Holds a key down, or lets it go: "Control_L" held while the wheel turns.
 void HoldKey(const std::string& name);
 void LetGoKey(const std::string& name);
@@ -53,8 +55,8 @@ void TypeText(const std::string& text);
 
 // Lets every input sent so far reach the program and be handled.
 void SettleInput(int ms = 50);
-// Waits out the toolkit's double-click time, so that the next click on the
-// same place is a click of its own.
+// Waits out the toolkit's double- and triple-click times, so that the next
+// click on the same place is a click of its own.
 void WaitOutDoubleClick();
 
 }  // namespace test

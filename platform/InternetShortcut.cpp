@@ -1,0 +1,71 @@
+#include "platform/InternetShortcut.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "platform/IniFile.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr const char* kSection = "InternetShortcut";
+constexpr const char* kWideSection = "InternetShortcut.W";
+constexpr const char* kKey = "URL";
+
+using GCharPtr = std::unique_ptr<gchar, decltype(&g_free)>;
+
+std::optional<std::string> FromUtf7(const std::string& utf7)
+{
+    gsize written = 0;
+    GCharPtr utf8(g_convert(utf7.data(), static_cast<gssize>(utf7.size()), "UTF-8", "UTF-7", nullptr, &written,
+                            nullptr),
+                  g_free);
+    if (!utf8) return std::nullopt;
+    std::string text(utf8.get(), written);
+    // A NUL would cut the address short wherever it goes as a C string.
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    return text;
+}
+
+// The first `count` characters of valid UTF-8 text.
+std::string FirstCharacters(const std::string& text, std::size_t count)
+{
+    const char* end = text.data();
+    const char* const last = text.data() + text.size();
+    for (std::size_t n = 0; n < count && end < last; ++n) end = g_utf8_next_char(end);
+    return text.substr(0, static_cast<std::size_t>(std::min(end, last) - text.data()));
+}
+
+}  // namespace
+
+std::string ReadShortcutURL(const std::string& fileName)
+{
+    const std::string bytes = ReadIniBytes(fileName);
+    std::optional<std::string> url;
+    // Windows writes the wide URL beside the ANSI one, where the ANSI one
+    // has lost characters.
+    if (const std::string wide = IniValue(bytes, kWideSection, kKey, ""); !wide.empty()) url = FromUtf7(wide);
+    if (!url) url = Utf8OrAnsi(IniValue(bytes, kSection, kKey, "about:blank"));
+    return NavigableURL(FirstCharacters(*url, kShortcutUrlLength));
+}
+
+std::string NavigableURL(const std::string& url)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0xF];
+        }
+    }
+    return encoded;
+}
