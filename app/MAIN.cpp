@@ -50,6 +50,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 
 TMainForm::~TMainForm()
 {
+    // The tabs going now are no change to write.
+    Session.reset();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
@@ -495,6 +497,8 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
     }
+    // The tabs last, marked as closed cleanly.
+    if (Session) Report([&] { Session->WriteClean(); });
 }
 
 void TMainForm::Timer1Timer(TObject*)

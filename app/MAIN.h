@@ -10,6 +10,7 @@
 
 #include "app/Settings.h"
 #include "browsing/TabList.h"
+#include "browsing/TabSession.h"
 #include "browsing/ViewHost.h"
 #include "controls/TabBar.h"
 #include "controls/TextBar.h"
@@ -92,6 +93,9 @@ public:
     const std::vector<TTab*>& TabList = Tabs.Tabs();
     const std::vector<TIEWindow*>& ViewList = Tabs.Views();
     const int& TabCount = Tabs.Count();
+    // The open tabs kept between runs, while the program's start keeps
+    // them; its last write comes with the close.
+    std::unique_ptr<TTabSession> Session;
     TTabBar* TabStrip = nullptr;
     TToolBar* ToolBarPanel = nullptr;
     std::string ThemeDir;
@@ -226,6 +230,7 @@ public:
     bool PageLeftKey(GdkEventKey* event);
     void NewTabByKey();
     void CloseActiveTab();
+    void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
     // The address box with its text selected, ready to be typed over.
