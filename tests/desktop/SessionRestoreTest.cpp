@@ -254,6 +254,11 @@ TEST_F(SessionRestore, ABrokenSessionFileStartsCleanAndIsKeptAside)
         EXPECT_EQ(server.Hits("/p0") + server.Hits("/p1"), 0);
         // The new session is the start page's, written whole.
         EXPECT_TRUE(WaitUntil([&] { const auto s = Saved(); return s && s->tabs.size() == 1; }, kWait));
+        // The message is on top of the window: the user reads it and
+        // presses Enter, then closes the window.
+        const unsigned long window = WaitForWindowOf(pid);
+        ASSERT_TRUE(WaitUntil([&] { const unsigned long a = ActiveWindow(); return a != 0 && a != window; }, kWait));
+        PressKeys("Return");
         CloseWindow(pid, WaitForFocus(pid));
     }
 }
