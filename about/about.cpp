@@ -108,7 +108,7 @@ void TAboutBox::BuildLayout()
 
 void TAboutBox::FormCreate(TObject*)
 {
-    openTab_(firstPage_);
+    if (!firstPage_.empty()) openTab_(firstPage_);
 }
 
 void TAboutBox::FormShow(TObject*)

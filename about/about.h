@@ -24,7 +24,8 @@ public:
     using TOpenTab = std::function<void(const std::string& url)>;
     // Builds the box, hidden, then runs FormCreate, which opens the first
     // tab on `firstPage` (the maker's site unless the program was started
-    // with addresses) through `openTab`, as the box's link does later.
+    // with addresses or opened the tabs of its last run) through `openTab`,
+    // as the box's link does later; an empty one opens none.
     TAboutBox(TComponent* owner, TOpenTab openTab, std::string firstPage = kMakerSiteURL);
     ~TAboutBox() override;
 

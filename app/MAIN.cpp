@@ -54,6 +54,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 
 TMainForm::~TMainForm()
 {
+    // The tabs going now are no change to write.
+    Session.reset();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
@@ -555,6 +557,8 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
     }
+    // The tabs last, marked as closed cleanly.
+    if (Session) Report([&] { Session->WriteClean(); });
 }
 
 void TMainForm::N24Click(TObject*)

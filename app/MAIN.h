@@ -16,6 +16,7 @@
 #include "app/Settings.h"
 #include "browsing/Navigation.h"
 #include "browsing/TabList.h"
+#include "browsing/TabSession.h"
 #include "browsing/ViewHost.h"
 #include "controls/Frame.h"
 #include "controls/TabBar.h"
@@ -99,6 +100,9 @@ public:
     const std::vector<TTab*>& TabList = Tabs.Tabs();
     const std::vector<TIEWindow*>& ViewList = Tabs.Views();
     const int& TabCount = Tabs.Count();
+    // The open tabs kept between runs, while the program's start keeps
+    // them; its last write comes with the close.
+    std::unique_ptr<TTabSession> Session;
 
     // The handlers of the window's parts, by the object that owns them.
     // The frame: moving and resizing by the toolbar, the side bars and the
@@ -229,6 +233,7 @@ public:
     bool PageLeftKey(GdkEventKey* event);
     void NewTabByKey();
     void CloseActiveTab();
+    void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
     // The address box with its text selected, ready to be typed over.

@@ -93,6 +93,7 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
     static const std::vector<KeyCommand> commands = {
         {{GDK_KEY_t, GDK_CONTROL_MASK}, &TMainForm::NewTabByKey},
         {{GDK_KEY_w, GDK_CONTROL_MASK}, &TMainForm::CloseActiveTab},
+        {{GDK_KEY_t, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::ReopenClosedTab},
         {{GDK_KEY_Tab, GDK_CONTROL_MASK}, &TMainForm::NextTab},
         {{GDK_KEY_Page_Down, GDK_CONTROL_MASK}, &TMainForm::NextTab},
         {{GDK_KEY_Tab, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::PreviousTab},
@@ -138,6 +139,8 @@ void TMainForm::CloseActiveTab()
 {
     Tabs.CloseCurrentTab();
 }
+
+void TMainForm::ReopenClosedTab() { Tabs.ReopenClosedTab(); }
 
 void TMainForm::NextTab() { SwitchTab(+1); }
 

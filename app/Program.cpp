@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <iostream>
 
+#include "about/MakerSite.h"
 #include "about/about.h"
 #include "app/MAIN.h"
 #include "app/ProgramNames.h"
-#include "about/MakerSite.h"
 #include "app/StartPage.h"
+#include "app/StartUp.h"
 #include "app/UserFolder.h"
 #include "favorites/BookMark.h"
 #include "platform/Application.h"
@@ -32,7 +33,8 @@ void SetWindowIcon(TForm& form)
 
 constexpr const char* kUsageLine = "使い方: vornix [URL...]\n";
 constexpr const char* kUsage =
-    "URL をそれぞれ新しいタブで開きます。最初の URL はスタートページの代わりに開きます。\n"
+    "URL をそれぞれ新しいタブで開きます。前回開いていたタブを開くときはその後に開き、\n"
+    "そうでなければ最初の URL はスタートページの代わりに開きます。\n"
     "URL は http、https、file の URL か、ファイルの絶対パスです。\n"
     "Vornix がすでに動いていれば、その窓のタブで開きます。\n"
     "\n"
@@ -99,6 +101,21 @@ void FinishStart()
     if (start) start();
 }
 
+// Opens the tabs of the last run when this start is to: always after a
+// close that was not clean, after a clean one as the user chose; their
+// active one loads unless other tabs open after them. A broken file is told
+// at once, tabs left out once the start is done.
+void RestoreLastTabs(TTabSession& session, bool othersFollow)
+{
+    const TSessionFile::ReadResult last = session.ReadLastRun();
+    if (last.status == TSessionFile::ReadResult::Status::Broken) Application().ShowException(last.message);
+    if (last.status != TSessionFile::ReadResult::Status::Read) return;
+    if (last.session.clean && ReadStartUp() == TStartUp::StartPage) return;
+    const std::string leftOut = session.Restore(last.session, !othersFollow);
+    if (!leftOut.empty())
+        Glib::signal_idle().connect_once([leftOut] { Application().MessageBox(leftOut, kAppTitle); });
+}
+
 // Another start handed over its addresses: each opens in a new tab, after
 // the tabs of this start, and the window comes to the front, restored when
 // it was minimised.
@@ -122,10 +139,17 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
     g_pendingStart = [mainForm, urls] {
         TApplication& app = Application();
         RegisterStartPage();
+        mainForm->Session = std::make_unique<TTabSession>(mainForm->Tabs, SessionFileName());
+        // The addresses open after the tabs of the last run; the start page
+        // only when there are neither.
+        RestoreLastTabs(*mainForm->Session, !urls.empty());
+        const std::string first = !urls.empty()            ? urls.front()
+                                  : mainForm->TabCount > 0 ? std::string()
+                                                           : std::string(kMakerSiteURL);
         TComponent::Create<TAboutBox>(
-            &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); },
-            urls.empty() ? std::string(kMakerSiteURL) : urls.front());
+            &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); }, first);
         for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
+        mainForm->Session->Follow();
         // The address box took the focus with the window, before the first
         // tab gave it its text: selected, as the focus would have left it,
         // unless the user has typed into it meanwhile.

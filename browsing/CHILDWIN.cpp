@@ -35,6 +35,8 @@ TIEWindow::~TIEWindow()
 
 void TIEWindow::FormActivate(TObject*)
 {
+    // A tab of the last run loads when it is first chosen.
+    WebBrowser1.LoadSession();
     tabs_.Activated(*this);
     IsActiveView = true;
     TTab* tab = tabs_.Tabs()[TabIndex];
@@ -87,6 +89,7 @@ void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
     TTab* tab = tabs_.Tabs()[TabIndex];
     tab->Invalidate();
     tab->SetTitle(Text);
+    tabs_.PageChanged();
 }
 
 void TIEWindow::WebBrowser1UntitledDocument(const std::string& URL)
@@ -109,6 +112,7 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     // The top document's address, also when a frame completed.
     CurrentURL = WebBrowser1.LocationURL();
     if (IsActiveView) host_.ShowAddress(CurrentURL);
+    tabs_.PageChanged();
     if (!IsVisit()) return;
     const std::string title = WebBrowser1.LocationName();
     History().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);

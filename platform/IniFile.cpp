@@ -329,7 +329,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return TIniFile(fileName).ReadString(section, key, defaultValue).substr(0, bufferSize - 1);
 }
 
-void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
+void SaveFileAtomically(const std::string& fileName, const std::string& bytes, std::optional<unsigned> mode)
 {
     fs::path target = fileName;
     std::error_code ec;
@@ -341,7 +341,7 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     static_assert(std::string_view(".").size() + std::string_view(".XXXXXX").size() == kTemporaryNameExtra);
 
-    int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0666);
+    int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, mode ? static_cast<int>(*mode) : 0666);
     if (fd < 0) throw Exception(PlatformMessages::CannotWrite(fileName));
     auto fail = [&] {
         if (fd >= 0) close(fd);
@@ -349,9 +349,9 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
         throw Exception(PlatformMessages::CannotWrite(fileName));
     };
 
-    // The new file keeps the old one's permissions.
+    // The new file keeps the old one's permissions, unless told others.
     struct stat old{};
-    if (stat(target.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) fail();
+    if (mode ? fchmod(fd, *mode) != 0 : stat(target.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) fail();
     for (std::size_t done = 0; done < bytes.size();) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;

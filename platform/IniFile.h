@@ -9,6 +9,7 @@
 // reads the file afresh, since other programs may edit it. Only the first
 // MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +65,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 // Writes `bytes` to a temporary file beside `fileName`, syncs it, renames it
 // over the file and syncs the folder, so a failed write leaves the old file
 // whole and a finished one survives a crash. A symbolic link is written
-// through to its target. Throws Exception(CannotWrite(fileName)).
-void SaveFileAtomically(const std::string& fileName, const std::string& bytes);
+// through to its target. The file keeps the old one's permissions, or gets
+// `mode` when one is given. Throws Exception(CannotWrite(fileName)).
+void SaveFileAtomically(const std::string& fileName, const std::string& bytes, std::optional<unsigned> mode = {});
 // How many bytes longer than the file's name the temporary file's name is:
 // a name that does not leave room for them cannot be saved.
 inline constexpr std::size_t kTemporaryNameExtra = 8;  // "." + name + ".XXXXXX"

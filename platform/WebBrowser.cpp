@@ -301,10 +301,12 @@ void TWebBrowser::Engine::PreeditFinished(WebKitInputMethodContext*, gpointer se
 
 void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self)
 {
+    auto* owner = static_cast<TWebBrowser*>(self);
+    owner->sessionStale_ = true;  // the history's entry has the title
     // A new document starts without a title; the URL stands in for a missing
     // one when its load has finished.
     const char* title = webkit_web_view_get_title(view);
-    if (title && *title) Raise(static_cast<TWebBrowser*>(self)->OnTitleChange, std::string(title));
+    if (title && *title) Raise(owner->OnTitleChange, std::string(title));
 }
 
 void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)
@@ -356,6 +358,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
 {
     auto* self = static_cast<TWebBrowser*>(data);
     Engine& engine = *self->engine_;
+    self->sessionStale_ = true;
     if (event == WEBKIT_LOAD_STARTED) {
         engine.provisional = true;
         engine.loadFailed = false;
@@ -450,6 +453,7 @@ void TWebBrowser::Engine::ResponsivenessChanged(WebKitWebView* view, GParamSpec*
 void TWebBrowser::Engine::HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self)
 {
     auto* owner = static_cast<TWebBrowser*>(self);
+    owner->sessionStale_ = true;
     owner->UpdateCommandState();
     // Going back or forward within a document may move the entry after the URL.
     owner->engine_->FollowSameDocument(*owner);
@@ -596,14 +600,65 @@ void TWebBrowser::Refresh()
 
 std::string TWebBrowser::LocationURL() const
 {
+    if (held_) return held_->url;
     const char* uri = View() ? webkit_web_view_get_uri(View()) : nullptr;
     return uri ? uri : "";
 }
 
 std::string TWebBrowser::LocationName() const
 {
-    const char* title = View() ? webkit_web_view_get_title(View()) : nullptr;
+    const char* title = held_ ? held_->title.c_str() : View() ? webkit_web_view_get_title(View()) : nullptr;
     return title && *title ? title : LocationURL();
+}
+
+const std::string& TWebBrowser::SessionState()
+{
+    if (held_) return held_->state;
+    if (!sessionStale_) return sessionState_;
+    sessionStale_ = false;
+    sessionState_.clear();
+    if (!View()) return sessionState_;
+    WebKitWebViewSessionState* state = webkit_web_view_get_session_state(View());
+    GBytes* bytes = webkit_web_view_session_state_serialize(state);
+    webkit_web_view_session_state_unref(state);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    sessionState_.assign(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return sessionState_;
+}
+
+bool TWebBrowser::SessionStateStale() const
+{
+    return !held_ && sessionStale_ && View();
+}
+
+void TWebBrowser::HoldSession(const std::string& state, const std::string& url, const std::string& title)
+{
+    held_ = std::make_unique<HeldSession>(HeldSession{state, url, title});
+}
+
+void TWebBrowser::LoadSession()
+{
+    if (!held_) return;
+    const std::unique_ptr<HeldSession> held = std::move(held_);
+    WebKitWebView* view = Application();
+    GBytes* bytes = g_bytes_new(held->state.data(), held->state.size());
+    WebKitWebViewSessionState* state = webkit_web_view_session_state_new(bytes);
+    g_bytes_unref(bytes);
+    WebKitBackForwardListItem* current = nullptr;
+    if (state) {
+        webkit_web_view_restore_session_state(view, state);
+        webkit_web_view_session_state_unref(state);
+        current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    }
+    if (!current) return Navigate(held->url.empty() ? kBlankPage : held->url);
+    // A blank tab of the last run is blank again.
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+    blank_ = webkit_back_forward_list_get_length(list) == 1 &&
+             g_strcmp0(webkit_back_forward_list_item_get_uri(current), kBlankPage) == 0;
+    navigated_ = true;
+    webkit_web_view_go_to_back_forward_list_item(ViewForUserAction(), current);
 }
 
 bool TWebBrowser::ShowsOwnPage() const

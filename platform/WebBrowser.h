@@ -152,6 +152,23 @@ public:
     // Whether `widget` lies inside Widget(); Widget() itself does not count.
     bool ContainsWindow(GtkWidget* widget) const;
 
+    // The page's history as the engine keeps it, every entry back and
+    // forward with the current one, in the engine's own serialized form;
+    // the held one while a history is held; "" before the first page. It is
+    // worked out again only when a load, the history or a title has changed
+    // since it was last asked for (SessionStateStale).
+    const std::string& SessionState();
+    bool SessionStateStale() const;
+    // Holds `state`, a history from SessionState() whose current page is
+    // `url` titled `title`, until LoadSession: until then the browser has
+    // no engine view (and so no web process), and LocationURL and
+    // LocationName answer `url` and `title`.
+    void HoldSession(const std::string& state, const std::string& url, const std::string& title);
+    bool SessionHeld() const { return held_ != nullptr; }
+    // Makes the held history the engine view's and loads its current page;
+    // a history the engine cannot read loads the held address alone.
+    void LoadSession();
+
     // Events, raised as the engine reports them. A handler's exception goes
     // to the application's exception handler, never into the engine.
     // The page's title, or its address when its load has ended without one.
@@ -214,4 +231,10 @@ private:
     bool navigated_ = false;
     bool blank_ = false;
     Recovery recovery_ = Recovery::None;
+    struct HeldSession {
+        std::string state, url, title;
+    };
+    std::unique_ptr<HeldSession> held_;
+    std::string sessionState_;
+    bool sessionStale_ = true;
 };

@@ -925,6 +925,122 @@ TEST_F(WebBrowserTest, AClosedWindowLeavesTheProcessItSharesWithItsOpener)
     EXPECT_EQ(browser->LocationName(), "opener");
 }
 
+namespace {
+
+// A second browser in a window of its own, reporting to `events`.
+struct OtherBrowser {
+    explicit OtherBrowser(Events& events)
+    {
+        events.Bind(browser);
+        window.set_default_size(640, 480);
+        window.add(browser.Widget());
+        window.show_all();
+    }
+    TWebBrowser browser;
+    Gtk::Window window;
+};
+
+}  // namespace
+
+TEST_F(WebBrowserTest, AHeldHistoryStartsNoProcessUntilItLoadsThenGoesBackAndForward)
+{
+    test::HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+        {"/c", HttpResponse::Html("<title>c</title>")},
+    });
+    EXPECT_EQ(browser->SessionState(), "");
+    for (const char* path : {"/a", "/b", "/c"}) Load(server.Url(path));
+    browser->GoBack();
+    ASSERT_TRUE(WaitUntil([&] { return events.titles.back() == "b" && !Loading(*browser); }, kTimeout));
+    EXPECT_TRUE(browser->SessionStateStale());
+    const std::string state = browser->SessionState();
+    EXPECT_FALSE(browser->SessionStateStale());
+    ASSERT_FALSE(state.empty());
+
+    Events restoredEvents;
+    OtherBrowser other(restoredEvents);
+    TWebBrowser& restored = other.browser;
+    const std::set<int> processes = test::WebProcessIds();
+    const int hits = server.Hits("/b");
+    restored.HoldSession(state, server.Url("/b"), "b");
+    EXPECT_TRUE(restored.SessionHeld());
+    EXPECT_EQ(restored.LocationURL(), server.Url("/b"));
+    EXPECT_EQ(restored.LocationName(), "b");
+    EXPECT_EQ(restored.SessionState(), state);
+    EXPECT_FALSE(restored.SessionStateStale());
+    Pump();
+    EXPECT_EQ(test::WebProcessIds(), processes);
+    EXPECT_EQ(server.Hits("/b"), hits);
+
+    restored.LoadSession();
+    EXPECT_FALSE(restored.SessionHeld());
+    ASSERT_TRUE(WaitUntil([&] { return !restoredEvents.titles.empty() && restoredEvents.titles.back() == "b"; }, kTimeout));
+    EXPECT_EQ(server.Hits("/b"), hits + 1);
+    EXPECT_EQ(restored.LocationURL(), server.Url("/b"));
+    // Both ways of the history came along.
+    for (const auto& [step, title] : {std::pair{-1, "a"}, std::pair{+1, "b"}, std::pair{+1, "c"}}) {
+        if (step < 0)
+            restored.GoBack();
+        else
+            restored.GoForward();
+        ASSERT_TRUE(WaitUntil([&] { return restoredEvents.titles.back() == title; }, kTimeout)) << title;
+    }
+    EXPECT_EQ(restored.LocationURL(), server.Url("/c"));
+}
+
+// Our own pages are kept as the address they stood for: a restored tab
+// loads that address anew, never the page we made for it.
+TEST_F(WebBrowserTest, AHistoryOfOurOwnPageRestoresTheAddressItStoodFor)
+{
+    const int port = FreePort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page";
+    const struct {
+        const char* what;
+        std::function<void()> show;
+    } cases[] = {
+        {"a failed load", [&] { Load(url); }},
+        {"a page whose process ended",
+         [&] {
+             test::HttpServer server({{"/page", HttpResponse::Html("<title>first</title>")}}, port);
+             Load(url);
+             webkit_web_view_terminate_web_process(browser->Application());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.titles.clear();
+        c.show();
+        ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
+        ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+        ASSERT_EQ(browser->LocationURL(), url);
+        const std::string state = browser->SessionState();
+
+        test::HttpServer server({{"/page", HttpResponse::Html("<title>the page</title>")}}, port);
+        Events restoredEvents;
+        OtherBrowser other(restoredEvents);
+        other.browser.HoldSession(state, url, kCannotShow);
+        other.browser.LoadSession();
+        ASSERT_TRUE(WaitUntil([&] { return !restoredEvents.titles.empty() && restoredEvents.titles.back() == "the page"; }, kTimeout));
+        EXPECT_EQ(server.Hits("/page"), 1);
+        EXPECT_EQ(other.browser.LocationURL(), url);
+    }
+}
+
+TEST_F(WebBrowserTest, AHistoryTheEngineCannotReadLoadsTheHeldAddress)
+{
+    test::HttpServer server({{"/a", HttpResponse::Html("<title>a</title>")}});
+    for (const std::string state : {std::string("not a history"), std::string()}) {
+        Events restoredEvents;
+        OtherBrowser other(restoredEvents);
+        other.browser.HoldSession(state, server.Url("/a"), "a");
+        other.browser.LoadSession();
+        ASSERT_TRUE(WaitUntil([&] { return !restoredEvents.titles.empty() && restoredEvents.titles.back() == "a"; }, kTimeout));
+        EXPECT_EQ(other.browser.LocationURL(), server.Url("/a"));
+    }
+    EXPECT_EQ(server.Hits("/a"), 2);
+}
+
 // Two downloads of one name, started together: the user gives both the
 // same file, the second before the first has begun to write it, replacing
 // nothing. Both files are kept whole, one beside the other under a free
