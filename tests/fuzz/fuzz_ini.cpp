@@ -28,6 +28,14 @@ bool Writable(const std::string& key)
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// A file that starts with a UTF-16 byte-order mark stays UTF-16: a write it
+// cannot hold (bytes after the mark that are no UTF-16, or a name or value
+// that is no UTF-8) is refused too, and the file left as it was.
+bool HasUtf16Mark(const std::string& bytes)
+{
+    return bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -48,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ini.WriteString(section, key, value);
     } catch (const Exception&) {
         // Refused only for a line break, or for a section name the file
-        // would read as another section.
-        if (!HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value)) std::abort();
+        // would read as another section, or by a UTF-16 file.
+        if (!HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value) && !HasUtf16Mark(bytes))
+            std::abort();
         return 0;
     }
     if (!Writable(key) || section.find(']') != std::string::npos) return 0;
