@@ -32,31 +32,40 @@ struct FavoritesListing {
 };
 
 // One level of the scan. Each real folder is entered once: a link to a
-// folder the scan has entered already shows as an empty folder.
+// folder the scan has entered already shows as an empty folder. The
+// shortcuts are read while the level's folder is open, and its folders
+// entered after: one open folder a level would run a deep tree out of
+// files.
 void ScanFolder(const std::string& path, std::vector<FavoriteEntry>& into, TVisitedFolders& visited,
                 std::vector<std::string>* folders)
 {
-    TDirSearch search;
-    TSearchRec rec;
-    if (!search.First(path + "/*.*", faAnyFile, rec, &visited)) return;
-    do {
-        if (rec.Name == "." || rec.Name == "..") continue;
-        const bool isFolder = rec.Attr & faDirectory;
-        const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
-        if (!text) continue;
-        // Names copied from Windows may be in its ANSI code page.
-        FavoriteEntry entry{Utf8OrAnsi(*text), isFolder, {}, {}};
-        // A folder is read under its own name on disk, even when its shown
-        // name has lost a ".url".
-        const std::string entryPath = path + "/" + rec.Name;
-        if (isFolder) {
-            if (folders) folders->push_back(entryPath);
-            ScanFolder(entryPath, entry.children, visited, folders);
-        } else {
-            entry.url = ReadShortcutURL(entryPath);
-        }
-        into.push_back(std::move(entry));
-    } while (search.Next(rec));
+    // The folders of this level, by their place in `into` and name on disk.
+    std::vector<std::pair<std::size_t, std::string>> found;
+    {
+        TDirSearch search(TDirSearch::ForReading);
+        TSearchRec rec;
+        if (!search.First(path + "/*.*", faAnyFile, rec, &visited)) return;
+        do {
+            if (rec.Name == "." || rec.Name == "..") continue;
+            const bool isFolder = rec.Attr & faDirectory;
+            const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
+            if (!text) continue;
+            // Names copied from Windows may be in its ANSI code page.
+            FavoriteEntry entry{Utf8OrAnsi(std::move(*text)), isFolder, {}, {}};
+            // A folder is read under its own name on disk, even when its
+            // shown name has lost a ".url".
+            if (isFolder)
+                found.emplace_back(into.size(), std::move(rec.Name));
+            else
+                entry.url = ReadShortcutURL(search, rec.Name);
+            into.push_back(std::move(entry));
+        } while (search.Next(rec));
+    }
+    for (const auto& [at, name] : found) {
+        const std::string entryPath = path + "/" + name;
+        if (folders) folders->push_back(entryPath);
+        ScanFolder(entryPath, into[at].children, visited, folders);
+    }
 }
 
 FavoritesListing ReadListing()

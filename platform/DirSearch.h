@@ -33,6 +33,19 @@ using TVisitedFolders = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
 class TDirSearch {
 public:
+    TDirSearch() = default;
+    TDirSearch(const TDirSearch&) = delete;
+    TDirSearch& operator=(const TDirSearch&) = delete;
+    ~TDirSearch();
+    // A search for reading the files it finds: it keeps the folder open
+    // until the next First or its end, so that they open by name without
+    // walking their path again (FolderHandle), and leaves the read-only
+    // attribute of regular files out, which costs a look-up of each. A
+    // recursive scan ends each level's search before it enters a folder
+    // found: deep trees would run out of open files.
+    static constexpr struct ForReadingTag {} ForReading{};
+    explicit TDirSearch(ForReadingTag) : forReading_(true) {}
+
     // pattern: "<folder>/<mask>" ("\\" is taken as the last separator too;
     // no separator means the working directory). The mask may hold "*" and
     // "?"; "*.*" matches every name, with or without a dot. Hidden, system
@@ -41,8 +54,13 @@ public:
     // `visited`, when the folder is in it already; otherwise it is added.
     bool First(const std::string& pattern, int attrMask, TSearchRec& rec, TVisitedFolders* visited = nullptr);
     bool Next(TSearchRec& rec);
+    // The folder a search for reading has open, for openat(); -1 when none.
+    int FolderHandle() const { return folder_; }
 
 private:
+    void CloseFolder();
     std::vector<TSearchRec> entries_;
     std::size_t next_ = 0;
+    bool forReading_ = false;
+    int folder_ = -1;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,16 +86,28 @@ struct Contents {
     bool whole = true;
 };
 
+// fstat(), straight to the kernel where it has the call: the C library
+// asks it as a look-up of an empty path, several times the cost, which
+// shows in a Favorites folder of thousands of files.
+int StatOpenFile(int fd, struct stat& st)
+{
+#if defined(__x86_64__)  // whose call takes the C library's struct stat as it is
+    return static_cast<int>(syscall(SYS_fstat, fd, &st));
+#else
+    return fstat(fd, &st);
+#endif
+}
+
 // Anything but a regular file (a folder, a pipe, a device) reads as a
 // missing file. Opened without blocking, so that a pipe never holds the
 // program up; the type is asked of the open file, which spares a second
 // look-up of the path.
-Contents ReadBytes(const std::string& fileName)
+Contents ReadBytes(const std::string& fileName, int folder = AT_FDCWD)
 {
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openat(folder, fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {{}, errno == ENOENT || errno == ENOTDIR};
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (StatOpenFile(fd, st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return {};
     }
@@ -109,6 +122,10 @@ Contents ReadBytes(const std::string& fileName)
         if (n < 0) failed = true;
         if (n <= 0) break;
         used += static_cast<std::size_t>(n);
+        // All the file said it held, in a read that had room for more: its
+        // end, without a read more to see it (a Favorites folder is
+        // thousands of small files).
+        if (used == static_cast<std::size_t>(st.st_size) && used < bytes.size()) break;
         if (used == bytes.size() && used <= kMaxIniBytes) bytes.resize(std::min(2 * used, kMaxIniBytes + 1));
     }
     close(fd);
@@ -177,6 +194,8 @@ std::string Written(const std::string& value)
 }  // namespace
 
 std::string ReadIniBytes(const std::string& fileName) { return ReadBytes(fileName).bytes; }
+
+std::string ReadIniBytesIn(int folder, const std::string& name) { return ReadBytes(name, folder).bytes; }
 
 std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
                      const std::string& defaultValue)
