@@ -8,6 +8,7 @@
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
+#include "platform/StartTrace.h"
 #include "platform/Text.h"
 #include "platform/WindowLock.h"
 
@@ -273,6 +274,7 @@ TTextBar* TMainForm::MakeTextBar(int left, int top, int width, int height, const
 void TMainForm::FormCreate(TObject*)
 {
     LoadFavorites();
+    TraceStartStep("favorites-read");
 
     ThemeDir = ThemeFolder(ReadThemeSetting());
     try {
@@ -352,6 +354,7 @@ void TMainForm::FormCreate(TObject*)
     ThemeMenuFilled = false;
 
     Tabs.Attach(*TabStrip, *ClientArea);
+    TraceStartStep("theme-decoded");
 }
 
 void TMainForm::ApplyWidthLayout()

@@ -8,7 +8,16 @@
 //                 bare_webkit_window (one WebKitGTK view loading the same page
 //                 through the same scheme); and, started as `vornix URL`, to
 //                 the load event of a page on 127.0.0.1, against the bare
-//                 window loading that address;
+//                 window loading that address, on the engine's default
+//                 drawing path and, the fair floor, on the program's own
+//                 (bare_webkit_window --software, as the program draws
+//                 without a GPU) in its fast mode: the median of its runs
+//                 whose view's draw did not wait for the engine's first
+//                 frame, which the program never does;
+//   the start     of `vornix URL`, step by step (the program's start trace),
+//                 and its memory at the load, before the spare view is
+//                 made, against the fair floor's; the spare's own on a line
+//                 of its own;
 //   new tab       tabs 2 to 10, each opened half a second after the one
 //                 before had loaded, from CreateMDIChild (what Enter in the
 //                 address box runs) to its page's load event, a page on
@@ -44,6 +53,7 @@
 #include "app/MAIN.h"
 #include "app/Program.h"
 #include "app/StartPage.h"
+#include "platform/StartTrace.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchHome.h"
 #include "bench/ProcessTree.h"
@@ -92,6 +102,7 @@ struct Script {
     std::function<void()> onLoaded;
     bool painted = false;
     int opened = 0;  // pages opened for a unique address each
+    bool spareLoaded = false;  // the spare view has its page, and so its process
 };
 Script g_script;
 
@@ -109,12 +120,32 @@ gboolean MapHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
     return FALSE;  // once
 }
 
+// After the first load, once the spare view has its process: the memory
+// with it, and the run is over.
+void AfterSpare()
+{
+    After(kSettleMs, [] {
+        Say("pss-spare " + std::to_string(bench::TreePssKb(getpid())));
+        _exit(0);
+    });
+}
+
 gboolean LoadHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
 {
     auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
-    if (g_value_get_enum(&params[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
+    const auto event = static_cast<WebKitLoadEvent>(g_value_get_enum(&params[1]));
     const char* uri = webkit_web_view_get_uri(view);
-    if (!g_script.onLoaded || !uri || std::string(uri).rfind(g_script.awaited, 0) != 0) return TRUE;
+    const bool awaited = g_script.onLoaded && uri && std::string(uri).rfind(g_script.awaited, 0) == 0;
+    if (awaited && event == WEBKIT_LOAD_STARTED) Say("step:load-started");
+    if (awaited && event == WEBKIT_LOAD_COMMITTED) Say("step:load-committed");
+    if (event != WEBKIT_LOAD_FINISHED) return TRUE;
+    // The spare's blank page: its process is up.
+    if (!g_script.spareLoaded && uri && std::string(uri) == "about:blank") {
+        g_script.spareLoaded = true;
+        Say("step:spare-up");
+        if (g_script.firstLoadOnly && !g_script.onLoaded) AfterSpare();
+    }
+    if (!awaited) return TRUE;
     auto then = std::move(g_script.onLoaded);
     g_script.onLoaded = nullptr;
     then();
@@ -174,7 +205,12 @@ int RunProgramChild(int argc, char** argv)
     g_script.awaited = argc > 4 ? argv[4] : std::string(kStartPageScheme) + "://";
     g_script.onLoaded = [] {
         Say("loaded");
-        if (g_script.firstLoadOnly) _exit(0);
+        if (g_script.firstLoadOnly) {
+            // The memory at the load, and whether the spare was there yet.
+            Say("pss-load " + std::to_string(bench::TreePssKb(getpid())) + (g_script.spareLoaded ? " 1" : " 0"));
+            if (g_script.spareLoaded) AfterSpare();
+            return;
+        }
         After(kSettleMs, [] {
             Say("pss1 " + std::to_string(bench::TreePssKb(getpid())));
             NextTab(2);
@@ -183,6 +219,7 @@ int RunProgramChild(int argc, char** argv)
     // Signals exist once their classes do.
     g_type_class_ref(GTK_TYPE_WINDOW);
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, MapHook, nullptr, nullptr);
+    SetStartTraceSink([](const char* step) { Say(std::string("step:") + step); });
     g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
     g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, LoadHook, nullptr, nullptr);
     // The program sees its own command line: its name and the address, if any.
@@ -288,20 +325,25 @@ int main(int argc, char** argv)
     auto bare = [&] { return Run({bareLoad, startPage}, "pss"); };
     auto paint = [&] { return Run({barePaint}, "painted"); };
     const std::string address = base + "?address";
-    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "loaded"); };
+    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "pss-spare"); };
     auto bareURL = [&] { return Run({bareLoad, startPage, address}, "loaded"); };
+    auto fairURL = [&] { return Run({bareLoad, "--software", startPage, address}, "pss"); };
 
     // Warm the file cache, then alternate.
     Run({self, "--program", base, "0"}, "cycles");
     bare();
     paint();
     std::vector<double> paintP, paintB, loadP, loadB, urlP, urlB, tabs, pss1P, pss1B, pss10, cyclesRatio;
+    // The fair floor's loads that did not wait for a first frame, and those that did.
+    std::vector<double> fairFast, fairWaited, pssLoadP, pssLoadFair, pssSettledFair, spareKb;
+    int spareBeforeLoad = 0;
+    std::map<std::string, std::vector<double>> steps;  // of `vornix URL`, ms from its start
     bool complete = true;
     for (int i = 0; i < runs; ++i) {
-        const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL();
+        const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL();
         // Each start's own figures, also when a later one fails.
         for (const auto& [name, s] : {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g},
-                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}}) {
+                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}}) {
             std::fprintf(stderr, "run %d, %s:", i + 1, name);
             for (const auto& [event, ms] : s->at) {
                 std::fprintf(stderr, " %s at %.0f ms", event.c_str(), ms);
@@ -315,8 +357,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "\n");
         }
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
-                   pu.Has("loaded") && bu.Has("loaded");
+                   pu.Has("loaded") && pu.Has("pss-spare") && bu.Has("loaded") && fu.Has("pss");
         if (!complete) break;
+        // A draw held for a good part of the engine's half second.
+        (fu.values.at("drawwait")[0] > 250 ? fairWaited : fairFast).push_back(fu.at.at("loaded"));
+        pssLoadP.push_back(pu.values.at("pss-load")[0]);
+        spareBeforeLoad += pu.values.at("pss-load")[1] != 0;
+        spareKb.push_back(pu.values.at("pss-spare")[0] - pu.values.at("pss-load")[0]);
+        pssLoadFair.push_back(fu.values.at("pss-load")[0]);
+        pssSettledFair.push_back(fu.values.at("pss")[0]);
+        for (const auto& [event, ms] : pu.at)
+            if (event.rfind("step:", 0) == 0) steps[event.substr(5)].push_back(ms);
         paintP.push_back(p.at.at("painted"));
         paintB.push_back(g.at.at("painted"));
         loadP.push_back(p.at.at("loaded"));
@@ -340,6 +391,19 @@ int main(int argc, char** argv)
     Row("first paint (process start)", Median(paintP), Median(paintB), "ms", "at most 1.30 x bare gtkmm window");
     Row("first load, start page", Median(loadP), Median(loadB), "ms", "at most 1.05 x bare WebKitGTK window");
     Row("first load, vornix URL (127.0.0.1)", Median(urlP), Median(urlB), "ms", "at most 1.05 x bare WebKitGTK window");
+    std::printf("  fair floor (bare WebKitGTK window drawing as vornix does), fast mode: %zu of %d runs; %zu waited "
+                "for the engine's first frame (median %.1f ms)\n",
+                fairFast.size(), runs, fairWaited.size(), Median(fairWaited));
+    if (!fairFast.empty())
+        Row("first load, vornix URL, fair floor", Median(urlP), Median(fairFast), "ms",
+            "at most 1.05 x the fair floor's fast mode");
+    std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +25 MiB; fair floor settled: %.1f MiB)%s\n",
+                "memory at the load, vornix URL", MiB(Median(pssLoadP)), MiB(Median(pssLoadFair)),
+                MiB(Median(pssLoadP) - Median(pssLoadFair)), MiB(Median(pssSettledFair)),
+                spareBeforeLoad ? (" -- the spare came before the load in " + std::to_string(spareBeforeLoad) +
+                                   " runs").c_str() : "");
+    std::printf("  %-34s %+9.1f MiB (made once the first page has loaded and the program is idle)\n",
+                "memory of the spare view", MiB(Median(spareKb)));
     std::printf("  %-34s %9.1f ms (max %.1f ms; goal: at most 150 ms)\n", "new tab 2-10 to load event",
                 Median(tabs), *std::max_element(tabs.begin(), tabs.end()));
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +15 MiB)\n", "memory, one tab (Pss)",
@@ -347,5 +411,16 @@ int main(int argc, char** argv)
     std::printf("  %-34s %9.1f MiB (goal: at most 884 MiB)\n", "memory, ten tabs (Pss)", MiB(Median(pss10)));
     std::printf("  %-34s %9.3f x where they began (goal: at most 1.05 x)\n",
                 ("memory after " + cycles + " open/close cycles").c_str(), Median(cyclesRatio));
+    // The start of `vornix URL`, each step's median in the order they come.
+    std::vector<std::pair<double, std::string>> timeline;
+    for (const auto& [step, at] : steps) timeline.emplace_back(Median(at), step);
+    timeline.emplace_back(Median(urlP), "loaded");
+    std::sort(timeline.begin(), timeline.end());
+    std::printf("the start of vornix URL, median ms from the process's start (of %d runs)\n", runs);
+    double before = 0;
+    for (const auto& [at, step] : timeline) {
+        std::printf("  %-34s %9.1f ms  %+8.1f ms\n", step.c_str(), at, at - before);
+        before = at;
+    }
     return 0;
 }
