@@ -108,7 +108,7 @@ void TAboutBox::BuildLayout()
 
 void TAboutBox::FormCreate(TObject*)
 {
-    MainForm->CreateMDIChild(firstPage_);
+    if (!firstPage_.empty()) MainForm->CreateMDIChild(firstPage_);
 }
 
 void TAboutBox::FormShow(TObject*)

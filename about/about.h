@@ -21,7 +21,8 @@ class TAboutBox : public TForm {
 public:
     // Builds the box, hidden, then runs FormCreate, which opens the first
     // tab on `firstPage` (the maker's site unless the program was started
-    // with addresses).
+    // with addresses or opened the tabs of its last run); an empty one
+    // opens none.
     explicit TAboutBox(TComponent* owner, std::string firstPage = kMakerSiteURL);
     ~TAboutBox() override;
 

@@ -4,17 +4,21 @@
 #include "app/StartPage.h"
 #include "app/ThemeColors.h"
 #include "app/ThemeFiles.h"
+#include "browsing/AddressCompletion.h"
 #include "platform/Accessible.h"
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/StartTrace.h"
 #include "platform/Text.h"
+#include "platform/WebBrowserDownload.h"
 #include "platform/WindowLock.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
+constexpr const char* kQuitWithDownloads = "ダウンロード中のファイルがあります。終了しますか?";
+
 TFont Bold(TColor color)
 {
     TFont f;
@@ -47,8 +51,13 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 
 TMainForm::~TMainForm()
 {
+    // The tabs going now are no change to write.
+    Session.reset();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
+    // It holds on to the address box.
+    AddressCompletion.reset();
     ClientArea->Forget();
     DestroyComponents();
     if (MainForm == this) MainForm = nullptr;
@@ -214,6 +223,7 @@ void TMainForm::BuildMenu()
         {&N28, "N28", &N25, "-"},
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
+        {&H1, "H1", nullptr, "履歴(&H)"},
         {&E1, "E1", nullptr, "エンコード(&E)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
@@ -251,6 +261,17 @@ void TMainForm::Report(const std::function<void()>& step)
     } catch (const Exception& e) {
         Application().ShowException(e.Message());
     }
+}
+
+void TMainForm::RunDialogOfButton(TToolBarItem& button, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        button.ShowNormal();
+        throw;
+    }
+    button.ShowNormal();
 }
 
 TToolBarItem* TMainForm::MakeItem(int left, int top, int width, int height, const std::string& file)
@@ -313,6 +334,7 @@ void TMainForm::FormCreate(TObject*)
     SetAccessibleName(*SearchBar, "検索");
     BindNavigationHandlers();
     BindFavoritesHandlers();
+    BindHistoryHandlers();
     BindFrameHandlers();
 
     Report([&] { LoadThemeColors(ThemeDir); });
@@ -388,10 +410,11 @@ std::string TMainForm::AddressShown(const std::string& url)
 
 void TMainForm::ShowAddress(const std::string& url)
 {
-    // Nor does the address of a page that is nowhere yet (the start page,
-    // a blank tab) take what the user is typing: the box has the focus
-    // from the tab's first frame on, before its page arrives.
-    const bool nowhere = IsStartPage(url) || url == "about:blank";
+    // No address of a page that is nowhere yet (the start page, a blank
+    // tab, a view still without a page) takes what the user is typing: the
+    // box has the focus from the tab's first frame on, before its page
+    // arrives.
+    const bool nowhere = AddressShown(url).empty() || url == "about:blank";
     if (nowhere && Addressbar->Modified() && Addressbar->Entry().has_focus()) return;
     Addressbar->SetText(AddressShown(url));
 }
@@ -423,6 +446,7 @@ void TMainForm::ShowNoPage()
     CanGoForward = false;
     Addressbar->SetText("");
     Label3->SetCaption("");
+    Label2->SetCaption("");
 }
 
 void TMainForm::MatchEditColors()
@@ -460,14 +484,24 @@ TWindowSetting TMainForm::WindowPlace() const
     return place;
 }
 
-void TMainForm::FormClose(TObject*, TCloseAction&)
+void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // Quitting ends the downloads on their way: only when the user says so.
+    if (TWebBrowserDownload::Running() > 0) {
+        if (!Application().Confirm(kQuitWithDownloads, Application().Title)) {
+            Action = TCloseAction::caNone;
+            return;
+        }
+        TWebBrowserDownload::CancelAll();
+    }
     try {
         WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
     } catch (const Exception& e) {
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
     }
+    // The tabs last, marked as closed cleanly.
+    if (Session) Report([&] { Session->WriteClean(); });
 }
 
 void TMainForm::Timer1Timer(TObject*)

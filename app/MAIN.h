@@ -10,6 +10,7 @@
 
 #include "app/Settings.h"
 #include "browsing/TabList.h"
+#include "browsing/TabSession.h"
 #include "browsing/ViewHost.h"
 #include "controls/TabBar.h"
 #include "controls/TextBar.h"
@@ -30,6 +31,9 @@
 class TTab;
 class TIEWindow;
 class TViewContainer;
+class TAddressCompletion;
+class THistoryWindow;
+struct TCompletionRow;
 
 class TMainForm : public TForm, public IViewHost {
 public:
@@ -57,7 +61,7 @@ public:
     TImageList* ImageList1;
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
-    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *N17, *N2, *N3, *N1, *N24;
+    TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
 
@@ -89,6 +93,9 @@ public:
     const std::vector<TTab*>& TabList = Tabs.Tabs();
     const std::vector<TIEWindow*>& ViewList = Tabs.Views();
     const int& TabCount = Tabs.Count();
+    // The open tabs kept between runs, while the program's start keeps
+    // them; its last write comes with the close.
+    std::unique_ptr<TTabSession> Session;
     TTabBar* TabStrip = nullptr;
     TToolBar* ToolBarPanel = nullptr;
     std::string ThemeDir;
@@ -206,6 +213,8 @@ public:
         void (TMainForm::*run)();
     };
     static const std::vector<KeyCommand>& KeyCommands();
+    // The command of `event`'s key, or null.
+    static const KeyCommand* KeyCommandOf(const GdkEventKey& event);
     // Runs the command of `event`'s key, unless the input method of the
     // focus (which may be null) takes the key; false when no command has it.
     bool RunKeyCommand(GdkEventKey* event, GtkWidget* focus);
@@ -214,8 +223,14 @@ public:
     // false when the key is no page command or there is no page. The edit
     // boxes keep their editing keys, and Esc, which no page command takes.
     bool RunPageCommand(GdkEventKey* event, GtkWidget* focus);
+    // A window key pressed in the page: offered to the page first, for a
+    // short time only; run at once while the page does not answer.
+    bool OfferKeyToPage(GdkEventKey* event, GtkWidget* focus);
+    // A key the page left, rising to the view area.
+    bool PageLeftKey(GdkEventKey* event);
     void NewTabByKey();
     void CloseActiveTab();
+    void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
     // The address box with its text selected, ready to be typed over.
@@ -260,6 +275,13 @@ public:
     void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void D1Click(TObject* Sender);
     void N3Click(TObject* Sender);
+    // The history: completion in the address box, and the history window.
+    std::unique_ptr<TAddressCompletion> AddressCompletion;
+    THistoryWindow* HistoryWindow = nullptr;  // made when first shown
+    void H1Click(TObject* Sender);
+    // The pages of the side panel's favorites tree, in its order.
+    std::vector<TCompletionRow> FavoritePages() const;
+
     // Opens the page selected in a favorites tree in a new tab, its URL in
     // the address box; false, opening nothing, for no selection, the root,
     // a folder or a page without a URL.
@@ -276,9 +298,15 @@ private:
     TTextBar* MakeTextBar(int left, int top, int width, int height, const std::string& file);
     // Shows a start-up failure in the error box and goes on with the next step.
     void Report(const std::function<void()>& step);
+    // Runs a command of `button`'s press that opens a modal dialog. The
+    // button's release and the pointer's leaving go to the dialog, so the
+    // button is put back to normal once the dialog has closed, whatever the
+    // command ran into.
+    static void RunDialogOfButton(TToolBarItem& button, const std::function<void()>& command);
     void MatchEditColors();
     void BindNavigationHandlers();
     void BindFavoritesHandlers();
+    void BindHistoryHandlers();
     void BindFrameHandlers();
     // The toolbar and Panel4 share their rules.
     void TopAreaMouseMove(TControl* area, TShiftState Shift, int X, int Y);
@@ -291,6 +319,11 @@ private:
     void BindApplicationHooks();
     // Activates the tab `step` places from the active one, round the ends.
     void SwitchTab(int step);
+    // The window key offered to the page, while the page has not answered
+    // (alive as long as the question to the page); and the last key whose
+    // command ran without the page's answer, should the page hand it back.
+    std::weak_ptr<TKeyPress> offeredKey_;
+    TKeyPress overdueKey_;
 
     // Theme switching.
     struct ThemeState;

@@ -8,8 +8,13 @@
 #include "platform/Application.h"
 #include "platform/Keyboard.h"
 #include "platform/ViewContainer.h"
+#include "platform/WebBrowserDownload.h"
 
 namespace {
+// How long a window key pressed in a page waits for the page's say before
+// the window runs it: a page answers in milliseconds unless a script holds it.
+constexpr int kPageKeyAnswerMs = 1000;
+
 // The widget that a key event is going to: the focus of its window.
 GtkWidget* KeyTarget(GdkEvent* event)
 {
@@ -31,19 +36,56 @@ void TMainForm::BindApplicationHooks()
 {
     Application().OnMessage = [this](GdkEvent* m, bool& h) { AppMessages(m, h); };
     Application().OnActivate = [this](TObject* s) { AppActiveMessages(s); };
+    // A download reports wherever the user is, whichever tab it came from.
+    TWebBrowserDownload::OnStatusTextChange = [this](const std::string& text) { ShowStatus(text); };
     // The window sees a key before the widget with the focus. A page has the
     // first say over its keys: the engine hands back those the page and its
     // editing leave, which then rise from the page to the view area. Outside
     // the page, the page's commands act on it too.
     Window().signal_key_press_event().connect(
         [this](GdkEventKey* e) {
-            if (FocusIn(Window(), *ClientArea)) return false;
             GtkWidget* focus = gtk_window_get_focus(Window().gobj());
+            if (FocusIn(Window(), *ClientArea)) return OfferKeyToPage(e, focus);
             return RunKeyCommand(e, focus) || RunPageCommand(e, focus);
         },
         false);
-    ClientArea->Widget().signal_key_press_event().connect(
-        [this](GdkEventKey* e) { return RunKeyCommand(e, gtk_window_get_focus(Window().gobj())); }, false);
+    ClientArea->Widget().signal_key_press_event().connect([this](GdkEventKey* e) { return PageLeftKey(e); }, false);
+}
+
+bool TMainForm::OfferKeyToPage(GdkEventKey* event, GtkWidget* focus)
+{
+    const KeyCommand* command = KeyCommandOf(*event);
+    TIEWindow* view = ActiveView();
+    if (!command || !view) return false;
+    const TKeyPress press = KeyPressOf(*event);
+    const std::shared_ptr<TKeyPress> offered = offeredKey_.lock();
+    // The page handed the key back: on to the view area, where it runs.
+    if (offered && *offered == press) return false;
+    // Handed back after its command ran without the page's say.
+    if (overdueKey_ == press) {
+        overdueKey_ = {};
+        return true;
+    }
+    // A page that does not answer, or has not answered the last key yet,
+    // has no say: the window's keys work whatever the page does.
+    if (offered || !view->WebBrowser1.Responding()) return RunKeyCommand(event, focus);
+    auto asked = std::make_shared<TKeyPress>(press);
+    offeredKey_ = asked;
+    view->WebBrowser1.AskAnswer(kPageKeyAnswerMs, [this, asked, run = command->run](bool answered) {
+        if (offeredKey_.lock() != asked) return;  // handed back, and run
+        offeredKey_.reset();
+        if (answered) return;  // the page kept it
+        overdueKey_ = *asked;
+        (this->*run)();
+    });
+    return false;
+}
+
+bool TMainForm::PageLeftKey(GdkEventKey* event)
+{
+    if (const std::shared_ptr<TKeyPress> offered = offeredKey_.lock(); offered && *offered == KeyPressOf(*event))
+        offeredKey_.reset();
+    return RunKeyCommand(event, gtk_window_get_focus(Window().gobj()));
 }
 
 const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
@@ -51,6 +93,7 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
     static const std::vector<KeyCommand> commands = {
         {{GDK_KEY_t, GDK_CONTROL_MASK}, &TMainForm::NewTabByKey},
         {{GDK_KEY_w, GDK_CONTROL_MASK}, &TMainForm::CloseActiveTab},
+        {{GDK_KEY_t, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::ReopenClosedTab},
         {{GDK_KEY_Tab, GDK_CONTROL_MASK}, &TMainForm::NextTab},
         {{GDK_KEY_Page_Down, GDK_CONTROL_MASK}, &TMainForm::NextTab},
         {{GDK_KEY_Tab, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::PreviousTab},
@@ -61,17 +104,21 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
     return commands;
 }
 
+const TMainForm::KeyCommand* TMainForm::KeyCommandOf(const GdkEventKey& event)
+{
+    const TShortcut key = ShortcutOf(event);
+    for (const KeyCommand& command : KeyCommands())
+        if (command.key == key) return &command;
+    return nullptr;
+}
+
 bool TMainForm::RunKeyCommand(GdkEventKey* event, GtkWidget* focus)
 {
-    const TShortcut key = ShortcutOf(*event);
-    for (const KeyCommand& command : KeyCommands()) {
-        if (!(command.key == key)) continue;
-        // A key the input method takes is its own, never a command.
-        if (InputMethodTakes(focus, event)) return true;
-        (this->*command.run)();
-        return true;
-    }
-    return false;
+    const KeyCommand* command = KeyCommandOf(*event);
+    if (!command) return false;
+    // A key the input method takes is its own, never a command.
+    if (!InputMethodTakes(focus, event)) (this->*command->run)();
+    return true;
 }
 
 bool TMainForm::RunPageCommand(GdkEventKey* event, GtkWidget* focus)
@@ -92,6 +139,8 @@ void TMainForm::CloseActiveTab()
 {
     Tabs.CloseCurrentTab();
 }
+
+void TMainForm::ReopenClosedTab() { Tabs.ReopenClosedTab(); }
 
 void TMainForm::NextTab() { SwitchTab(+1); }
 

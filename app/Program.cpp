@@ -7,6 +7,7 @@
 #include "app/MAIN.h"
 #include "app/MakerSite.h"
 #include "app/StartPage.h"
+#include "app/StartUp.h"
 #include "app/UserFolder.h"
 #include "favorites/BookMark.h"
 #include "platform/Application.h"
@@ -33,7 +34,8 @@ void SetWindowIcon(TForm& form)
 
 constexpr const char* kUsageLine = "使い方: vornix [URL...]\n";
 constexpr const char* kUsage =
-    "URL をそれぞれ新しいタブで開きます。最初の URL はスタートページの代わりに開きます。\n"
+    "URL をそれぞれ新しいタブで開きます。前回開いていたタブを開くときはその後に開き、\n"
+    "そうでなければ最初の URL はスタートページの代わりに開きます。\n"
     "URL は http、https、file の URL か、ファイルの絶対パスです。\n"
     "Vornix がすでに動いていれば、その窓のタブで開きます。\n"
     "\n"
@@ -109,6 +111,21 @@ void FinishStart()
     if (start) start();
 }
 
+// Opens the tabs of the last run when this start is to: always after a
+// close that was not clean, after a clean one as the user chose; their
+// active one loads unless other tabs open after them. A broken file is told
+// at once, tabs left out once the start is done.
+void RestoreLastTabs(TTabSession& session, bool othersFollow)
+{
+    const TSessionFile::ReadResult last = session.ReadLastRun();
+    if (last.status == TSessionFile::ReadResult::Status::Broken) Application().ShowException(last.message);
+    if (last.status != TSessionFile::ReadResult::Status::Read) return;
+    if (last.session.clean && ReadStartUp() == TStartUp::StartPage) return;
+    const std::string leftOut = session.Restore(last.session, !othersFollow);
+    if (!leftOut.empty())
+        Glib::signal_idle().connect_once([leftOut] { Application().MessageBox(leftOut, kAppTitle); });
+}
+
 // Another start handed over its addresses: each opens in a new tab, after
 // the tabs of this start, and the window comes to the front, restored when
 // it was minimised.
@@ -136,9 +153,17 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         TApplication& app = Application();
         RegisterStartPage();
         TraceStartStep("engine-ready");
-        TComponent::Create<TAboutBox>(&app, urls.empty() ? std::string(kMakerSiteURL) : urls.front());
+        mainForm->Session = std::make_unique<TTabSession>(mainForm->Tabs, SessionFileName());
+        // The addresses open after the tabs of the last run; the start page
+        // only when there are neither.
+        RestoreLastTabs(*mainForm->Session, !urls.empty());
+        const std::string first = !urls.empty()            ? urls.front()
+                                  : mainForm->TabCount > 0 ? std::string()
+                                                           : std::string(kMakerSiteURL);
+        TComponent::Create<TAboutBox>(&app, first);
         TraceStartStep("first-tab-made");
         for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
+        mainForm->Session->Follow();
         // The address box took the focus with the window, before the first
         // tab gave it its text: selected, as the focus would have left it,
         // unless the user has typed into it meanwhile.
@@ -159,10 +184,12 @@ int RunProgram(int argc, char** argv)
     app.Initialize(argc, argv);
     TraceStartStep("gtk-ready");
     app.Title = kAppTitle;
+    app.Id = kInstanceId;
     const std::optional<std::vector<std::string>> urls = CommandLineURLs(argc, argv);
     if (!urls) return 2;
-    // The build tree's program stays off the bus: tests and benchmarks run
-    // many at once on one display, each on its own.
+    // The build tree's program is no single instance: tests and benchmarks
+    // run many at once on one display, each on its own. (It goes on the bus
+    // only to notify, as one of many.)
     const std::optional<std::filesystem::path> installed = InstalledData();
     if (!app.RegisterInstance(installed ? kInstanceId : "", *urls)) return 0;
     if (installed) {

@@ -14,7 +14,10 @@
 namespace {
 constexpr const char* kSettingFile = "./setting.ini";
 constexpr const char* kWindowSection = "Window";
-constexpr int kMinWindowSize = 100, kMaxWindowSize = 10000;
+constexpr int kMaxWindowSize = 10000;
+// The smallest window the program starts in: below it the address box
+// (the width less 425) and the page have no room.
+constexpr int kMinStartWidth = 425, kMinStartHeight = 300;
 
 // The whole value as a decimal number, or nothing.
 std::optional<int> ReadNumber(const TIniFile& ini, const char* key)
@@ -47,8 +50,14 @@ TWindowSetting ReadWindowSetting()
     // A window at the far end of X's coordinates is off every screen anyway.
     const int left = ReadInRange(ini, "Left", -kMaxWindowSize, 3 * kMaxWindowSize, defaults.Left);
     const int top = ReadInRange(ini, "Top", -kMaxWindowSize, 3 * kMaxWindowSize, defaults.Top);
-    const int width = ReadInRange(ini, "Width", kMinWindowSize, kMaxWindowSize, defaults.Width());
-    const int height = ReadInRange(ini, "Height", kMinWindowSize, kMaxWindowSize, defaults.Height());
+    int width = ReadInRange(ini, "Width", 1, kMaxWindowSize, defaults.Width());
+    int height = ReadInRange(ini, "Height", 1, kMaxWindowSize, defaults.Height());
+    // A window left too narrow or too low to use starts at the first
+    // start's size; while it runs, the user may make it as small as they like.
+    if (width < kMinStartWidth || height < kMinStartHeight) {
+        width = defaults.Width();
+        height = defaults.Height();
+    }
     s.Bounds = TRect{left, top, left + width, top + height};
     s.Maximized = ReadInRange(ini, "Maximized", 0, 1, 0) == 1;
     s.PanelWidth = ReadInRange(ini, "PanelWidth", 0, kMaxWindowSize, s.PanelWidth);

@@ -22,9 +22,11 @@ struct TWindowSetting {
     int PanelWidth = 145;
 };
 // Section "Window". A value that is missing or is no whole number gives its
-// default; so do a width or height outside 100 to 10000 pixels, a place
-// beyond -10000 to 30000, a maximised state other than 0 or 1 and a negative
-// panel width. Whether the place lies on a screen is the caller's to check.
+// default; so do a width or height above 10000 pixels, a place beyond
+// -10000 to 30000, a maximised state other than 0 or 1 and a negative panel
+// width. A width below 425 or a height below 300 gives the default size,
+// both width and height. Whether the place lies on a screen is the
+// caller's to check.
 TWindowSetting ReadWindowSetting();
 
 // Writes the theme's name and every value of section "Window" in one save

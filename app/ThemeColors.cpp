@@ -2,6 +2,7 @@
 
 #include "app/MAIN.h"
 #include "app/ThemeFiles.h"
+#include "platform/Error.h"
 #include "platform/IniFile.h"
 
 #include <cstdlib>
@@ -25,9 +26,18 @@ void TMainForm::LoadThemeColors(const std::string& dir)
 {
     // Each colour is applied before the next is read: a bad value stops
     // here with the colours before it already in place.
+    const std::string file = dir + ThemeFile::Colors;
     for (const ThemeColorTarget& target : ThemeColorTargets()) {
-        ColorText = TIniFile(dir + ThemeFile::Colors).ReadString(ThemeColorKey::Section, target.key, ThemeColorKey::Default);
-        target.set(ThemeColorValue(ColorText));
+        ColorText = TIniFile(file).ReadString(ThemeColorKey::Section, target.key, ThemeColorKey::Default);
+        TColor color = 0;
+        try {
+            color = ThemeColorValue(ColorText);
+        } catch (const Exception& e) {
+            // The theme's author learns where the value that failed is.
+            throw Exception(e.Message() + "\nファイル \"" + file + "\" のキー \"" + target.key + "\" の値 \"" +
+                            ColorText + "\"");
+        }
+        target.set(color);
     }
 }
 

@@ -32,10 +32,6 @@
 // Prints the medians and ratios. Run on a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup [runs] [cycles]
 // (as root in a container, with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1).
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +41,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -55,19 +50,25 @@
 #include "app/StartPage.h"
 #include "platform/StartTrace.h"
 #include "bench/BenchClock.h"
-#include "bench/BenchHome.h"
+#include "bench/BenchProgram.h"
 #include "bench/ProcessTree.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "support/HttpServer.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+using bench::After;
+using bench::AwaitLoad;
 using bench::Clock;
 using bench::Median;
 using bench::MsSince;
+using bench::Report;
+using bench::Run;
+using bench::Say;
+using bench::Start;
+using bench::WatchProgram;
 
 constexpr int kTabs = 10;
 // A user's pause between a page's load and the next new tab.
@@ -77,48 +78,17 @@ constexpr int kSettleMs = 1000;
 
 // ---- The child: the program, watched -------------------------------------
 
-void Say(const std::string& line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-void After(int ms, std::function<void()> then)
-{
-    g_timeout_add(ms, [](gpointer data) -> gboolean {
-        std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(data));
-        (*f)();
-        return G_SOURCE_REMOVE;
-    }, new std::function<void()>(std::move(then)));
-}
-
 // What the watched program is to do after its first load.
 struct Script {
     std::string pageBase;  // the loopback page, without its query
     int cycles = 0;
     bool firstLoadOnly = false;
-    // The address whose load event is awaited, and what then.
-    std::string awaited;
-    std::function<void()> onLoaded;
-    bool painted = false;
     int opened = 0;  // pages opened for a unique address each
+    std::string firstAddress;  // of `vornix URL`
+    bool loaded = false;       // its load event has come
     bool spareLoaded = false;  // the spare view has its page, and so its process
 };
 Script g_script;
-
-// The first window mapped is the main window: its first draw is the
-// first paint. (GTK emits "draw" only to windows that have handlers.)
-gboolean MapHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
-{
-    auto* window = static_cast<GObject*>(g_value_get_object(&params[0]));
-    if (!GTK_IS_WINDOW(window)) return TRUE;
-    g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer) -> gboolean {
-        if (!g_script.painted) Say("painted");
-        g_script.painted = true;
-        return FALSE;
-    }), nullptr);
-    return FALSE;  // once
-}
 
 // After the first load, once the spare view has its process: the memory
 // with it, and the run is over.
@@ -130,25 +100,21 @@ void AfterSpare()
     });
 }
 
-gboolean LoadHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
+// The steps of the first load, and the spare's blank page: with it, its
+// process is up.
+gboolean StepHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
 {
     auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
     const auto event = static_cast<WebKitLoadEvent>(g_value_get_enum(&params[1]));
-    const char* uri = webkit_web_view_get_uri(view);
-    const bool awaited = g_script.onLoaded && uri && std::string(uri).rfind(g_script.awaited, 0) == 0;
-    if (awaited && event == WEBKIT_LOAD_STARTED) Say("step:load-started");
-    if (awaited && event == WEBKIT_LOAD_COMMITTED) Say("step:load-committed");
-    if (event != WEBKIT_LOAD_FINISHED) return TRUE;
-    // The spare's blank page: its process is up.
-    if (!g_script.spareLoaded && uri && std::string(uri) == "about:blank") {
+    const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+    const bool first = !g_script.firstAddress.empty() && uri.rfind(g_script.firstAddress, 0) == 0;
+    if (first && event == WEBKIT_LOAD_STARTED) Say("step:load-started");
+    if (first && event == WEBKIT_LOAD_COMMITTED) Say("step:load-committed");
+    if (event == WEBKIT_LOAD_FINISHED && uri == "about:blank" && !g_script.spareLoaded) {
         g_script.spareLoaded = true;
         Say("step:spare-up");
-        if (g_script.firstLoadOnly && !g_script.onLoaded) AfterSpare();
+        if (g_script.firstLoadOnly && g_script.loaded) AfterSpare();
     }
-    if (!awaited) return TRUE;
-    auto then = std::move(g_script.onLoaded);
-    g_script.onLoaded = nullptr;
-    then();
     return TRUE;
 }
 
@@ -158,8 +124,7 @@ void OpenTab(std::function<void(double ms)> loaded)
 {
     const std::string url = g_script.pageBase + "?" + std::to_string(++g_script.opened);
     const auto t0 = Clock::now();
-    g_script.awaited = url;
-    g_script.onLoaded = [t0, loaded] { loaded(MsSince(t0)); };
+    AwaitLoad(url, [t0, loaded] { loaded(MsSince(t0)); });
     MainForm->CreateMDIChild(url);
 }
 
@@ -202,9 +167,13 @@ int RunProgramChild(int argc, char** argv)
     g_script.pageBase = argv[2];
     g_script.cycles = std::atoi(argv[3]);
     g_script.firstLoadOnly = argc > 4;
-    g_script.awaited = argc > 4 ? argv[4] : std::string(kStartPageScheme) + "://";
-    g_script.onLoaded = [] {
+    g_script.firstAddress = argc > 4 ? argv[4] : "";
+    WatchProgram();
+    g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, StepHook, nullptr, nullptr);
+    SetStartTraceSink([](const char* step) { Say(std::string("step:") + step); });
+    AwaitLoad(argc > 4 ? argv[4] : std::string(kStartPageScheme) + "://", [] {
         Say("loaded");
+        g_script.loaded = true;
         if (g_script.firstLoadOnly) {
             // The memory at the load, and whether the spare was there yet.
             Say("pss-load " + std::to_string(bench::TreePssKb(getpid())) + (g_script.spareLoaded ? " 1" : " 0"));
@@ -215,13 +184,7 @@ int RunProgramChild(int argc, char** argv)
             Say("pss1 " + std::to_string(bench::TreePssKb(getpid())));
             NextTab(2);
         });
-    };
-    // Signals exist once their classes do.
-    g_type_class_ref(GTK_TYPE_WINDOW);
-    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, MapHook, nullptr, nullptr);
-    SetStartTraceSink([](const char* step) { Say(std::string("step:") + step); });
-    g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
-    g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, LoadHook, nullptr, nullptr);
+    });
     // The program sees its own command line: its name and the address, if any.
     std::vector<char*> args = {argv[0]};
     if (argc > 4) args.push_back(argv[4]);
@@ -230,61 +193,6 @@ int RunProgramChild(int argc, char** argv)
 }
 
 // ---- The parent: starts, times and reads the children ---------------------
-
-// What one start reported: the time each event line arrived, in ms from
-// the process's start, and the values of the lines that carry some.
-struct Start {
-    std::map<std::string, double> at;
-    std::map<std::string, std::vector<double>> values;
-    bool Has(const std::string& event) const { return at.count(event) > 0; }
-};
-
-// Starts `args` and reads its lines until `last` or its end (or ten
-// minutes: a busy machine). A fresh home for each start.
-Start Run(std::vector<std::string> args, const std::string& last)
-{
-    BenchHome home;
-    Start start;
-    int out[2];
-    if (pipe(out) != 0) return start;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (!failed) {
-        std::string text;
-        const auto deadline = t0 + std::chrono::minutes(10);
-        while (!start.Has(last) && Clock::now() < deadline) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            const double ms = MsSince(t0);
-            text.append(buffer, n);
-            for (size_t end; (end = text.find('\n')) != std::string::npos; text.erase(0, end + 1)) {
-                std::istringstream line(text.substr(0, end));
-                std::string event;
-                line >> event;
-                start.at.emplace(event, ms);
-                for (double v; line >> v;) start.values[event].push_back(v);
-            }
-        }
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    close(out[0]);
-    return start;
-}
 
 double MiB(double kb) { return kb / 1024; }
 
@@ -343,19 +251,8 @@ int main(int argc, char** argv)
         const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL();
         // Each start's own figures, also when a later one fails.
         for (const auto& [name, s] : {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g},
-                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}}) {
-            std::fprintf(stderr, "run %d, %s:", i + 1, name);
-            for (const auto& [event, ms] : s->at) {
-                std::fprintf(stderr, " %s at %.0f ms", event.c_str(), ms);
-                if (s->values.count(event)) {
-                    const std::vector<double>& v = s->values.at(event);
-                    std::fprintf(stderr, " [");
-                    for (size_t k = 0; k < v.size(); ++k) std::fprintf(stderr, k ? " %.0f" : "%.0f", v[k]);
-                    std::fprintf(stderr, "]");
-                }
-            }
-            std::fprintf(stderr, "\n");
-        }
+                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}})
+            Report(i + 1, name, *s);
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
                    pu.Has("loaded") && pu.Has("pss-spare") && bu.Has("loaded") && fu.Has("pss");
         if (!complete) break;

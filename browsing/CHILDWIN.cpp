@@ -1,5 +1,6 @@
 #include "browsing/CHILDWIN.h"
 
+#include "browsing/History.h"
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
@@ -19,6 +20,8 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnNavigateComplete2 = [this](const std::string& u) { WebBrowser1NavigateComplete2(u); };
     WebBrowser1.OnCommandStateChange = [this](int c, bool e) { WebBrowser1CommandStateChange(c, e); };
     WebBrowser1.OnNewWindow2 = [this](WebKitWebView*& p, bool& c) { WebBrowser1NewWindow2(p, c); };
+    WebBrowser1.OnOpenBehind = [this](const std::string& u) { WebBrowser1OpenBehind(u); };
+    WebBrowser1.OnWindowClosing = [this] { WebBrowser1WindowClosing(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -32,17 +35,22 @@ TIEWindow::~TIEWindow()
 
 void TIEWindow::FormActivate(TObject*)
 {
+    // A tab of the last run loads when it is first chosen.
+    WebBrowser1.LoadSession();
     tabs_.Activated(*this);
     IsActiveView = true;
     TTab* tab = tabs_.Tabs()[TabIndex];
     tab->PaintSelected();
     tab->ShowTitle();
+    // The window shows this view's own state, whatever another view
+    // showed before.
     host_.SetCanGoBack(CanGoBack);
     host_.SetCanGoForward(CanGoForward);
-    // A view that has not arrived anywhere leaves the address and title
-    // as they were.
+    host_.ShowStatus(StatusText);
     if (CurrentURL.empty()) {
-        host_.RedrawPageTitle();
+        // On its way to its first page: where it is going, and no title yet.
+        host_.ShowAddress(WebBrowser1.LocationURL());
+        host_.ShowPageTitle("", TTitlePlacement::Activation);
         return;
     }
     host_.ShowAddress(CurrentURL);
@@ -64,6 +72,8 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnNavigateComplete2 = nullptr;
     WebBrowser1.OnCommandStateChange = nullptr;
     WebBrowser1.OnNewWindow2 = nullptr;
+    WebBrowser1.OnOpenBehind = nullptr;
+    WebBrowser1.OnWindowClosing = nullptr;
     // The tab takes the count down after this close: 1 means the last view.
     if (tabs_.GetTabCount() == 1) host_.ShowNoPage();
     Action = TCloseAction::caFree;
@@ -72,11 +82,14 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
 
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
 {
+    // The address standing in for a missing title is no title.
+    if (Text != CurrentURL && IsVisit()) History().RecordTitle(CurrentURL, Text);
     SetCaption(Text);
-    host_.ShowPageTitle(Text, TTitlePlacement::Change);
+    if (IsActiveView) host_.ShowPageTitle(Text, TTitlePlacement::Change);
     TTab* tab = tabs_.Tabs()[TabIndex];
     tab->Invalidate();
     tab->SetTitle(Text);
+    tabs_.PageChanged();
 }
 
 void TIEWindow::WebBrowser1UntitledDocument(const std::string& URL)
@@ -90,29 +103,51 @@ void TIEWindow::WebBrowser1UntitledDocument(const std::string& URL)
 
 void TIEWindow::WebBrowser1StatusTextChange(const std::string& Text)
 {
-    host_.ShowStatus(Text);
+    StatusText = Text;
+    if (IsActiveView) host_.ShowStatus(Text);
 }
 
 void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
 {
     // The top document's address, also when a frame completed.
-    const std::string url = WebBrowser1.LocationURL();
-    host_.ShowAddress(url);
-    CurrentURL = url;
+    CurrentURL = WebBrowser1.LocationURL();
+    if (IsActiveView) host_.ShowAddress(CurrentURL);
+    tabs_.PageChanged();
+    if (!IsVisit()) return;
+    const std::string title = WebBrowser1.LocationName();
+    History().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
+}
+
+bool TIEWindow::IsVisit() const
+{
+    // Our own page for a failed load or an ended page is none.
+    return THistory::Recordable(CurrentURL) && !WebBrowser1.ShowsOwnPage();
 }
 
 void TIEWindow::WebBrowser1CommandStateChange(int Command, bool Enable)
 {
     if (Command == TWebBrowser::CSC_NAVIGATEFORWARD) {
         CanGoForward = Enable;
-        host_.SetCanGoForward(Enable);
+        if (IsActiveView) host_.SetCanGoForward(Enable);
     } else if (Command == TWebBrowser::CSC_NAVIGATEBACK) {
         CanGoBack = Enable;
-        host_.SetCanGoBack(Enable);
+        if (IsActiveView) host_.SetCanGoBack(Enable);
     }
 }
 
 void TIEWindow::WebBrowser1NewWindow2(WebKitWebView*& ppDisp, bool&)
 {
     tabs_.OpenForNewWindow(ppDisp);
+}
+
+void TIEWindow::WebBrowser1OpenBehind(const std::string& URL)
+{
+    tabs_.OpenBehind(URL);
+}
+
+void TIEWindow::WebBrowser1WindowClosing()
+{
+    // Only a window that a page opened is a page's to close, as in every
+    // browser: not the user's own tabs.
+    if (OpenedByPage) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
 }

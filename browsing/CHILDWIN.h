@@ -1,7 +1,8 @@
 #pragma once
-// A browser view: one page in the view area, with exactly one tab. It
-// copies its state to the window when activated and relays its page's
-// events to the window, through the window's host interface.
+// A browser view: one page in the view area, with exactly one tab. It keeps
+// its page's state (title, address, status, back and forward); the window
+// shows the state of the active view alone, copied on activation and kept
+// up to date from its page's events, through the window's host interface.
 #include <string>
 
 #include "platform/MDIChild.h"
@@ -25,6 +26,10 @@ public:
     bool IsActiveView = false;
     std::string CurrentURL;
     int TabIndex = 0;
+    // What the page last said for the status line.
+    std::string StatusText;
+    // Opened for a page's request for a new window: the page may close it.
+    bool OpenedByPage = false;
 
     void FormActivate(TObject* Sender);
     void FormDeactivate(TObject* Sender);
@@ -35,8 +40,13 @@ public:
     void WebBrowser1NavigateComplete2(const std::string& URL);
     void WebBrowser1CommandStateChange(int Command, bool Enable);
     void WebBrowser1NewWindow2(WebKitWebView*& ppDisp, bool& Cancel);
+    void WebBrowser1OpenBehind(const std::string& URL);
+    void WebBrowser1WindowClosing();
 
 private:
+    // Whether the page shown is one the history records.
+    bool IsVisit() const;
+
     TTabList& tabs_;
     IViewHost& host_;
     TWidgetControl* page_;

@@ -5,6 +5,7 @@
 // entered while a blank tab is active loads in it) and give the page the
 // focus, and Esc in the address box puts the page's address back.
 #include "app/MAIN.h"
+#include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
 #include "platform/Application.h"
@@ -72,7 +73,9 @@ void TMainForm::RenewButtonMouseDown(TObject*, TMouseButton, TShiftState Shift, 
     TWebBrowser& page = view->WebBrowser1;
     // A page that hangs would not reload: the user may end it instead.
     if (!page.Responding()) {
-        if (Application().Confirm(kEndPageQuestion, Application().Title)) page.EndWebProcess();
+        RunDialogOfButton(*RenewButton, [&] {
+            if (Application().Confirm(kEndPageQuestion, Application().Title)) page.EndWebProcess();
+        });
     } else if (page.Busy()) {
         page.Stop();
     } else {
@@ -101,6 +104,11 @@ void TMainForm::HomeButtonMouseLeave(TObject*) { HomeButton->ShowNormal(); }
 
 void TMainForm::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
 {
+    // The completion list has the first say over the keys that move in it.
+    if (AddressCompletion && AddressCompletion->KeyDown(Key)) {
+        Key = 0;
+        return;
+    }
     TIEWindow* view = ActiveView();
     if (Key == VK_ESCAPE) {
         // What was typed goes; the page's address is back, selected, ready

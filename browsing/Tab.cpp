@@ -14,7 +14,9 @@ constexpr int kCloseGlyphX = 88, kCloseGlyphY = 8, kCloseGlyphSize = 6;
 constexpr int kHoverSelected = 0, kPressedSelected = 6, kHoverUnselected = 12, kPressedUnselected = 18;
 constexpr int kDefaultPanelHeight = 41;
 
-enum TabCommand { kCloseThis = 0, kCloseOthers = 1, kAddToFavorites = 2 };
+enum TabCommand { kCloseThis = 0, kCloseOthers = 1, kAddToFavorites = 2, kReopenClosed = 3 };
+// The menu's items that are not always enabled.
+constexpr int kAddToFavoritesItem = 3, kReopenClosedItem = 5;
 }  // namespace
 
 TTab::TTab(TComponent* owner, TTabList& tabs, IViewHost& host) : TImgDrawPanel(owner), tabs_(tabs), host_(host)
@@ -37,6 +39,8 @@ TTab::TTab(TComponent* owner, TTabList& tabs, IViewHost& host) : TImgDrawPanel(o
         {"このタブ以外を閉じる(&N)", "NotMyTabClose", kCloseOthers, true},
         {"-", "", 0, false},
         {"お気に入りに追加(&A)", "AddBookmarkTab", kAddToFavorites, true},
+        {"-", "", 0, false},
+        {"閉じたタブを開き直す(&R)", "ReopenClosedTab", kReopenClosed, true},
     };
     for (const Item& it : items) {
         TMenuItem* item = Create<TMenuItem>(this, it.caption);
@@ -187,14 +191,7 @@ void TTab::Select()
         throw;
     }
     UnlockWindowUpdate();
-    for (int i = 0; i < tabs_.GetTabCount(); ++i) {
-        TTab* tab = tabs_.Tabs()[i];
-        if (tab == this)
-            tab->PaintSelected();
-        else
-            tab->PaintUnselected();
-        tab->ShowTitle();
-    }
+    tabs_.PaintLooks(*this);
 }
 
 void TTab::CloseTab()
@@ -208,6 +205,7 @@ void TTab::TabMenuClick(TObject* Sender)
     case kCloseThis: CloseTab(); break;
     case kCloseOthers: tabs_.CloseOtherTabs(View->TabIndex); break;
     case kAddToFavorites: AddPageToFavorites(); break;
+    case kReopenClosed: tabs_.ReopenClosedTab(); break;
     default: break;
     }
 }
@@ -216,7 +214,8 @@ void TTab::TabMenuPopup(TObject*)
 {
     // A blank page, or none yet, has nothing to add.
     const std::string url = View->WebBrowser1.LocationURL();
-    TabMenu->Items()[3]->SetEnabled(!url.empty() && url != "about:blank");
+    TabMenu->Items()[kAddToFavoritesItem]->SetEnabled(!url.empty() && url != "about:blank");
+    TabMenu->Items()[kReopenClosedItem]->SetEnabled(tabs_.CanReopenClosedTab());
 }
 
 void TTab::AddPageToFavorites()

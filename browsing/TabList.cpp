@@ -1,5 +1,6 @@
 #include "browsing/TabList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +16,12 @@
 
 namespace {
 constexpr int kTabWidth = 100;
+
+// What the session file keeps of a tab.
+TSessionTab PageOf(TIEWindow& view, const TTab& tab)
+{
+    return {view.WebBrowser1.LocationURL(), tab.TabTitle, view.WebBrowser1.SessionState()};
+}
 
 void Require(bool holds, const char* invariant)
 {
@@ -45,7 +52,27 @@ void TTabList::Activated(TIEWindow& view)
 {
     std::erase(ActivationOrder, &view);
     ActivationOrder.push_back(&view);
-    Reveal(view.TabIndex);
+    if (!restoring_) Reveal(view.TabIndex);
+    Changed();
+}
+
+void TTabList::PageChanged() { Changed(); }
+
+void TTabList::Changed()
+{
+    if (OnChange) OnChange();
+}
+
+void TTabList::PaintLooks(const TTab& selected)
+{
+    for (int i = 0; i < TabCount; ++i) {
+        TTab* tab = TabList[i];
+        if (tab == &selected)
+            tab->PaintSelected();
+        else
+            tab->PaintUnselected();
+        tab->ShowTitle();
+    }
 }
 
 TIEWindow* TTabList::CurrentView() const
@@ -107,10 +134,18 @@ TIEWindow* TTabList::CreateMDIChild(const std::string& URL)
 TIEWindow* TTabList::OpenForNewWindow(WebKitWebView*& ppDisp)
 {
     // The engine loads the requested page into the view itself.
-    return Open([&](TIEWindow& view) { ppDisp = view.WebBrowser1.Application(); });
+    return Open([&](TIEWindow& view) {
+        view.OpenedByPage = true;
+        ppDisp = view.WebBrowser1.Application();
+    });
 }
 
-TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
+TIEWindow* TTabList::OpenBehind(const std::string& URL)
+{
+    return Open([&](TIEWindow& view) { view.WebBrowser1.Navigate(URL); }, kCapacity, ActiveView() != nullptr);
+}
+
+TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, bool behind)
 {
     if (!RoomForAnotherTab()) return nullptr;
     const int k = TabCount;
@@ -124,10 +159,11 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
     TTab* tab = nullptr;
     try {
         view = TComponent::Create<TIEWindow>(&viewOwner_, *this, host_);
-        // The view's tab: every existing tab gets the unselected look, the
-        // new one goes to the right end with the selected look's bitmap.
+        // The view's tab: unless it opens behind, every existing tab gets
+        // the unselected look; the new one goes to the right end with the
+        // selected look's bitmap.
         tab = TComponent::Create<TTab>(&strip_->Row(), *this, host_);
-        for (int i = 0; i < TabCount; ++i) {
+        for (int i = 0; i < TabCount && !behind && !restoring_; ++i) {
             TabList[i]->PaintUnselected();
             TabList[i]->ShowTitle();
         }
@@ -137,14 +173,25 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
         tab->SetParent(&strip_->Row());
         tab->SetImageFile(host_.TabThemeDir() + ThemeFile::Tab);
         view->TabIndex = k;
-        // Shown, the view becomes the active one and paints its tab selected.
-        view->Show();
+        // Shown, the view becomes the active one and paints its tab
+        // selected. Behind, it is the one that was active least recently.
+        if (behind) {
+            view->ShowBehind();
+            ActivationOrder.insert(ActivationOrder.begin(), view);
+        } else {
+            view->Show();
+        }
         ViewList[k] = view;
         tab->BindView(host_.TabThemeDir(), view);
+        if (behind) {
+            tab->PaintUnselected();
+            tab->ShowTitle();
+        }
         load(*view);
         IncTabCount();
         strip_->SetTabCount(TabCount, kTabWidth);
-        Reveal(k);
+        if (at < k) MoveTab(k, at);
+        if (!behind && !restoring_) Reveal(view->TabIndex);
     } catch (...) {
         // Newest first. The view's going activates the view active before
         // it again; what the undo runs into is not reported a second time.
@@ -167,13 +214,33 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load)
         throw;
     }
     CheckInvariants();
+    Changed();
     return view;
+}
+
+void TTabList::MoveTab(int from, int to)
+{
+    TTab* const tab = TabList[from];
+    TIEWindow* const view = ViewList[from];
+    const int step = from < to ? 1 : -1;
+    for (int i = from; i != to; i += step) {
+        TabList[i] = TabList[i + step];
+        ViewList[i] = ViewList[i + step];
+        ViewList[i]->TabIndex = i;
+        TabList[i]->SetLeft(i * kTabWidth);
+    }
+    TabList[to] = tab;
+    ViewList[to] = view;
+    view->TabIndex = to;
+    tab->SetLeft(to * kTabWidth);
 }
 
 void TTabList::CloseTab(TTab& tab)
 {
     if (!Listed(tab)) return;
     TIEWindow* view = tab.View;
+    closed_.push_back({view->TabIndex, PageOf(*view, tab)});
+    if (static_cast<int>(closed_.size()) > kClosedRemembered) closed_.erase(closed_.begin());
     RemoveTab(view->TabIndex);
     std::exception_ptr failed;
     try {
@@ -192,12 +259,88 @@ void TTabList::CloseTab(TTab& tab)
     tab.SetVisible(false);
     tab.Release();
     CheckInvariants();
+    Changed();
     if (failed) std::rethrow_exception(failed);
 }
 
 void TTabList::CloseCurrentTab()
 {
     if (TIEWindow* view = CurrentView()) CloseTab(*TabList[view->TabIndex]);
+}
+
+TSession TTabList::Session()
+{
+    TSession session;
+    for (int i = 0; i < TabCount; ++i) session.tabs.push_back(PageOf(*ViewList[i], *TabList[i]));
+    const TIEWindow* current = CurrentView();
+    session.active = current ? current->TabIndex : TabCount > 0 ? 0 : -1;
+    return session;
+}
+
+TIEWindow* TTabList::ViewWithStaleHistory() const
+{
+    for (int i = 0; i < TabCount; ++i)
+        if (ViewList[i]->WebBrowser1.SessionStateStale()) return ViewList[i];
+    return nullptr;
+}
+
+void TTabList::Hold(TIEWindow& view, TTab& tab, const TSessionTab& page)
+{
+    if (!page.title.empty()) view.SetCaption(page.title);
+    view.CurrentURL = page.url;
+    tab.SetTitle(page.title);
+    view.WebBrowser1.HoldSession(page.state, page.url, page.title);
+}
+
+int TTabList::Restore(const std::vector<TSessionTab>& tabs, int active, bool load)
+{
+    const int count = std::min(static_cast<int>(tabs.size()), kCapacity - TabCount);
+    if (count <= 0) return 0;
+    const int first = TabCount;
+    const int chosen = active >= 0 && active < count ? active : count - 1;
+    {
+        // The other tabs take their looks once, at the end.
+        restoring_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{restoring_};
+        for (int i = 0; i < count; ++i) {
+            Open([&](TIEWindow& view) {
+                Hold(view, *TabList[view.TabIndex], tabs[i]);
+                // The active tab's page is on its way while the others open.
+                if (load && i == chosen) view.WebBrowser1.LoadSession();
+            });
+        }
+    }
+    if (!load) {
+        PaintLooks(*TabList[TabCount - 1]);
+        return count;
+    }
+    // The views are new: there is no picture of one to hold while the
+    // chosen one comes to the front.
+    TTab* shown = TabList[first + chosen];
+    shown->View->BringToFront();
+    PaintLooks(*shown);
+    shown->View->WebBrowser1.LoadSession();
+    Reveal(first + chosen);
+    return count;
+}
+
+TIEWindow* TTabList::ReopenClosedTab()
+{
+    if (closed_.empty()) return nullptr;
+    const ClosedTab last = closed_.back();
+    TIEWindow* view = Open(
+        [&](TIEWindow& v) {
+            Hold(v, *TabList[v.TabIndex], last.page);
+            host_.ShowAddress(last.page.url);
+            host_.ShowPageTitle(v.Caption(), TTitlePlacement::Activation);
+            v.WebBrowser1.LoadSession();
+        },
+        last.index);
+    if (view) closed_.pop_back();
+    return view;
 }
 
 void TTabList::RemoveTab(int Index)

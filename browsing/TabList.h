@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SessionFile.h"
+
 typedef struct _WebKitWebView WebKitWebView;
 
 class IViewHost;
@@ -40,6 +42,11 @@ public:
     TIEWindow* CurrentView() const;
     // A view became the active one.
     void Activated(TIEWindow& view);
+    // A view's page went elsewhere or got another title.
+    void PageChanged();
+    // The list, the active view or a page changed (OnChange's reasons:
+    // an open, a close, a move, an activation, PageChanged).
+    std::function<void()> OnChange;
 
     // Opens a new tab on `URL` and makes it active; null when the list is
     // full (the user is told). A step that fails undoes what was done and
@@ -48,6 +55,9 @@ public:
     // A page asks for a window: a new tab whose view's engine view is
     // handed back in `ppDisp` (left null when none is opened).
     TIEWindow* OpenForNewWindow(WebKitWebView*& ppDisp);
+    // Opens a new tab on `URL` at the right end, behind the active one,
+    // which stays active; null when the list is full.
+    TIEWindow* OpenBehind(const std::string& URL);
     // Takes the tab and its view out of the list and closes the view; it
     // completes whatever a repaint on the way throws, which is thrown on
     // afterwards. The tab and the view go after the running event. A tab
@@ -58,15 +68,48 @@ public:
     // and then the one that becomes active after it.
     void CloseCurrentTab();
     void CloseOtherTabs(int KeepIndex);
+
+    // The open tabs in strip order, with the active one, as the session
+    // file keeps them; not marked clean.
+    TSession Session();
+    // A view whose page's history has changed since the session last read
+    // it, or null.
+    TIEWindow* ViewWithStaleHistory() const;
+    // Opens `tabs` after the open ones, in their order, as much as there is
+    // room for, each with its saved title and history held, none loaded;
+    // then, with `load`, makes the tab of `active` (an index into `tabs`, or
+    // the last one opened when that was left out) the active one, and only
+    // it loads. Without, the last one opened is active, and none loads:
+    // another tab is about to open. The number of tabs opened.
+    int Restore(const std::vector<TSessionTab>& tabs, int active, bool load = true);
+
+    // The tabs closed in this run, the most recent last: up to this many,
+    // each with its place on the strip and its history.
+    static constexpr int kClosedRemembered = 10;
+    bool CanReopenClosedTab() const { return !closed_.empty(); }
+    // Opens the most recently closed tab again at its old place (or the
+    // right end), with its history, and makes it active; null when none is
+    // remembered or the list is full (the user is told).
+    TIEWindow* ReopenClosedTab();
+    // Paints `selected` in the selected look and every other tab in the
+    // unselected one, each with its title.
+    void PaintLooks(const TTab& selected);
     // Brings the view of the tab `step` places right of the active one to
     // the front, going round from one end to the other; the active view, or
     // null when none is open.
     TIEWindow* ActivateNeighbour(int step);
 
 private:
-    // Every way of opening a tab ends here. `load` gives the registered
-    // view its page.
-    TIEWindow* Open(const std::function<void(TIEWindow&)>& load);
+    // Every way of opening a tab ends here: at index `at` of the strip
+    // (the right end when beyond it). `load` gives the registered view its
+    // page; a tab opened `behind` leaves the active one active.
+    TIEWindow* Open(const std::function<void(TIEWindow&)>& load, int at = kCapacity, bool behind = false);
+    // A view to show `tab` of a session: its title and address, its history
+    // held.
+    static void Hold(TIEWindow& view, TTab& tab, const TSessionTab& page);
+    // Moves the entry at `from` to `to`, the ones between shifting over.
+    void MoveTab(int from, int to);
+    void Changed();
     // True while there is room; otherwise tells the user so.
     bool RoomForAnotherTab() const;
     void RemoveTab(int Index);
@@ -104,4 +147,12 @@ private:
     // Every view in the view area, in the order they were last activated,
     // the active one last; closed ones stay until they are destroyed.
     std::vector<TIEWindow*> ActivationOrder;
+    struct ClosedTab {
+        int index;
+        TSessionTab page;
+    };
+    std::vector<ClosedTab> closed_;
+    // While a session's tabs open: each open leaves the other tabs' looks
+    // and the strip's scroll to the end of the restore.
+    bool restoring_ = false;
 };

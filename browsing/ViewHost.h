@@ -28,7 +28,8 @@ public:
     virtual void ShowPageTitle(const std::string& text, TTitlePlacement placement) = 0;
     // Draws the title the holder has again.
     virtual void RedrawPageTitle() = 0;
-    // No page is left: empty address and title, no way back or forward.
+    // No page is left: empty address, title and status line, no way back
+    // or forward.
     virtual void ShowNoPage() = 0;
 
     // The theme folder the tabs draw from.

@@ -70,7 +70,10 @@ void TMainForm::BindFrameHandlers()
     };
     CloseButton->OnMouseEnter = [this](TObject*) { CloseButton->ShowHighlight(); };
     CloseButton->OnMouseLeave = [this](TObject*) { CloseButton->ShowNormal(); };
-    CloseButton->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Close(); };
+    // Closing may ask first (downloads on their way).
+    CloseButton->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        RunDialogOfButton(*CloseButton, [this] { Close(); });
+    };
 }
 
 void TMainForm::StartFrameCommand(unsigned command, bool sizing, int X, int Y)

@@ -1,7 +1,9 @@
 // The favorites side panel and the favorites commands of the main window:
 // opening a page from the tree, adding the current page, organising, showing
-// and hiding the panel and the favorites window, and the Internet options.
+// and hiding the panel and the favorites window, the Internet options, and
+// the favorites' pages that the address box completes from.
 #include "app/MAIN.h"
+#include "controls/CompletionList.h"
 #include "favorites/BookMark.h"
 #include "browsing/CHILDWIN.h"
 #include "platform/Application.h"
@@ -18,6 +20,24 @@ constexpr const char* kNoPageForBookmarklet =
 // blank page.
 bool CanAdd(TIEWindow* view) { return view && view->WebBrowser1.LocationURL() != "about:blank"; }
 }  // namespace
+
+namespace {
+void AddPages(const TTreeNode& node, std::vector<TCompletionRow>& pages)
+{
+    // A bookmarklet runs in a page; it is no page to go to.
+    if (node.ImageIndex() == kPageImage && node.Data() && !node.Data()->empty() &&
+        !TWebBrowser::IsBookmarklet(*node.Data()))
+        pages.push_back({node.Text(), *node.Data(), "", true});
+    for (const auto& child : node.Children()) AddPages(*child, pages);
+}
+}  // namespace
+
+std::vector<TCompletionRow> TMainForm::FavoritePages() const
+{
+    std::vector<TCompletionRow> pages;
+    for (int i = 0; i < TreeView1->Items().TopCount(); ++i) AddPages(*TreeView1->Items().Top(i), pages);
+    return pages;
+}
 
 void TMainForm::BindFavoritesHandlers()
 {
@@ -93,7 +113,7 @@ void TMainForm::BookmarkButtonMouseDown(TObject*, TMouseButton, TShiftState Shif
 {
     BookmarkButton->ShowHighlight();
     if (!(Shift & ssLeft)) return;
-    if (TIEWindow* view = ActiveView(); CanAdd(view)) AddToFavorites(view);
+    if (TIEWindow* view = ActiveView(); CanAdd(view)) RunDialogOfButton(*BookmarkButton, [&] { AddToFavorites(view); });
 }
 
 void TMainForm::BookmarkButtonMouseEnter(TObject*) { BookmarkButton->ShowHighlight(); }

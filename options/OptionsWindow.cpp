@@ -9,6 +9,7 @@
 
 #include "platform/Application.h"
 #include "platform/Error.h"
+#include "platform/HistoryStore.h"
 #include "platform/Registry.h"
 #include "platform/WebBrowser.h"
 #include "platform/WebData.h"
@@ -65,6 +66,14 @@ OptionsWindow::OptionsWindow()
     homeBox_.pack_start(homeNote_, Gtk::PACK_SHRINK);
     homeFrame_.add(homeBox_);
 
+    lastTabs_.set_name("startup-last-tabs");
+    startPage_.set_name("startup-start-page");
+    startPage_.join_group(lastTabs_);
+    startUpBox_.set_border_width(6);
+    startUpBox_.pack_start(lastTabs_, Gtk::PACK_SHRINK);
+    startUpBox_.pack_start(startPage_, Gtk::PACK_SHRINK);
+    startUpFrame_.add(startUpBox_);
+
     favorites_.set_name("favorites-folder");
     browse_.set_name("browse");
     favoritesBox_.set_border_width(6);
@@ -95,7 +104,8 @@ OptionsWindow::OptionsWindow()
     buttons_.set_halign(Gtk::ALIGN_END);
     for (Gtk::Button* b : {&ok_, &cancel_, &apply_}) buttons_.pack_start(*b, Gtk::PACK_SHRINK);
 
-    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&homeFrame_, &favoritesFrame_, &dataFrame_, &buttons_})
+    for (Gtk::Widget* w :
+         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &dataFrame_, &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
@@ -110,12 +120,16 @@ OptionsWindow::OptionsWindow()
     show_all_children();
 }
 
+OptionsWindow::~OptionsWindow() = default;
+
 void OptionsWindow::Load()
 {
     TRegistry registry;
     loadedHome_ = registry.OpenKeyReadOnly(kHomePageKey) ? registry.ReadString("HomePage") : std::string();
     loadedFavorites_ = registry.OpenKeyReadOnly(kShellFoldersKey) ? registry.ReadString("Favorites") : std::string();
+    loadedStartUp_ = ReadStartUp();
     home_.set_text(loadedHome_);
+    (loadedStartUp_ == TStartUp::StartPage ? startPage_ : lastTabs_).set_active(true);
     favorites_.set_text(loadedFavorites_);
 }
 
@@ -123,7 +137,9 @@ bool OptionsWindow::Apply()
 {
     const std::string home = home_.get_text();
     const std::string favorites = FolderPath(favorites_.get_text());
+    const TStartUp startUp = startPage_.get_active() ? TStartUp::StartPage : TStartUp::LastTabs;
     const bool homeChanged = home != loadedHome_;
+    const bool startUpChanged = startUp != loadedStartUp_;
     const bool favoritesChanged = favorites != loadedFavorites_;
     if (favoritesChanged) {
         std::error_code ec;
@@ -132,13 +148,14 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
-    if (!homeChanged && !favoritesChanged) return true;
+    if (!homeChanged && !startUpChanged && !favoritesChanged) return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
     }
     try {
         if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
+        if (startUpChanged) WriteStartUp(startUp);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
@@ -148,6 +165,7 @@ bool OptionsWindow::Apply()
         return false;
     }
     loadedHome_ = home;
+    loadedStartUp_ = startUp;
     loadedFavorites_ = favorites;
     favorites_.set_text(favorites);
     return true;
@@ -174,13 +192,27 @@ void OptionsWindow::Clear()
     clearing_ = true;
     clear_.set_sensitive(false);
     clearStatus_.set_text("削除しています...");
-    ClearSharedWebData(kinds, [this, alive = std::weak_ptr<bool>(alive_)](const std::string& error) {
+    // The engine's data, and the history's database, which a running
+    // Vornix reads again at once.
+    auto pending = std::make_shared<int>(kinds & kWebHistory ? 2 : 1);
+    auto errors = std::make_shared<std::string>();
+    const auto done = [this, alive = std::weak_ptr<bool>(alive_), pending, errors](const std::string& error) {
         if (alive.expired()) return;
+        if (!error.empty()) *errors += (errors->empty() ? "" : "\n") + error;
+        if (--*pending > 0) return;
         clearing_ = false;
         clear_.set_sensitive(true);
-        clearStatus_.set_text(error.empty() ? "削除しました。" : "削除できませんでした。");
-        if (!error.empty()) Tell(error);
-    });
+        clearStatus_.set_text(errors->empty() ? "削除しました。" : "削除できませんでした。");
+        if (!errors->empty()) Tell(*errors);
+    };
+    ClearSharedWebData(kinds, done);
+    if (kinds & kWebHistory) {
+        if (!historyStore_) {
+            historyStore_ = std::make_unique<THistoryStore>(HistoryFile());
+            historyStore_->OnMessage = [this](const std::string& message) { Tell(message); };
+        }
+        historyStore_->Clear(done);
+    }
 }
 
 void OptionsWindow::Tell(const std::string& text) { Application().MessageBox(text, kOptionsTitle, this); }

@@ -1,11 +1,12 @@
 #pragma once
-// The Internet options of Vornix, a program of its own: the home page, the
-// Favorites folder's location, and clearing the web data that every
-// browser of Vornix shares. Settings go to the registry stand-in (see
+// The Internet options of Vornix, a program of its own: the home page, what
+// a start after a clean close opens (「起動時」), the Favorites folder's
+// location, and clearing the web data that every browser of Vornix shares. Settings go to the registry stand-in (see
 // platform/Registry.h); the browser reads them afresh where it uses them.
 //
 // Tests reach the widgets by name: the entries "home-page" and
-// "favorites-folder", the button "browse", the check buttons "cookies",
+// "favorites-folder", the radio buttons "startup-last-tabs" and
+// "startup-start-page", the button "browse", the check buttons "cookies",
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
 // and the label "clear-status".
 #include <gtkmm/box.h>
@@ -14,13 +15,19 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
+#include <gtkmm/radiobutton.h>
 #include <gtkmm/window.h>
 #include <memory>
 #include <string>
 
+#include "app/StartUp.h"
+
+class THistoryStore;
+
 class OptionsWindow : public Gtk::Window {
 public:
     OptionsWindow();
+    ~OptionsWindow() override;
 
     // Writes what the user changed; false, with the reason told in a message
     // box, when nothing could be written: a Favorites folder that is not
@@ -43,6 +50,10 @@ private:
     Gtk::Box homeBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::Entry home_;
     Gtk::Label homeNote_{"空欄にすると、Vornix のスタート ページを開きます。"};
+    Gtk::Frame startUpFrame_{"起動時"};
+    Gtk::Box startUpBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton lastTabs_{"前回開いていたタブを開く(_L)", true};
+    Gtk::RadioButton startPage_{"スタートページを開く(_S)", true};
     Gtk::Frame favoritesFrame_{"お気に入り フォルダ"};
     Gtk::Box favoritesBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::Entry favorites_;
@@ -63,8 +74,10 @@ private:
 
     // The values as read, so that only what the user changed is written.
     std::string loadedHome_;
+    TStartUp loadedStartUp_ = TStartUp::LastTabs;
     std::string loadedFavorites_;
     bool clearing_ = false;
+    std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

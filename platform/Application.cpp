@@ -174,6 +174,19 @@ bool TApplication::RegisterInstance(const std::string& id, const std::vector<std
     return false;
 }
 
+void TApplication::Notify(const std::string& name, const std::string& title, const std::string& body)
+{
+    if (NotificationSink) return NotificationSink(title, body);
+    if (!instance_ && !Id.empty()) {
+        instance_.reset(g_application_new(Id.c_str(), G_APPLICATION_NON_UNIQUE));
+        if (!g_application_register(instance_.get(), nullptr, nullptr)) instance_.reset();
+    }
+    if (!instance_) return;
+    GObjectRef<GNotification> notification(g_notification_new(title.c_str()));
+    g_notification_set_body(notification.get(), body.c_str());
+    g_application_send_notification(instance_.get(), name.c_str(), notification.get());
+}
+
 void TApplication::OpenHandedURLs(const std::vector<std::string>& handed)
 {
     // Anyone on the user's bus may call: what arrives passes the command
@@ -220,6 +233,22 @@ namespace {
 constexpr int kBoxChars = 60;
 constexpr int kBoxLines = 20;
 
+// A box's buttons, named in the program's language whatever the system's:
+// the toolkit's own buttons follow the locale.
+struct BoxButton {
+    const char* caption;
+    Gtk::ResponseType response;
+};
+constexpr BoxButton kOk[] = {{"OK", Gtk::RESPONSE_OK}};
+constexpr BoxButton kYesNo[] = {{"はい", Gtk::RESPONSE_YES}, {"いいえ", Gtk::RESPONSE_NO}};
+
+template <std::size_t N>
+void AddButtons(Gtk::MessageDialog& box, const BoxButton (&buttons)[N])
+{
+    for (const BoxButton& button : buttons) box.add_button(button.caption, button.response);
+    box.set_default_response(buttons[0].response);
+}
+
 void FitToScreen(Gtk::MessageDialog& box)
 {
     for (Gtk::Widget* child : box.get_message_area()->get_children()) {
@@ -243,7 +272,8 @@ void TApplication::ShowException(const std::string& message)
     // A failure that repeats (a missing bitmap at every paint) opens no
     // second box while the first is open.
     if (!openErrors_.insert(message).second) return;
-    auto* dialog = new Gtk::MessageDialog(message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, false);
+    auto* dialog = new Gtk::MessageDialog(message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_NONE, false);
+    AddButtons(*dialog, kOk);
     dialog->set_title(Title);
     FitToScreen(*dialog);
     if (MainForm) dialog->set_transient_for(MainForm->Window());
@@ -262,7 +292,8 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
         MessageSink(caption, text);
         return;
     }
-    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_OTHER, Gtk::BUTTONS_OK, true);
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_OTHER, Gtk::BUTTONS_NONE, true);
+    AddButtons(dialog, kOk);
     dialog.set_title(caption);
     FitToScreen(dialog);
     if (!parent && MainForm) parent = &MainForm->Window();
@@ -273,7 +304,8 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
 bool TApplication::Confirm(const std::string& text, const std::string& caption, Gtk::Window* parent)
 {
     if (ConfirmSink) return ConfirmSink(caption, text);
-    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO, true);
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    AddButtons(dialog, kYesNo);
     dialog.set_title(caption);
     FitToScreen(dialog);
     if (!parent && MainForm) parent = &MainForm->Window();

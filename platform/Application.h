@@ -40,7 +40,8 @@ public:
     // `parent` (the main form when null): a dialog passes itself, so the box
     // never opens behind it.
     void MessageBox(const std::string& text, const std::string& caption, Gtk::Window* parent = nullptr);
-    // A modal question with Yes and No buttons, like MessageBox; true for Yes.
+    // A modal question with the buttons はい and いいえ, like MessageBox; true
+    // for はい. Every box names its buttons in Japanese, whatever the locale.
     bool Confirm(const std::string& text, const std::string& caption, Gtk::Window* parent = nullptr);
 
     // The message hook: every event passes here before the toolkit
@@ -69,6 +70,16 @@ public:
     std::function<void(const std::string& caption, const std::string& text)> MessageSink;
     // When set, questions go here instead of to the screen, and it answers them.
     std::function<bool(const std::string& caption, const std::string& text)> ConfirmSink;
+
+    // The program's application id on the desktop.
+    std::string Id;
+    // A desktop notification (GNotification) titled `title`, saying `body`;
+    // one of the same `name` replaces it. A program that did not register
+    // as the single instance registers under Id as one of many first.
+    // Without a session bus nothing is shown.
+    void Notify(const std::string& name, const std::string& title, const std::string& body);
+    // When set, notifications go here instead of to the desktop.
+    std::function<void(const std::string& title, const std::string& body)> NotificationSink;
 
 private:
     void TrackActivation(GdkEvent* event);

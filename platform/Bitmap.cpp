@@ -72,7 +72,7 @@ int OpenBitmapFile(const std::string& shownPath, const std::string& onDisk)
     if (error != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         if (error != 0) throw Exception(PlatformMessages::FileOpen(shownPath, PlatformMessages::SystemReason(error)));
-        throw Exception(PlatformMessages::InvalidBitmap);
+        throw Exception(PlatformMessages::InvalidBitmapIn(shownPath));
     }
     return fd;
 }
@@ -101,41 +101,41 @@ bool KnownBmpHeader(int fd)
 
 // The size a BMP file claims, from its header alone; throws for anything
 // else and for a size beyond the limits.
-std::size_t CheckedPixelBytes(const std::string& onDisk)
+std::size_t CheckedPixelBytes(const std::string& shownPath, const std::string& onDisk)
 {
     int width = 0, height = 0;
     GdkPixbufFormat* format = gdk_pixbuf_get_file_info(onDisk.c_str(), &width, &height);
-    if (!format) throw Exception(PlatformMessages::InvalidBitmap);
+    if (!format) throw Exception(PlatformMessages::InvalidBitmapIn(shownPath));
     std::unique_ptr<gchar, decltype(&g_free)> name(gdk_pixbuf_format_get_name(format), g_free);
     if (std::strcmp(name.get(), "bmp") != 0 || width <= 0 || height <= 0 || width > kMaxSide ||
         height > kMaxSide || long(width) * height > kMaxPixels)
-        throw Exception(PlatformMessages::InvalidBitmap);
+        throw Exception(PlatformMessages::InvalidBitmapIn(shownPath));
     return std::size_t(width) * std::size_t(height) * 4;
 }
 
-bool ReadChunk(int fd, std::vector<guint8>& chunk, std::size_t limit)
+bool ReadChunk(int fd, std::vector<guint8>& chunk, std::size_t limit, const std::string& shownPath)
 {
     chunk.resize(std::min(kChunk, limit));
     for (;;) {
         const ssize_t n = read(fd, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Exception(PlatformMessages::InvalidBitmap);
+        if (n < 0) throw Exception(PlatformMessages::InvalidBitmapIn(shownPath));
         chunk.resize(static_cast<std::size_t>(n));
         return n > 0;
     }
 }
 }  // namespace
 
-void GuardBitmap(const std::function<void()>& work)
+void GuardBitmap(const std::function<void()>& work, const std::string& file)
 {
     try {
         work();
     } catch (const Exception&) {
         throw;
     } catch (const Glib::Exception&) {
-        throw Exception(PlatformMessages::InvalidBitmap);
+        throw Exception(file.empty() ? PlatformMessages::InvalidBitmap : PlatformMessages::InvalidBitmapIn(file));
     } catch (const std::exception&) {
-        throw Exception(PlatformMessages::InvalidBitmap);
+        throw Exception(file.empty() ? PlatformMessages::InvalidBitmap : PlatformMessages::InvalidBitmapIn(file));
     }
 }
 
@@ -144,13 +144,13 @@ void TBitmap::LoadFromFile(const std::string& path)
     const std::string onDisk = ResolvePathCase(path);
     const int fd = OpenBitmapFile(path, onDisk);
     const std::unique_ptr<const int, CloseFd> closer(&fd);
-    if (!KnownBmpHeader(fd)) throw Exception(PlatformMessages::InvalidBitmap);
-    std::size_t left = CheckedPixelBytes(onDisk) + kHeaderRoom;
+    if (!KnownBmpHeader(fd)) throw Exception(PlatformMessages::InvalidBitmapIn(path));
+    std::size_t left = CheckedPixelBytes(path, onDisk) + kHeaderRoom;
     GuardBitmap([&] {
         auto loader = Gdk::PixbufLoader::create("bmp");
         std::vector<guint8> chunk;
         try {
-            while (left > 0 && ReadChunk(fd, chunk, left)) {
+            while (left > 0 && ReadChunk(fd, chunk, left, path)) {
                 loader->write(chunk.data(), chunk.size());
                 left -= chunk.size();
             }
@@ -164,7 +164,7 @@ void TBitmap::LoadFromFile(const std::string& path)
         }
         loader->close();
         auto pixbuf = loader->get_pixbuf();
-        if (!pixbuf) throw Exception(PlatformMessages::InvalidBitmap);
+        if (!pixbuf) throw Exception(PlatformMessages::InvalidBitmapIn(path));
         // Bitmaps are opaque: an alpha channel some writers add is dropped.
         if (pixbuf->get_has_alpha()) {
             auto opaque = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, pixbuf->get_width(), pixbuf->get_height());
@@ -173,7 +173,7 @@ void TBitmap::LoadFromFile(const std::string& path)
             pixbuf = opaque;
         }
         pixbuf_ = pixbuf;
-    });
+    }, path);
 }
 
 void TBitmap::LoadFromResourceName(const std::string& name)

@@ -11,7 +11,8 @@ class TBitmap {
 public:
     TBitmap() = default;
     // Throws the platform's file-open error for a file that cannot be
-    // opened and its invalid-bitmap error for one that is not a BMP, or
+    // opened and its invalid-bitmap error, naming the file, for one that is
+    // not a BMP, or
     // claims more than 8192 pixels on a side or 16 M pixels in all (no
     // skin needs that much); those are refused before they are decoded.
     void LoadFromFile(const std::string& path);
@@ -33,9 +34,9 @@ private:
 
 // Runs `work`, a drawing library's work with bitmaps: whatever the library
 // fails with (cairo refuses images over 32767 pixels on a side, memory runs
-// out) becomes the platform's invalid-bitmap error, which the error box
-// shows while the program goes on.
-void GuardBitmap(const std::function<void()>& work);
+// out) becomes the platform's invalid-bitmap error, naming `file` when one
+// is given, which the error box shows while the program goes on.
+void GuardBitmap(const std::function<void()>& work, const std::string& file = "");
 
 // Finds `path` on disk, matching each component without regard to case
 // when the exact spelling does not exist, as theme files written for a

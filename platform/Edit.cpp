@@ -21,8 +21,9 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
             // arrives as a process key. The method has acted on it already.
             if (gtk_entry_im_context_filter_keypress(entry_.gobj(), e)) return true;
             unsigned short key = VirtualKeyOf(e->keyval);
-            if (OnKeyDown && key) OnKeyDown(this, key, ShiftFromModifiers(e->state));
-            return false;  // the edit box still handles the key itself
+            if (!OnKeyDown || !key) return false;
+            OnKeyDown(this, key, ShiftFromModifiers(e->state));
+            return key == 0;  // otherwise the edit box still handles the key itself
         },
         false);
     entry_.signal_button_press_event().connect(
@@ -53,8 +54,25 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
         },
         false);
     entry_.signal_changed().connect([this] {
-        if (!settingText_) modified_ = true;
+        if (settingText_) return;
+        modified_ = true;
+        if (OnChange) OnChange(this);
     });
+    // The entry, a member, goes with the box: no handler outlives it.
+    g_signal_connect(entry_.gobj(), "preedit-changed", G_CALLBACK(+[](GtkEntry*, const char* preedit, gpointer self) {
+                         auto* edit = static_cast<TEdit*>(self);
+                         const bool composing = preedit && *preedit;
+                         if (composing == edit->composing_) return;
+                         edit->composing_ = composing;
+                         if (edit->OnComposeChange) edit->OnComposeChange(edit);
+                     }),
+                     this);
+    entry_.signal_focus_out_event().connect(
+        [this](GdkEventFocus*) {
+            if (OnExit) OnExit(this);
+            return false;
+        },
+        false);
     ConnectMouse(box_, false);
 }
 
@@ -66,6 +84,12 @@ void TEdit::SetText(const std::string& text)
     entry_.set_text(ToValidUtf8(text));
     settingText_ = false;
     modified_ = false;
+}
+
+void TEdit::SetTextAsTyped(const std::string& text)
+{
+    SetText(text);
+    modified_ = true;
 }
 
 void TEdit::SetColors(TColor background, TColor text)

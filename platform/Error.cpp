@@ -10,6 +10,11 @@ std::string FileOpen(const std::string& path, const std::string& reason)
     return "ファイル \"" + path + "\" は開けません。" + reason;
 }
 
+std::string InvalidBitmapIn(const std::string& path)
+{
+    return std::string(InvalidBitmap) + "\nファイル \"" + path + "\"";
+}
+
 std::string NotAnInteger(const std::string& text)
 {
     return "'" + text + "' は整数ではありません";
@@ -58,6 +63,16 @@ std::string NameTaken(const std::string& name)
 std::string Unsupported(const std::string& name)
 {
     return "\"" + name + "\" はサポートされていません。";
+}
+
+std::string HistoryMovedAside(const std::string& path, const std::string& aside)
+{
+    return "履歴のファイル \"" + path + "\" は壊れていたため \"" + aside + "\" に移し、新しい履歴を始めました。";
+}
+
+std::string HistoryUnusable(const std::string& path, const std::string& reason)
+{
+    return "履歴のファイル \"" + path + "\" を使えません。" + reason;
 }
 
 }  // namespace PlatformMessages

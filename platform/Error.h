@@ -15,6 +15,8 @@ namespace PlatformMessages {
 // "ファイル "%s" は開けません。%s": the path and the system's reason.
 std::string FileOpen(const std::string& path, const std::string& reason);
 inline constexpr const char* InvalidBitmap = "ビットマップイメージが不正です";
+// InvalidBitmap, and on a line of its own the file it was read from.
+std::string InvalidBitmapIn(const std::string& path);
 // "'%s' は整数ではありません"
 std::string NotAnInteger(const std::string& text);
 // "%s に書き込めません"
@@ -43,4 +45,10 @@ std::string NameTaken(const std::string& name);
 inline constexpr const char* MoveIntoItself = "フォルダをそのフォルダ自身の中へは移動できません。";
 // ""%s" はサポートされていません。"
 std::string Unsupported(const std::string& name);
+
+// The history's database.
+// "履歴のファイル "%s" は壊れていたため "%s" に移し、新しい履歴を始めました。"
+std::string HistoryMovedAside(const std::string& path, const std::string& aside);
+// "履歴のファイル "%s" を使えません。%s": the path and the reason.
+std::string HistoryUnusable(const std::string& path, const std::string& reason);
 }  // namespace PlatformMessages

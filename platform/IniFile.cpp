@@ -135,6 +135,57 @@ Contents ReadBytes(const std::string& fileName, int folder = AT_FDCWD)
     return {std::move(bytes), whole};
 }
 
+// The profile functions read a file that starts with a UTF-16 byte-order
+// mark as UTF-16.
+struct Utf16Mark {
+    std::string_view mark;
+    const char* charset;  // for g_convert
+};
+constexpr Utf16Mark kUtf16Marks[] = {{"\xFF\xFE", "UTF-16LE"}, {"\xFE\xFF", "UTF-16BE"}};
+
+// A file's text, in UTF-8 where it was stored as UTF-16, and the mark of
+// the UTF-16 to write it back in (null: bytes as they are). Text that is
+// no UTF-16 after its mark reads as a file that could not be read whole:
+// the defaults, and no write over it.
+struct Text {
+    std::string bytes;
+    bool whole = true;
+    const Utf16Mark* utf16 = nullptr;
+};
+
+// `text` converted from `from` to `to`, or nothing where it is not text of `from`.
+std::optional<std::string> Converted(std::string_view text, const char* to, const char* from)
+{
+    gsize written = 0;
+    gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), to, from, nullptr, &written, nullptr);
+    if (!converted) return std::nullopt;
+    std::string result(converted, written);
+    g_free(converted);
+    return result;
+}
+
+Text ReadText(const std::string& fileName, int folder = AT_FDCWD)
+{
+    Contents contents = ReadBytes(fileName, folder);
+    for (const Utf16Mark& m : kUtf16Marks) {
+        if (!std::string_view(contents.bytes).starts_with(m.mark)) continue;
+        const std::optional<std::string> text =
+            Converted(std::string_view(contents.bytes).substr(m.mark.size()), "UTF-8", m.charset);
+        return {text.value_or(""), contents.whole && text.has_value(), &m};
+    }
+    return {std::move(contents.bytes), contents.whole};
+}
+
+// `text` as the file stores it: in its UTF-16, with the mark first.
+std::string Stored(const std::string& text, const Utf16Mark* utf16, const std::string& fileName)
+{
+    if (!utf16) return text;
+    const std::optional<std::string> stored = Converted(text, utf16->charset, "UTF-8");
+    // A value that is no UTF-8 has no place in a UTF-16 file.
+    if (!stored) throw Exception(PlatformMessages::CannotWrite(fileName));
+    return std::string(utf16->mark) + *stored;
+}
+
 // The line that starts at `pos`, before the end of `bytes`; pos moves past it.
 Line NextLine(std::string_view bytes, std::size_t& pos)
 {
@@ -193,9 +244,9 @@ std::string Written(const std::string& value)
 
 }  // namespace
 
-std::string ReadIniBytes(const std::string& fileName) { return ReadBytes(fileName).bytes; }
+std::string ReadIniBytes(const std::string& fileName) { return ReadText(fileName).bytes; }
 
-std::string ReadIniBytesIn(int folder, const std::string& name) { return ReadBytes(name, folder).bytes; }
+std::string ReadIniBytesIn(int folder, const std::string& name) { return ReadText(name, folder).bytes; }
 
 std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
                      const std::string& defaultValue)
@@ -212,18 +263,18 @@ std::string IniValue(std::string_view text, const std::string& section, const st
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    return IniValue(ReadBytes(fileName_).bytes, section, key, defaultValue);
+    return IniValue(ReadText(fileName_).bytes, section, key, defaultValue);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    const std::string bytes = ReadBytes(fileName_).bytes;
+    const std::string bytes = ReadText(fileName_).bytes;
     return VisitSection(bytes, section, [](const Line&, const Parsed&) { return true; });
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    const std::string bytes = ReadBytes(fileName_).bytes;
+    const std::string bytes = ReadText(fileName_).bytes;
     std::vector<std::string> keys;
     VisitSection(bytes, section, [&](const Line&, const Parsed& p) {
         if (p.kind == Kind::Key) keys.emplace_back(p.name);
@@ -285,11 +336,11 @@ void TIniFile::WriteStrings(const std::vector<TIniValue>& values)
         if (HasLineBreak(v.section) || HasLineBreak(v.key) || HasLineBreak(v.value))
             throw Exception(PlatformMessages::CannotWrite(fileName_));
 
-    const Contents contents = ReadBytes(fileName_);
+    const Text contents = ReadText(fileName_);
     if (!contents.whole) throw Exception(PlatformMessages::CannotWrite(fileName_));
     std::string bytes = contents.bytes;
     for (const TIniValue& v : values) bytes = WithValue(bytes, v.section, v.key, v.value);
-    SaveFileAtomically(fileName_, bytes);
+    SaveFileAtomically(fileName_, Stored(bytes, contents.utf16, fileName_));
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -300,7 +351,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return TIniFile(fileName).ReadString(section, key, defaultValue).substr(0, bufferSize - 1);
 }
 
-void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
+void SaveFileAtomically(const std::string& fileName, const std::string& bytes, std::optional<unsigned> mode)
 {
     fs::path target = fileName;
     std::error_code ec;
@@ -312,7 +363,7 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     static_assert(std::string_view(".").size() + std::string_view(".XXXXXX").size() == kTemporaryNameExtra);
 
-    int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0666);
+    int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, mode ? static_cast<int>(*mode) : 0666);
     if (fd < 0) throw Exception(PlatformMessages::CannotWrite(fileName));
     auto fail = [&] {
         if (fd >= 0) close(fd);
@@ -320,9 +371,9 @@ void SaveFileAtomically(const std::string& fileName, const std::string& bytes)
         throw Exception(PlatformMessages::CannotWrite(fileName));
     };
 
-    // The new file keeps the old one's permissions.
+    // The new file keeps the old one's permissions, unless told others.
     struct stat old{};
-    if (stat(target.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) fail();
+    if (mode ? fchmod(fd, *mode) != 0 : stat(target.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) fail();
     for (std::size_t done = 0; done < bytes.size();) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;

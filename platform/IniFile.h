@@ -3,10 +3,13 @@
 // names compare without regard to ASCII case, blanks around a value are
 // dropped, a quoted value loses its quotes, a missing file, section or key
 // gives the default. Files are bytes; any line ending is read, and a UTF-8
-// byte-order mark at the start is no part of the first line. Every call
+// byte-order mark at the start is no part of the first line. A file that
+// starts with a UTF-16 byte-order mark (either order) is read as UTF-16,
+// its names and values then UTF-8, and written back in its UTF-16. Every call
 // reads the file afresh, since other programs may edit it. Only the first
 // MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +47,9 @@ private:
     std::string fileName_;
 };
 
-// The bytes TIniFile reads of a file: its first MiB; nothing for a file that
-// is missing, cannot be read or is no regular file.
+// The bytes TIniFile reads of a file: its first MiB (in UTF-8 where the
+// file is UTF-16); nothing for a file that is missing, cannot be read or is
+// no regular file.
 std::string ReadIniBytes(const std::string& fileName);
 // The same of the file `name` in the open folder `folder` (a file handle).
 std::string ReadIniBytesIn(int folder, const std::string& name);
@@ -63,8 +67,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 // Writes `bytes` to a temporary file beside `fileName`, syncs it, renames it
 // over the file and syncs the folder, so a failed write leaves the old file
 // whole and a finished one survives a crash. A symbolic link is written
-// through to its target. Throws Exception(CannotWrite(fileName)).
-void SaveFileAtomically(const std::string& fileName, const std::string& bytes);
+// through to its target. The file keeps the old one's permissions, or gets
+// `mode` when one is given. Throws Exception(CannotWrite(fileName)).
+void SaveFileAtomically(const std::string& fileName, const std::string& bytes, std::optional<unsigned> mode = {});
 // How many bytes longer than the file's name the temporary file's name is:
 // a name that does not leave room for them cannot be saved.
 inline constexpr std::size_t kTemporaryNameExtra = 8;  // "." + name + ".XXXXXX"

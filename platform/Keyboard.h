@@ -13,6 +13,16 @@ struct TShortcut {
     guint modifiers;
 };
 
+// One press of a key, known again in the copy of its event that the web
+// engine hands back when a page leaves the key.
+struct TKeyPress {
+    guint32 time = 0;
+    guint16 keycode = 0;
+    guint keyval = 0;
+    bool operator==(const TKeyPress&) const = default;
+};
+inline TKeyPress KeyPressOf(const GdkEventKey& event) { return {event.time, event.hardware_keycode, event.keyval}; }
+
 // The shortcut a key press gives.
 TShortcut ShortcutOf(const GdkEventKey& event);
 bool operator==(const TShortcut& a, const TShortcut& b);

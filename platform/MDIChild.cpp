@@ -15,6 +15,8 @@ TMDIChild::~TMDIChild()
 
 void TMDIChild::Show() { container_.Join(this); }
 
+void TMDIChild::ShowBehind() { container_.Join(this, false); }
+
 bool TMDIChild::Active() const { return container_.ActiveChild() == this; }
 
 void TMDIChild::BringToFront() { container_.Activate(this); }

@@ -17,6 +17,8 @@ public:
     void SetCaption(const std::string& caption) { caption_ = caption; }
     // Joins the container as its newest window, which makes it active.
     void Show();
+    // Joins the container hidden, behind the active window.
+    void ShowBehind();
     bool Active() const;
     // Brings the window to the front, which makes it the active one.
     void BringToFront();

@@ -44,7 +44,9 @@ void TPanel::Flush()
 
 void TPanel::BoundsChanged()
 {
-    canvas_.SetSize(Width(), Height());
+    // The canvas takes the new size when the panel is drawn: a panel that
+    // is never drawn (the view of a tab not yet chosen) keeps none, where
+    // one the size of the view area is some 2 MiB.
     invalid_ = true;
     MarkWindowShapesDirty();
     TWinControl::BoundsChanged();

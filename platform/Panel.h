@@ -1,7 +1,8 @@
 #pragma once
 // A plain panel. It paints onto its canvas, which keeps the picture between
 // paints; the screen shows the canvas. A paint runs when the panel has been
-// invalidated (created, resized, uncovered by layout, or asked to).
+// invalidated (created, resized, uncovered by layout, or asked to); the
+// canvas takes the panel's size then.
 #include "platform/Canvas.h"
 #include "platform/WinControl.h"
 

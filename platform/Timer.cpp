@@ -7,7 +7,9 @@ void TTimer::SetEnabled(bool enabled)
     if (enabled == enabled_) return;
     enabled_ = enabled;
     connection_.disconnect();
-    if (enabled_) connection_ = Glib::signal_timeout().connect([this] { return Tick(); }, Interval);
+    if (enabled_)
+        connection_ = Glib::signal_timeout().connect([this] { return Tick(); }, Interval,
+                                                     Idle ? Glib::PRIORITY_DEFAULT_IDLE : Glib::PRIORITY_DEFAULT);
 }
 
 bool TTimer::Tick()

@@ -11,6 +11,9 @@ public:
     ~TTimer() override { connection_.disconnect(); }
 
     unsigned Interval = 1000;
+    // Fires only when the main loop has nothing else waiting (input,
+    // drawing, the engine's messages); set before enabling.
+    bool Idle = false;
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
 

@@ -12,12 +12,12 @@ TViewContainer::TViewContainer(TComponent* owner) : TPanel(owner)
     SetColor(0xABABAB);
 }
 
-void TViewContainer::Join(TMDIChild* child)
+void TViewContainer::Join(TMDIChild* child, bool activate)
 {
     child->SetAlign(TAlign::alClient);
     child->SetParent(this);
     children_.push_back(child);
-    Activate(child);
+    if (activate) Activate(child);
 }
 
 void TViewContainer::Activate(TMDIChild* child)

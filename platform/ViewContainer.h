@@ -23,8 +23,9 @@ public:
     // it names (or none) becomes active.
     std::function<TMDIChild*(TMDIChild* leaving)> Successor;
 
-    // Called by the views themselves.
-    void Join(TMDIChild* child);
+    // Called by the views themselves. A view that joins becomes the active
+    // one, unless it joins behind (not `activate`).
+    void Join(TMDIChild* child, bool activate = true);
     void Activate(TMDIChild* child);
     void Leave(TMDIChild* child);
     // Forgets every view without activating any: the owner is going.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glibmm/exceptionhandler.h>
+#include <glibmm/main.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/GObjectRef.h"
@@ -96,18 +97,10 @@ bool IsHostLike(const std::string& host)
 
 constexpr const char* kBlankPage = "about:blank";
 
-// The key under which an engine view knows the browser that shows it.
-constexpr const char* kBrowserKey = "vornix-browser";
-
-// Downloads of every view: they report to the browser of the view they
-// started in, if it is still there.
+// Downloads of every view, followed whatever becomes of the view.
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
-    WebKitWebView* view = webkit_download_get_web_view(download);
-    auto* status = view ? static_cast<std::shared_ptr<std::function<void(const std::string&)>>*>(
-                              g_object_get_data(G_OBJECT(view), kBrowserKey))
-                        : nullptr;
-    TWebBrowserDownload::Follow(download, status ? *status : nullptr);
+    TWebBrowserDownload::Follow(download);
 }
 
 // The status line while a page loads, as the Windows control told it.
@@ -127,8 +120,8 @@ struct TWebBrowser::Engine {
     ~Engine()
     {
         CancelTitleQuery();
+        questions.clear();
         connections.clear();
-        g_object_set_data(G_OBJECT(view.get()), kBrowserKey, nullptr);
         // A closed page's process ends with it: left alone, one running a
         // script without end went on for many seconds. Not while a page it
         // opened, or its opener, is still shown by the same process.
@@ -165,6 +158,9 @@ struct TWebBrowser::Engine {
     bool ownPageAsked = false, ownPageLoading = false;
     bool ownPageShown = false;  // the document shown is one of our own pages
     std::string ownPageStatus;
+    // The questions of AskAnswer on their way.
+    struct Question;
+    std::vector<std::shared_ptr<Question>> questions;
     TWebBrowserEncoding encoding;               // after view: gone first
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
@@ -174,6 +170,7 @@ struct TWebBrowser::Engine {
     static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
     static void PreeditFinished(WebKitInputMethodContext*, gpointer self);
     static void TitleAnswered(GObject* view, GAsyncResult* result, gpointer self);
+    static void QuestionAnswered(GObject* view, GAsyncResult* result, gpointer question);
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer self);
     static void ResourceLoadStarted(WebKitWebView* view, WebKitWebResource*, WebKitURIRequest* request, gpointer self);
@@ -181,6 +178,7 @@ struct TWebBrowser::Engine {
     static void HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
     static void MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
     static GtkWidget* Create(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
+    static void Close(WebKitWebView*, gpointer self);
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
     static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
@@ -188,12 +186,32 @@ struct TWebBrowser::Engine {
                                  gpointer self);
 };
 
+// One question of AskAnswer: answered, timed out, or dropped with its
+// browser, whichever comes first.
+struct TWebBrowser::Engine::Question {
+    GObjectRef<GCancellable> cancel{g_cancellable_new()};
+    sigc::connection timer;
+    std::function<void(bool answered)> done;  // null once told
+
+    ~Question()
+    {
+        timer.disconnect();
+        g_cancellable_cancel(cancel.get());
+    }
+    void Tell(bool answered)
+    {
+        if (!done) return;
+        const std::function<void(bool)> told = std::exchange(done, nullptr);
+        timer.disconnect();
+        Raise(told, answered);
+    }
+};
+
 TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     : processUsers(relatedTo ? relatedTo->processUsers : std::make_shared<int>())
 {
     GtkWidget* widget = GTK_WIDGET(relatedTo ? NewRelatedWebView(relatedTo->view.get()) : NewWebView());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
-    g_object_set_data(G_OBJECT(view.get()), kBrowserKey, &owner.downloadStatus_);
     // The one web context lives as long as the process.
     static const gulong downloads =
         g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
@@ -212,6 +230,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
         {"notify::is-web-process-responsive", G_CALLBACK(ResponsivenessChanged)},
         {"mouse-target-changed", G_CALLBACK(MouseTargetChanged)},
         {"create", G_CALLBACK(Create)},
+        {"close", G_CALLBACK(Close)},
         {"script-dialog", G_CALLBACK(ScriptDialog)},
         {"permission-request", G_CALLBACK(PermissionRequest)},
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
@@ -281,10 +300,12 @@ void TWebBrowser::Engine::PreeditFinished(WebKitInputMethodContext*, gpointer se
 
 void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self)
 {
+    auto* owner = static_cast<TWebBrowser*>(self);
+    owner->sessionStale_ = true;  // the history's entry has the title
     // A new document starts without a title; the URL stands in for a missing
     // one when its load has finished.
     const char* title = webkit_web_view_get_title(view);
-    if (title && *title) Raise(static_cast<TWebBrowser*>(self)->OnTitleChange, std::string(title));
+    if (title && *title) Raise(owner->OnTitleChange, std::string(title));
 }
 
 void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)
@@ -321,10 +342,22 @@ void TWebBrowser::Engine::TitleAnswered(GObject* source, GAsyncResult* result, g
     if (title.empty() && (!known || !*known)) Raise(self->OnTitleChange, self->LocationURL());
 }
 
+void TWebBrowser::Engine::QuestionAnswered(GObject* source, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<std::weak_ptr<Question>> question(static_cast<std::weak_ptr<Question>*>(data));
+    GError* error = nullptr;
+    GObjectRef<JSCValue> answer(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    g_clear_error(&error);
+    // A failure is an answer too (the process has gone); a question dropped
+    // with its browser is no longer there.
+    if (const std::shared_ptr<Question> asked = question->lock()) asked->Tell(true);
+}
+
 void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
     Engine& engine = *self->engine_;
+    self->sessionStale_ = true;
     if (event == WEBKIT_LOAD_STARTED) {
         engine.provisional = true;
         engine.loadFailed = false;
@@ -419,6 +452,7 @@ void TWebBrowser::Engine::ResponsivenessChanged(WebKitWebView* view, GParamSpec*
 void TWebBrowser::Engine::HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self)
 {
     auto* owner = static_cast<TWebBrowser*>(self);
+    owner->sessionStale_ = true;
     owner->UpdateCommandState();
     // Going back or forward within a document may move the entry after the URL.
     owner->engine_->FollowSameDocument(*owner);
@@ -443,6 +477,11 @@ GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationActi
     if (cancel || !ppDisp || ppDisp == view) return nullptr;
     // The receiving browser keeps its reference: the engine takes none.
     return GTK_WIDGET(ppDisp);
+}
+
+void TWebBrowser::Engine::Close(WebKitWebView*, gpointer self)
+{
+    Raise(static_cast<TWebBrowser*>(self)->OnWindowClosing);
 }
 
 gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self)
@@ -498,10 +537,7 @@ std::string CompleteAddress(const std::string& typed)
     return IsHostLike(host) ? "http://" + typed : typed;
 }
 
-TWebBrowser::TWebBrowser()
-    : box_(Gtk::ORIENTATION_VERTICAL),
-      downloadStatus_(std::make_shared<std::function<void(const std::string&)>>(
-          [this](const std::string& text) { Raise(OnStatusTextChange, text); }))
+TWebBrowser::TWebBrowser() : box_(Gtk::ORIENTATION_VERTICAL)
 {
     box_.pack_end(findBar_.Widget(), Gtk::PACK_SHRINK);
 }
@@ -563,14 +599,65 @@ void TWebBrowser::Refresh()
 
 std::string TWebBrowser::LocationURL() const
 {
+    if (held_) return held_->url;
     const char* uri = View() ? webkit_web_view_get_uri(View()) : nullptr;
     return uri ? uri : "";
 }
 
 std::string TWebBrowser::LocationName() const
 {
-    const char* title = View() ? webkit_web_view_get_title(View()) : nullptr;
+    const char* title = held_ ? held_->title.c_str() : View() ? webkit_web_view_get_title(View()) : nullptr;
     return title && *title ? title : LocationURL();
+}
+
+const std::string& TWebBrowser::SessionState()
+{
+    if (held_) return held_->state;
+    if (!sessionStale_) return sessionState_;
+    sessionStale_ = false;
+    sessionState_.clear();
+    if (!View()) return sessionState_;
+    WebKitWebViewSessionState* state = webkit_web_view_get_session_state(View());
+    GBytes* bytes = webkit_web_view_session_state_serialize(state);
+    webkit_web_view_session_state_unref(state);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    sessionState_.assign(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return sessionState_;
+}
+
+bool TWebBrowser::SessionStateStale() const
+{
+    return !held_ && sessionStale_ && View();
+}
+
+void TWebBrowser::HoldSession(const std::string& state, const std::string& url, const std::string& title)
+{
+    held_ = std::make_unique<HeldSession>(HeldSession{state, url, title});
+}
+
+void TWebBrowser::LoadSession()
+{
+    if (!held_) return;
+    const std::unique_ptr<HeldSession> held = std::move(held_);
+    WebKitWebView* view = Application();
+    GBytes* bytes = g_bytes_new(held->state.data(), held->state.size());
+    WebKitWebViewSessionState* state = webkit_web_view_session_state_new(bytes);
+    g_bytes_unref(bytes);
+    WebKitBackForwardListItem* current = nullptr;
+    if (state) {
+        webkit_web_view_restore_session_state(view, state);
+        webkit_web_view_session_state_unref(state);
+        current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    }
+    if (!current) return Navigate(held->url.empty() ? kBlankPage : held->url);
+    // A blank tab of the last run is blank again.
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+    blank_ = webkit_back_forward_list_get_length(list) == 1 &&
+             g_strcmp0(webkit_back_forward_list_item_get_uri(current), kBlankPage) == 0;
+    navigated_ = true;
+    webkit_web_view_go_to_back_forward_list_item(ViewForUserAction(), current);
 }
 
 bool TWebBrowser::ShowsOwnPage() const
@@ -674,6 +761,25 @@ bool TWebBrowser::RunPageCommand(GdkEventKey* event)
     return event && IsPageCommand(*event) && TranslateAccelerator(event);
 }
 
+void TWebBrowser::AskAnswer(int ms, std::function<void(bool answered)> done)
+{
+    // Without a page there is no process to wait for.
+    if (!View()) return Raise(done, true);
+    std::erase_if(engine_->questions, [](const auto& q) { return !q->done; });
+    auto question = std::make_shared<Engine::Question>();
+    question->done = std::move(done);
+    engine_->questions.push_back(question);
+    // In the browser's own world, where no script of the page can answer.
+    webkit_web_view_evaluate_javascript(View(), "0", -1, "browser", nullptr, question->cancel.get(),
+                                        Engine::QuestionAnswered, new std::weak_ptr<Engine::Question>(question));
+    question->timer = Glib::signal_timeout().connect(
+        [weak = std::weak_ptr<Engine::Question>(question)] {
+            if (const auto asked = weak.lock()) asked->Tell(false);
+            return false;
+        },
+        ms);
+}
+
 void TWebBrowser::SetFocus()
 {
     if (WebKitWebView* view = View()) gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -770,12 +876,18 @@ gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (NavigationFilter && !NavigationFilter(uri ? uri : ""))
+    if (NavigationFilter && !NavigationFilter(uri ? uri : "")) {
         webkit_policy_decision_ignore(decision);
-    else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    } else if (webkit_navigation_action_get_mouse_button(action) == GDK_BUTTON_MIDDLE &&
+               webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        // A link's page for a window behind this one, whatever its target.
+        webkit_policy_decision_ignore(decision);
+        Raise(static_cast<TWebBrowser*>(self)->OnOpenBehind, std::string(uri ? uri : ""));
+    } else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         UseNavigation(view, decision);
-    else
+    } else {
         return FALSE;  // a new window: the engine asks for one
+    }
     return TRUE;
 }
 

@@ -104,6 +104,12 @@ public:
     static bool IsPageCommand(const GdkEventKey& event);
     bool RunPageCommand(GdkEventKey* event);
 
+    // Asks the page's web process for an answer, queued behind whatever it
+    // was sent before (a key press): `done` gets true once the answer has
+    // come, or false when it has not come within `ms` (a page busy in a
+    // script); once only, and never after the browser has gone.
+    void AskAnswer(int ms, std::function<void(bool answered)> done);
+
     // Gives the keyboard focus to the page.
     void SetFocus();
     // Whether the browser has never been anywhere but the empty page: it
@@ -147,6 +153,23 @@ public:
     // Whether `widget` lies inside Widget(); Widget() itself does not count.
     bool ContainsWindow(GtkWidget* widget) const;
 
+    // The page's history as the engine keeps it, every entry back and
+    // forward with the current one, in the engine's own serialized form;
+    // the held one while a history is held; "" before the first page. It is
+    // worked out again only when a load, the history or a title has changed
+    // since it was last asked for (SessionStateStale).
+    const std::string& SessionState();
+    bool SessionStateStale() const;
+    // Holds `state`, a history from SessionState() whose current page is
+    // `url` titled `title`, until LoadSession: until then the browser has
+    // no engine view (and so no web process), and LocationURL and
+    // LocationName answer `url` and `title`.
+    void HoldSession(const std::string& state, const std::string& url, const std::string& title);
+    bool SessionHeld() const { return held_ != nullptr; }
+    // Makes the held history the engine view's and loads its current page;
+    // a history the engine cannot read loads the held address alone.
+    void LoadSession();
+
     // Events, raised as the engine reports them. A handler's exception goes
     // to the application's exception handler, never into the engine.
     // The page's title, or its address when its load has ended without one.
@@ -156,8 +179,9 @@ public:
     std::function<void(const std::string& url)> OnUntitledDocument;
     // The status line: how the load goes ("サイト ... を開いています...",
     // "... を待っています...", "... を読み込んでいます...", "ページが表示されました",
-    // ...), that the page does not respond, a download's progress, and the
-    // address of the link under the pointer ("" when it leaves the link).
+    // ...), that the page does not respond, and the address of the link
+    // under the pointer ("" when it leaves the link). Downloads report on
+    // their own (TWebBrowserDownload).
     std::function<void(const std::string& text)> OnStatusTextChange;
     // A load of the top document was committed, or the top document moved
     // within itself (an anchor, history.pushState, back or forward between
@@ -169,6 +193,12 @@ public:
     // Application() of the browser that is to show it, which then loads the
     // page itself; leaving ppDisp null or setting Cancel opens nothing.
     std::function<void(WebKitWebView*& ppDisp, bool& Cancel)> OnNewWindow2;
+    // A link clicked with the middle button: this page stays, and the link's
+    // page is for a new window behind this one.
+    std::function<void(const std::string& url)> OnOpenBehind;
+    // The page asks to close its window (window.close(), where the engine
+    // lets it: in a window a page opened).
+    std::function<void()> OnWindowClosing;
 
 private:
     struct Engine;
@@ -192,8 +222,6 @@ private:
     void SetZoom(double level);
 
     Gtk::Box box_;
-    // Where the page's downloads report, while this browser is there.
-    std::shared_ptr<std::function<void(const std::string&)>> downloadStatus_;
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
@@ -204,4 +232,10 @@ private:
     bool navigated_ = false;
     bool blank_ = false;
     Recovery recovery_ = Recovery::None;
+    struct HeldSession {
+        std::string state, url, title;
+    };
+    std::unique_ptr<HeldSession> held_;
+    std::string sessionState_;
+    bool sessionStale_ = true;
 };

@@ -6,6 +6,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/filechooserdialog.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/Application.h"
@@ -71,14 +72,29 @@ std::string FreePath(const std::string& path)
 
 }  // namespace
 
-void TWebBrowserDownload::Follow(WebKitDownload* download, std::weak_ptr<StatusSink> status)
+void TWebBrowserDownload::Follow(WebKitDownload* download)
 {
-    Downloads().push_back(std::make_unique<TWebBrowserDownload>(download, std::move(status)));
+    Downloads().push_back(std::make_unique<TWebBrowserDownload>(download));
 }
 
-TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download, std::weak_ptr<StatusSink> status)
-    : download_(WEBKIT_DOWNLOAD(g_object_ref(download))), status_(std::move(status))
+int TWebBrowserDownload::Running()
 {
+    return static_cast<int>(std::count_if(Downloads().begin(), Downloads().end(), [](const auto& d) { return !d->ended_; }));
+}
+
+void TWebBrowserDownload::CancelAll()
+{
+    // Cancelling ends a download at once; the list goes on changing only
+    // at idle.
+    for (const auto& d : Downloads())
+        if (!d->ended_) webkit_download_cancel(d->download_.get());
+}
+
+TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download)
+    : download_(WEBKIT_DOWNLOAD(g_object_ref(download)))
+{
+    static int downloads = 0;
+    number_ = ++downloads;
     static const SignalBinding kSignals[] = {
         {"decide-destination", G_CALLBACK(DecideDestination)},
         {"received-data", G_CALLBACK(ReceivedData)},
@@ -88,9 +104,14 @@ TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download, std::weak_ptr
     ConnectSignals(connections_, download, kSignals, this);
 }
 
-void TWebBrowserDownload::Report(const std::string& text) const
+void TWebBrowserDownload::Report(const std::string& text)
 {
-    if (auto sink = status_.lock(); sink && *sink) (*sink)(text);
+    if (OnStatusTextChange) OnStatusTextChange(text);
+}
+
+void TWebBrowserDownload::Notify(const std::string& title, const std::string& body) const
+{
+    Application().Notify("download-" + std::to_string(number_), title, body);
 }
 
 TWebBrowserDownload::Destination TWebBrowserDownload::AskWhereToSave(const std::string& name) const
@@ -164,27 +185,56 @@ void TWebBrowserDownload::ReceivedData(WebKitDownload* download, guint64, gpoint
 void TWebBrowserDownload::Failed(WebKitDownload*, GError* error, gpointer data)
 {
     auto* self = static_cast<TWebBrowserDownload*>(data);
-    self->failed_ = true;
-    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        self->failed_ = true;
         self->Report(self->name_.empty() ? "" : "ダウンロードを中止しました: " + self->name_);
-    else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION))
+    } else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
         // Another program made a file of that name first: it stays whole.
-        self->Report("ダウンロードに失敗しました: " + self->path_ + " に保存できません (同じ名前のファイルがあります)");
-    else
-        self->Report("ダウンロードに失敗しました: " + self->name_ + " (" + error->message + ")");
+        self->Fail(self->path_ + " に保存できません (同じ名前のファイルがあります)");
+    } else {
+        self->Fail(self->name_ + " (" + error->message + ")");
+    }
+}
+
+void TWebBrowserDownload::Fail(const std::string& what)
+{
+    failed_ = true;
+    Report("ダウンロードに失敗しました: " + what);
+    Notify("ダウンロードに失敗しました", what);
+}
+
+bool TWebBrowserDownload::CutShort() const
+{
+    // The engine takes a connection that ends early for the file's end.
+    // Only a body sent as it is can be measured against its length.
+    WebKitURIResponse* response = webkit_download_get_response(download_.get());
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    if (!response || (headers && soup_message_headers_get_one(headers, "Content-Encoding"))) return false;
+    const guint64 length = webkit_uri_response_get_content_length(response);
+    return length > 0 && webkit_download_get_received_data_length(download_.get()) < length;
 }
 
 void TWebBrowserDownload::Finished(WebKitDownload*, gpointer data)
 {
     auto* self = static_cast<TWebBrowserDownload*>(data);
-    if (!self->failed_)
-        self->Report("ダウンロードが完了しました: " + self->path_ +
-                     (self->renamed_ ? " (同じ名前のファイルがあるため、この名前で保存しました)" : ""));
+    if (!self->failed_ && self->CutShort()) {
+        // Not the file: what came of it goes, as after any failure.
+        std::error_code ignored;
+        fs::remove(self->path_, ignored);
+        self->Fail(self->name_ + " (接続が途中で切れました)");
+    }
+    if (!self->failed_) {
+        const std::string saved =
+            self->path_ + (self->renamed_ ? " (同じ名前のファイルがあるため、この名前で保存しました)" : "");
+        self->Report("ダウンロードが完了しました: " + saved);
+        self->Notify("ダウンロードが完了しました", saved);
+    }
     self->End();
 }
 
 void TWebBrowserDownload::End()
 {
+    ended_ = true;
     Claimed().erase(path_);
     // Not inside the engine's signal: the download goes once it has returned.
     Glib::signal_idle().connect_once([this] {

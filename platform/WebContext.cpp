@@ -289,10 +289,16 @@ void FollowFirstLoad(WebKitWebView* view)
 
 void AfterFirstPage(std::function<void()> work)
 {
-    if (g_beforeFirstPage)
-        g_beforeFirstPage->push_back(std::move(work));
-    else
+    if (!g_beforeFirstPage) {
         RunAtIdle(std::move(work));
+        return;
+    }
+    if (g_beforeFirstPage->empty())
+        g_timeout_add_seconds(kFirstPageAtLatest, [](gpointer) -> gboolean {
+            PastFirstPage();
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    g_beforeFirstPage->push_back(std::move(work));
 }
 
 void PrepareSpareWebView()
@@ -319,12 +325,6 @@ WebKitWebView* NewWebView()
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
     FollowFirstLoad(view);
-    static bool firstView = true;
-    if (std::exchange(firstView, false))
-        g_timeout_add_seconds(kFirstPageAtLatest, [](gpointer) -> gboolean {
-            PastFirstPage();
-            return G_SOURCE_REMOVE;
-        }, nullptr);
     MakeNextSpare(kNextSpareAtLatest);
     TraceStartStep("view-made");
     return view;

@@ -15,7 +15,9 @@ Lock g_lock;
 
 void LockWindowUpdate(Gtk::Widget& widget)
 {
-    if (g_lock.widget || !widget.get_realized()) return;
+    // A widget that is not on the screen (a view still hidden) shows
+    // nothing to hold, and cannot be drawn until it has been allocated.
+    if (g_lock.widget || !gtk_widget_is_drawable(widget.gobj())) return;
     const int width = std::max(widget.get_allocated_width(), 1), height = std::max(widget.get_allocated_height(), 1);
     g_lock.picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
     auto cr = Cairo::Context::create(g_lock.picture);

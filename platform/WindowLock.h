@@ -2,7 +2,7 @@
 // The window-update lock: one for the whole process. While it is held the
 // locked widget does not redraw: it goes on showing what it showed when it
 // was locked. A second lock while one is held does nothing; unlocking lets
-// it draw again.
+// it draw again. A widget that is not on the screen is not locked.
 //
 // The toolkit's own freeze (gdk_window_freeze_updates) is not used: it
 // stops the frame clock of the whole top-level window, which also holds

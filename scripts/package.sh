@@ -26,7 +26,7 @@ for file in usr/bin/vornix usr/bin/vornix-options \
   echo "$listing" | grep -qx "./$file" || missing="$missing $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libgtkmm-3.0-1v5 libwebkit2gtk-4.1-0 libuchardet0; do
+for package in libgtkmm-3.0-1v5 libwebkit2gtk-4.1-0 libuchardet0 libsqlite3-0; do
   echo "$depends" | grep -q "$package" || missing="$missing Depends:$package"
 done
 if [ -n "$missing" ]; then

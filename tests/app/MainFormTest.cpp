@@ -89,7 +89,8 @@ TEST_F(MainForm, CommandMenuHoldsEveryItem)
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(captions(f.PopupMenu2->Items()),
-              (V{"ファイル(&F)", "お気に入り(&B)", "エンコード(&E)", "テーマ(&T)", "設定(&S)", "-", "バージョン情報(&A)..."}));
+              (V{"ファイル(&F)", "お気に入り(&B)", "履歴(&H)", "エンコード(&E)", "テーマ(&T)", "設定(&S)", "-",
+                 "バージョン情報(&A)..."}));
     EXPECT_EQ(captions(f.F2->Items()), (V{"新規タブを開く(&N)", "-", "終了(&X)"}));
     EXPECT_EQ(captions(f.N25->Items()), (V{"お気に入りの追加(&A)", "お気に入りの整理(&E)", "-",
                                            "お気に入りパネルを表示(&S)", "お気に入りウィンドウの表示(&D)"}));
@@ -176,7 +177,7 @@ TEST_F(MainForm, DamagedThemeFilesAreReportedAndSkipped)
     fs::remove("resources/default/SideBar.bmp");
     TMainForm& f = *Open();
     const std::vector<std::string> expected = {
-        "ビットマップイメージが不正です",
+        "ビットマップイメージが不正です\nファイル \"resources/default/Toolbar/Button/back.bmp\"",
         "ファイル \"resources/default/SideBar.bmp\" は開けません。指定されたファイルが見つかりません。",
         "ファイル \"resources/default/SideBar.bmp\" は開けません。指定されたファイルが見つかりません。",
     };

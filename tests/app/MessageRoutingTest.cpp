@@ -106,11 +106,14 @@ TEST_F(Routing, AKeyTheBrowserTakesNeverReachesThePage)
     Application().HandleEvent(plain.event);
     ASSERT_TRUE(WaitUntil([&] { return PageTitle() == "1"; }, kTimeout)) << "a plain key reaches the page";
 
-    KeyEvent selectAll(f, GDK_KEY_PRESS, GDK_KEY_a, GDK_CONTROL_MASK);
-    Application().HandleEvent(selectAll.event);
+    // Back, with nowhere to go back to: the page stays.
+    KeyEvent back(f, GDK_KEY_PRESS, GDK_KEY_Left, GDK_MOD1_MASK);
+    Application().HandleEvent(back.event);
     KeyEvent another(f, GDK_KEY_PRESS, GDK_KEY_y);
     Application().HandleEvent(another.event);
     ASSERT_TRUE(WaitUntil([&] { return PageTitle() == "2"; }, kTimeout)) << "only the plain key counted";
+    Pump(200);
+    EXPECT_EQ(PageTitle(), "2") << "only the plain key counted";
 }
 
 TEST_F(Routing, ActivationRestoresAMinimisedWindow)

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 
+#include <glib.h>
+
 #include "app/ThemeColors.h"
 #include "platform/Error.h"
 #include "support/MainWindow.h"
+#include "support/Screen.h"
+#include "support/WaitUntil.h"
 
 using namespace test;
 
@@ -109,7 +113,8 @@ TEST_F(ThemeColors, BadValueStopsAtItsKey)
         f.LoadThemeColors("resources/t");
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "'$' は整数ではありません");
+        EXPECT_EQ(e.Message(),
+                  "'$' は整数ではありません\nファイル \"resources/t/theme.ini\" のキー \"Tab_bg\" の値 \"#12\"");
     }
     EXPECT_EQ(f.Label3->Font().Color, 0x0000FFu);
     EXPECT_EQ(f.TabTextColor, 0x00FF00u);
@@ -122,6 +127,44 @@ TEST_F(ThemeColors, BadValueAtStartUpIsReportedAndStartUpGoesOn)
     WriteFile("resources/default/theme.ini", "[Colors]\nTitle=#zz0000\n");
     TMainForm& f = *Open();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "'$zz' は整数ではありません");
+    EXPECT_EQ(messages[0],
+              "'$zz' は整数ではありません\nファイル \"resources/default/theme.ini\" のキー \"Title\" の値 \"#zz0000\"");
     EXPECT_EQ(f.ImageList1->Count(), 3);
+}
+
+// A colour file saved by a Windows editor, in UTF-16 or with a UTF-8
+// byte-order mark, gives its colours as on Windows: to the window's
+// controls, and on the screen.
+TEST_F(ThemeColors, AColourFileWithAByteOrderMarkGivesItsColours)
+{
+    const std::string text = "[Colors]\r\nTitle=#FF0000\r\nTab=#00FF00\r\nFootBar=#2060C0\r\n";
+    const auto utf16 = [&](const char* charset, const std::string& mark) {
+        gsize written = 0;
+        gchar* converted = g_convert(text.data(), text.size(), charset, "UTF-8", nullptr, &written, nullptr);
+        std::string file = mark + std::string(converted, written);
+        g_free(converted);
+        return file;
+    };
+    const struct {
+        const char* form;
+        std::string file;
+    } cases[] = {
+        {"UTF-16 little-endian", utf16("UTF-16LE", "\xFF\xFE")},
+        {"UTF-16 big-endian", utf16("UTF-16BE", "\xFE\xFF")},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        WriteFile("resources/default/theme.ini", c.file);
+        TMainForm& f = *Open();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_EQ(f.Label3->Font().Color, 0x0000FFu);
+        EXPECT_EQ(f.TabTextColor, 0x00FF00u);
+        EXPECT_EQ(f.Label2->Font().Color, 0xC06020u);
+        // The status line draws in it: solid squares show the colour itself.
+        f.Show();
+        f.Label2->SetCaption("■■■■■■");
+        EXPECT_TRUE(WaitUntil([&] { return ScreenColors(*f.Label2, f.Label2->ClientRect())[0xC06020u] > 20; }, 5000));
+        Close();
+    }
 }

@@ -54,7 +54,11 @@ TEST_F(ThemeFolder, BitmapsNoSkinNeedsAreRefusedAndStartUpGoesOn)
     TMainForm& f = *Open();
     Pump();
     ASSERT_FALSE(messages.empty());
-    for (const std::string& m : messages) EXPECT_EQ(m, PlatformMessages::InvalidBitmap);
+    // Each names its file.
+    for (const std::string& m : messages)
+        EXPECT_TRUE(m == PlatformMessages::InvalidBitmapIn("resources/default/Toolbar/ToolBar.bmp") ||
+                    m == PlatformMessages::InvalidBitmapIn("resources/default/FootBar.bmp"))
+            << m;
     EXPECT_EQ(f.TabList.size(), 50u);
     EXPECT_TRUE(f.Image7->Picture().Empty());
 }

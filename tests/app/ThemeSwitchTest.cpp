@@ -338,7 +338,7 @@ TEST_F(ThemeSwitch, FailedSwitchLeavesTheWindowAsItWasAndTheOldThemeIsSaved)
     };
     const Case cases[] = {
         {"a colour that is no number", [] { WriteFile("resources/Broken/theme.ini", "[Colors]\nTitle=#FF0000\nTab=#00FF00\nTab_bg=#zz0000\n"); },
-         "'$zz' は整数ではありません"},
+         "'$zz' は整数ではありません\nファイル \"resources/Broken/theme.ini\" のキー \"Tab_bg\" の値 \"#zz0000\""},
         {"footer missing", [] { fs::remove("resources/Broken/FootBar.bmp"); },
          "ファイル \"resources/Broken/FootBar.bmp\" は開けません。指定されたファイルが見つかりません。"},
         {"favorites image too small", [] { WriteSolidBmp("resources/Broken/Bookmark/Page.bmp", 8, 8, 0xFF); },

@@ -176,6 +176,23 @@ TEST_F(WindowPlaceOnDesktop, AWindowClosedMaximisedStartsMaximisedAndRestoresToI
     EXPECT_EQ(third.WindowState(), TWindowState::wsNormal);
 }
 
+// Narrowed by its frame to a strip while it runs, the window starts at the
+// first start's size next time, where it was.
+TEST_F(WindowPlaceOnDesktop, AWindowNarrowedPastUseStartsAtTheDefaultSize)
+{
+    TMainForm& f = Start();
+    DragFrom(*f.Image6, 1, 200, 120 - f.Width(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return f.Width() < 125 && FormBounds(f) == GeometryOf(f.Window()); }, 5000))
+        << f.Width();
+    const ScreenGeometry narrowed = GeometryOf(f.Window());
+    CloseByButton();
+    EXPECT_NE(ReadFile("setting.ini").find("Width=" + std::to_string(narrowed.width) + "\r\n"), std::string::npos);
+
+    TMainForm& next = Start();
+    EXPECT_TRUE(Shows(next, {narrowed.x, narrowed.y, kFirstStart.width, kFirstStart.height}));
+    EXPECT_EQ(next.Addressbar->Width(), kFirstStart.width - 425);
+}
+
 TEST_F(WindowPlaceOnDesktop, APlaceOffEveryMonitorComesBackOntoTheScreen)
 {
     WriteFile("setting.ini", "[Theme]\r\nDir=default\r\n[Window]\r\nLeft=5000\r\nTop=-3000\r\nWidth=700\r\n"
@@ -203,7 +220,12 @@ TEST_F(WindowPlace, MissingOrBadValuesFallBackAndAPlaceOffScreenIsBroughtBack)
         {"Width=0\nHeight=100000\n", kFirstStart, kFirstPanelWidth, false},
         {"Width=1.5e3\nHeight=2147483648\n", kFirstStart, kFirstPanelWidth, false},
         {"Width=99\nHeight=10001\n", kFirstStart, kFirstPanelWidth, false},
-        {"Width=100\nHeight=10000\n", {X, Y, 100, 10000}, kFirstPanelWidth, false},
+        {"Width=425\nHeight=10000\n", {X, Y, 425, 10000}, kFirstPanelWidth, false},
+        // Too narrow or too low to use: the first start's size, both ways.
+        {"Width=120\nHeight=700\n", kFirstStart, kFirstPanelWidth, false},
+        {"Left=300\nWidth=424\nHeight=700\n", {300, Y, W, H}, kFirstPanelWidth, false},
+        {"Width=700\nHeight=299\n", kFirstStart, kFirstPanelWidth, false},
+        {"Width=700\nHeight=300\n", {X, Y, 700, 300}, kFirstPanelWidth, false},
         {"Width= 900 \n", {X, Y, 900, H}, kFirstPanelWidth, false},
         {"Maximized=yes\n", kFirstStart, kFirstPanelWidth, false},
         {"Maximized=2\n", kFirstStart, kFirstPanelWidth, false},
@@ -213,7 +235,8 @@ TEST_F(WindowPlace, MissingOrBadValuesFallBackAndAPlaceOffScreenIsBroughtBack)
         {"PanelWidth=30\n", kFirstStart, 30, false},
         {"PanelWidth=842\n", kFirstStart, 842, false},
         {"PanelWidth=843\n", kFirstStart, kFirstPanelWidth, false},
-        {"Width=400\nPanelWidth=371\n", {X, Y, 400, H}, kFirstPanelWidth, false},
+        {"Width=425\nPanelWidth=396\n", {X, Y, 425, H}, kFirstPanelWidth, false},
+        {"Width=425\nPanelWidth=395\n", {X, Y, 425, H}, 395, false},
         // Off the screen: onto it, wholly where it fits.
         {"Left=5000\nTop=4000\n", {s.width - W, s.height - H, W, H}, kFirstPanelWidth, false},
         {"Left=-2000\nTop=100\n", {0, 100, W, H}, kFirstPanelWidth, false},

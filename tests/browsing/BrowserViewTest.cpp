@@ -13,9 +13,11 @@
 #include <string>
 
 #include "support/BrowsingFixture.h"
+#include "support/RealInput.h"
 #include "support/Screen.h"
 #include "support/WebProcesses.h"
 #include "support/HttpServer.h"
+#include "support/RunScript.h"
 #include "support/WaitUntil.h"
 
 using namespace test;
@@ -275,30 +277,134 @@ TEST_F(BrowserView, APageThatOpensAWindowGetsANewSelectedTabAtTheRightEnd)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(BrowserView, APageFinishingInTheBackgroundOverwritesTheAddressAndTitle)
+// A page closes a window it opened, as sign-in windows do when they are
+// done; no page closes a tab the user opened.
+TEST_F(BrowserView, APageClosesTheTabItsPageOpenedAndNoOther)
 {
-    OpenForm();
+    OpenForm(true);
+    const std::string button = "<body style='margin:0'><button style='width:300px;height:100px' onclick=\"";
     HttpServer server({
-        {"/a", HttpResponse::Html("<title>a</title>")},
-        {"/b", HttpResponse::Html("<title>b</title>")},
-        {"/c", HttpResponse::Html("<title>c</title>")},
+        {"/opener", HttpResponse::Html("<title>opener</title>" + button + "window.open('/popup')\">open</button>")},
+        {"/popup", HttpResponse::Html("<title>popup</title>" + button + "window.close()\">close</button>")},
     });
-    TIEWindow* background = NewTab(server.Url("/a"));
-    ASSERT_TRUE(WaitPage(background, server.Url("/a"), "a"));
-    TIEWindow* active = NewTab(server.Url("/b"));
-    ASSERT_TRUE(WaitPage(active, server.Url("/b"), "b"));
-    form->Addressbar->SetText("typed by the user");
+    TIEWindow* opener = NewTab(server.Url("/opener"));
+    ASSERT_TRUE(WaitPage(opener, server.Url("/opener"), "opener"));
+    ClickAt(*opener, 50, 50);
+    ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 2; }, kPageTimeout));
+    TIEWindow* popup = form->ViewList[1];
+    ASSERT_TRUE(WaitPage(popup, server.Url("/popup"), "popup"));
+    ASSERT_EQ(form->ActiveView(), popup);
 
-    background->WebBrowser1.Navigate(server.Url("/c"));
-    ASSERT_TRUE(WaitPage(background, server.Url("/c"), "c"));
-    EXPECT_EQ(form->ActiveView(), active);
-    EXPECT_EQ(form->Addressbar->Text(), server.Url("/c"));
-    EXPECT_EQ(form->Label3->Caption(), "c");
-    EXPECT_EQ(TabOf(background)->TabTitle, "c");
-    EXPECT_EQ(TabOf(active)->TabTitle, "b");
+    ClickAt(*popup, 50, 50);
+    ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 1; }, kPageTimeout));
+    ASSERT_TRUE(WaitIdle());
+    ExpectInvariants(*form, {opener});
+    EXPECT_EQ(form->ActiveView(), opener);
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/opener"));
+
+    // The engine lets a page of one history entry close its window: a tab
+    // of the user's stays.
+    RunScript(opener->WebBrowser1.Application(), "window.close(); 0");
+    Pump(300);
+    EXPECT_EQ(form->TabCount, 1);
+    EXPECT_EQ(RunScript(opener->WebBrowser1.Application(), "document.title"), "opener");
 }
 
-TEST_F(BrowserView, ActivatingAViewThatNeverArrivedChangesOnlyTheTabLookAndTheFlags)
+// A middle click on a link opens its page in a new tab at the right end,
+// behind the one shown, whatever the link's target; the page clicked stays.
+TEST_F(BrowserView, AMiddleClickOnALinkOpensItInATabBehind)
+{
+    OpenForm(true);
+    HttpServer server({
+        {"/links", HttpResponse::Html("<title>links</title><body style='margin:0'>"
+                                      "<a href='/one' style='display:block;height:100px'>one</a>"
+                                      "<a href='/two' target='_blank' style='display:block;height:100px'>two</a>")},
+        {"/one", HttpResponse::Html("<title>one</title>")},
+        {"/two", HttpResponse::Html("<title>two</title>")},
+    });
+    TIEWindow* view = NewTab(server.Url("/links"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/links"), "links"));
+    const struct {
+        int y;
+        const char* path;
+    } links[] = {{50, "/one"}, {150, "/two"}};
+    std::vector<TIEWindow*> model{view};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.path);
+        ClickAt(*view, 30, link.y, 2);
+        ASSERT_TRUE(WaitUntil([&] { return form->TabCount == static_cast<int>(model.size()) + 1; }, kPageTimeout));
+        TIEWindow* behind = form->ViewList[model.size()];
+        model.push_back(behind);
+        ASSERT_TRUE(WaitPage(behind, server.Url(link.path), link.path + 1));
+        EXPECT_EQ(TabOf(behind)->TabTitle, link.path + 1);
+        EXPECT_EQ(LookOf(*TabOf(behind)), kUnselectedLook);
+        EXPECT_EQ(form->ActiveView(), view);
+        EXPECT_EQ(LookOf(*TabOf(view)), kSelectedLook);
+        EXPECT_EQ(view->WebBrowser1.LocationURL(), server.Url("/links"));
+        EXPECT_EQ(form->Addressbar->Text(), server.Url("/links"));
+        EXPECT_EQ(form->Label3->Caption(), "links");
+        ExpectInvariants(*form, model);
+    }
+    // Chosen, a tab opened behind shows its page.
+    ClickAt(*TabOf(model[1]), 20, 10);
+    EXPECT_TRUE(WaitUntil([&] { return form->ActiveView() == model[1]; }, kPageTimeout));
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/one"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A page in a tab behind the one shown goes elsewhere by itself and retitles
+// itself: the window goes on showing the shown tab's title, address, status
+// and history, and shows the other tab's when it is chosen.
+TEST_F(BrowserView, TheWindowShowsTheActiveTabWhateverATabBehindItDoes)
+{
+    OpenForm(true);
+    HttpServer server({
+        {"/later", HttpResponse::Html("<title>later</title><script>setTimeout(() => location = '/moved', 2000)</script>")},
+        // Its picture never comes: its load goes on, and says so.
+        {"/moved", HttpResponse::Html("<title>moved</title><img src='/held'>"
+                                      "<script>setTimeout(() => document.title = 'retitled', 300)</script>")},
+        {"/held", HttpResponse::Html("")},
+        {"/front", HttpResponse::Html("<title>front</title>")},
+    });
+    server.Hold("/held");
+    TIEWindow* behind = NewTab(server.Url("/later"));
+    ASSERT_TRUE(WaitPage(behind, server.Url("/later"), "later"));
+    TIEWindow* front = NewTab(server.Url("/front"));
+    ASSERT_TRUE(WaitPage(front, server.Url("/front"), "front"));
+    const int left = form->Label3->Left();
+    const std::string status = form->Label2->Caption();
+    ASSERT_EQ(status, "ページが表示されました");
+
+    ASSERT_TRUE(WaitUntil([&] { return TabOf(behind)->TabTitle == "retitled"; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return behind->CanGoBack && behind->CurrentURL == server.Url("/moved"); }, kPageTimeout));
+    Pump(100);
+    EXPECT_EQ(form->ActiveView(), front);
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/front"));
+    EXPECT_EQ(form->Label3->Caption(), "front");
+    EXPECT_EQ(form->Label3->Left(), left);
+    EXPECT_EQ(form->Label2->Caption(), status);
+    EXPECT_FALSE(form->CanGoBack);
+
+    // Chosen with the pointer, the tab shows its own.
+    ClickAt(*TabOf(behind), 20, 10);
+    ASSERT_TRUE(WaitUntil([&] { return form->ActiveView() == behind; }, kPageTimeout));
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/moved"));
+    EXPECT_EQ(form->Label3->Caption(), "retitled");
+    EXPECT_EQ(form->Label2->Caption(), "ページ " + server.Url("/moved") + " を読み込んでいます...");
+    EXPECT_TRUE(form->CanGoBack);
+    // And the first one its own again.
+    ClickAt(*TabOf(front), 20, 10);
+    ASSERT_TRUE(WaitUntil([&] { return form->ActiveView() == front; }, kPageTimeout));
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/front"));
+    EXPECT_EQ(form->Label3->Caption(), "front");
+    EXPECT_EQ(form->Label2->Caption(), status);
+    EXPECT_FALSE(form->CanGoBack);
+    server.Release("/held");
+}
+
+// A tab whose page never came shows where it is going, and no title: not
+// what the tab shown before it showed.
+TEST_F(BrowserView, ActivatingAViewThatNeverArrivedShowsItsAddressAndNoTitle)
 {
     OpenForm(true);
     HttpServer server({
@@ -316,7 +422,7 @@ TEST_F(BrowserView, ActivatingAViewThatNeverArrivedChangesOnlyTheTabLookAndTheFl
     Click(*TabOf(arrived), 20, 10);
     EXPECT_TRUE(form->CanGoBack);
     EXPECT_EQ(form->Addressbar->Text(), server.Url("/b"));
-    const int left = form->Label3->Left();
+    EXPECT_EQ(form->Label3->Caption(), "b");
 
     Click(*TabOf(waiting), 20, 10);
     EXPECT_EQ(form->ActiveView(), waiting);
@@ -324,9 +430,9 @@ TEST_F(BrowserView, ActivatingAViewThatNeverArrivedChangesOnlyTheTabLookAndTheFl
     EXPECT_EQ(LookOf(*TabOf(waiting)), kSelectedLook);
     EXPECT_EQ(LookOf(*TabOf(arrived)), kUnselectedLook);
     EXPECT_FALSE(form->CanGoBack);
-    EXPECT_EQ(form->Addressbar->Text(), server.Url("/b"));
-    EXPECT_EQ(form->Label3->Caption(), "b");
-    EXPECT_EQ(form->Label3->Left(), left);
+    EXPECT_EQ(form->Addressbar->Text(), silent.Url("/never"));
+    EXPECT_EQ(form->Label3->Caption(), "");
+    EXPECT_EQ(form->Label3->Left(), form->Width() / 2);
 }
 
 TEST_F(BrowserView, ActivatingAViewThatArrivedWithoutATitleShowsMdiChild)

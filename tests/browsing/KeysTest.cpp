@@ -130,6 +130,53 @@ TEST_F(Keys, APageKeepsTheKeysItTakes)
     }
 }
 
+// A page whose script never ends answers no key: the window's keys, pressed
+// in that page, work all the same.
+TEST_F(Keys, TheWindowsKeysWorkInAPageThatRunsAScriptWithoutEnd)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({
+        {"/page", HttpResponse::Html("<title>page</title><body style='height:100%'>text")},
+        {"/busy", HttpResponse::Html("<title>busy</title><body style='height:100%'>"
+                                     "<script>addEventListener('mousedown', () => { for (;;) {} })</script>")},
+        {"/typed", HttpResponse::Html("<title>typed</title>")},
+    });
+    OpenForm(true);
+    Open(server.Url("/page"), "page");
+    // The press that gives the page the focus starts its endless script.
+    const auto hangingPage = [&] {
+        TIEWindow* view = Open(server.Url("/busy"), "busy");
+        FocusPage();
+        return view;
+    };
+    const struct {
+        const char* keys;
+        const char* state;
+    } cases[] = {
+        {"ctrl+w", "0a"},
+        {"ctrl+Tab", "0a 1"},
+        {"ctrl+t", "0 1 na"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        hangingPage();
+        PressKeys(c.keys);
+        EXPECT_TRUE(WaitUntil([&] { return State() == c.state; }, kPageTimeout)) << State();
+        while (form->TabCount > 1) form->TabList[1]->CloseTab();
+        ASSERT_TRUE(WaitIdle());
+        opened.resize(1);
+    }
+    // Ctrl+L, and what is typed then goes to the address box.
+    TIEWindow* hung = hangingPage();
+    PressKeys("ctrl+l");
+    ASSERT_TRUE(WaitUntil([&] { return AddressSelected(); }, kPageTimeout)) << form->Addressbar->Text();
+    TypeText(server.Url("/typed"));
+    PressKeys("Return");
+    ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 3; }, kPageTimeout));
+    EXPECT_TRUE(WaitPage(form->ViewList[2], server.Url("/typed"), "typed"));
+    EXPECT_EQ(form->ViewList[1], hung);
+}
+
 TEST_F(Keys, EscInTheAddressBoxPutsThePagesAddressBackUnlessTheInputMethodTakesIt)
 {
     REQUIRE_WINDOW_MANAGER(wm);

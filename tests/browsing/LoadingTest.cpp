@@ -9,11 +9,13 @@
 #include <cstdio>
 
 #include "support/BrowsingFixture.h"
+#include "support/Dialogs.h"
 #include "controls/ToolBarItem.h"
 #include "platform/Application.h"
 #include "platform/Label.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/WaitUntil.h"
 #include "support/WebProcesses.h"
 
@@ -49,6 +51,22 @@ protected:
         };
     }
     std::vector<Box> questions;
+
+    // A tab on the busy page, whose page has stopped answering and says so.
+    TIEWindow* HungTab(const HttpServer& server, int& pid)
+    {
+        TIEWindow* view = NewTab(server.Url("/busy"));
+        EXPECT_TRUE(WaitPage(view, server.Url("/busy"), "busy"));
+        pid = WaitForBusyWebProcess();
+        EXPECT_NE(pid, 0);
+        // The engine notices a process that does not answer when it has
+        // input for it: a key to the page the click gave the focus to (its
+        // mouse events wait behind the pointer's move, which got no answer).
+        ClickAt(*view, 300, 200);
+        PressKeys("a");
+        EXPECT_TRUE(WaitStatus(kNotResponding, 30000)) << Status();
+        return view;
+    }
 };
 
 // A page that loads, then runs a script that never ends.
@@ -153,16 +171,9 @@ TEST_F(Loading, ABusyPageSaysItDoesNotRespondAndRefreshAsksBeforeEndingIt)
 {
     HttpServer server({{"/busy", kBusyPage}});
     OpenForm(true);
-    TIEWindow* view = NewTab(server.Url("/busy"));
-    ASSERT_TRUE(WaitPage(view, server.Url("/busy"), "busy"));
-    const int pid = WaitForBusyWebProcess();
-    ASSERT_NE(pid, 0);
-    // The engine notices a process that does not answer when it has input
-    // for it: a key to the page the click gave the focus to (its mouse
-    // events wait behind the pointer's move, which got no answer).
-    ClickAt(*view, 300, 200);
-    PressKeys("a");
-    ASSERT_TRUE(WaitStatus(kNotResponding, 30000)) << Status();
+    int pid = 0;
+    TIEWindow* view = HungTab(server, pid);
+    ASSERT_FALSE(HasFailure());
 
     AnswerQuestions(false);
     ClickRefresh();
@@ -198,4 +209,53 @@ TEST_F(Loading, ClosingABusyTabByItsCloseMarkEndsItsWebProcessAtOnce)
     // At once: before, it ran on for 15 to 20 seconds.
     EXPECT_TRUE(WaitUntil([&] { return !ProcessAlive(pid); }, 3000));
     EXPECT_EQ(RunScript(calm->WebBrowser1.Application(), "document.title"), "calm");
+}
+
+// The question is a real box, in Japanese whatever the locale; once it is
+// answered the refresh button is back to its normal look, although the
+// release of the press that asked went to the box.
+TEST_F(Loading, RefreshOnAHungPageAsksInJapaneseAndTheButtonIsNormalAfterwards)
+{
+    HttpServer server({{"/busy", kBusyPage}});
+    OpenForm(true);
+    int pid = 0;
+    HungTab(server, pid);
+    ASSERT_FALSE(HasFailure());
+    TToolBarItem& refresh = *form->RenewButton;
+    MovePointer(*form->ToolBarPanel, 400, 65);
+    const auto normal = ScreenColors(refresh, refresh.ClientRect());
+    MovePointer(refresh, 4, 4);
+    ASSERT_TRUE(WaitUntil([&] { return ScreenColors(refresh, refresh.ClientRect()) != normal; }, kPageTimeout))
+        << "the theme's refresh button shows no highlight";
+
+    std::vector<std::string> captions;
+    ClickDialogButtonWhenShown("いいえ", &captions);
+    ClickRefresh();
+    EXPECT_EQ(captions, (std::vector<std::string>{"はい", "いいえ"}));
+    EXPECT_TRUE(ProcessAlive(pid));
+    // The pointer is where the box was, away from the button.
+    EXPECT_TRUE(WaitUntil([&] { return ScreenColors(refresh, refresh.ClientRect()) == normal; }, kPageTimeout));
+}
+
+// The status line is the active tab's: a tab that hung and is closed takes
+// its words with it, and with no tab left it is empty.
+TEST_F(Loading, TheStatusLineIsTheActiveTabsAfterTabsClose)
+{
+    HttpServer server({{"/busy", kBusyPage}, {"/calm", HttpResponse::Html("<title>calm</title>")}});
+    OpenForm(true);
+    TIEWindow* calm = NewTab(server.Url("/calm"));
+    ASSERT_TRUE(WaitPage(calm, server.Url("/calm"), "calm"));
+    int pid = 0;
+    TIEWindow* busy = HungTab(server, pid);
+    ASSERT_FALSE(HasFailure());
+
+    ClickAt(*TabOf(busy), 90, 10);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form->ActiveView(), calm);
+    EXPECT_EQ(Status(), "ページが表示されました");
+    ClickAt(*TabOf(calm), 90, 10);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form->TabCount, 0);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(form->Addressbar->Text(), "");
 }

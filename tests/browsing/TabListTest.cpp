@@ -35,7 +35,7 @@ struct Damage {
     {
         const std::string path = std::string("resources/default/") + file;
         return missing ? PlatformMessages::FileOpen(path, PlatformMessages::SystemReason(ENOENT))
-                       : PlatformMessages::InvalidBitmap;
+                       : PlatformMessages::InvalidBitmapIn(path);
     }
     void Apply() const
     {

@@ -8,6 +8,7 @@
 
 #include "support/BrowsingFixture.h"
 #include "support/Bmp.h"
+#include "support/RealInput.h"
 #include "support/WaitUntil.h"
 
 using namespace test;
@@ -191,3 +192,39 @@ TEST_F(TabLooks, ANewBitmapShowsOnlyAtTheTabsNextPaint)
 }
 
 }  // namespace
+
+namespace {
+// The toolkit's complaints while it lives: a widget drawn before it has its
+// place is one.
+class ToolkitComplaints {
+public:
+    ToolkitComplaints()
+        : handler_(g_log_set_handler("Gtk", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), Record, this))
+    {
+    }
+    ~ToolkitComplaints() { g_log_remove_handler("Gtk", handler_); }
+    const std::vector<std::string>& Seen() const { return seen_; }
+
+private:
+    static void Record(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        static_cast<ToolkitComplaints*>(self)->seen_.emplace_back(message);
+    }
+    std::vector<std::string> seen_;
+    guint handler_;
+};
+}  // namespace
+
+// Choosing tabs with the pointer draws no view before it has its place.
+TEST_F(TabLooks, ChoosingTabsDrawsNoViewBeforeItHasItsPlace)
+{
+    OpenForm(true);
+    for (int i = 0; i < 3; ++i) NewBlankTab();
+    const ToolkitComplaints complaints;
+    for (int i : {0, 1, 2, 0}) {
+        ClickAt(*form->TabList[i], 20, 10);
+        EXPECT_TRUE(WaitUntil([&] { return form->ActiveView() == form->ViewList[i]; }, kPageTimeout));
+        Pump(100);
+    }
+    EXPECT_TRUE(complaints.Seen().empty()) << complaints.Seen().front();
+}

@@ -115,7 +115,8 @@ TEST_F(Panels, MissingAndInvalidFilesRaiseThePlatformMessages)
     const Case cases[] = {
         {dir / "none.bmp", "ファイル \"" + (dir / "none.bmp") + "\" は開けません。指定されたファイルが見つかりません。"},
         {"", "ファイル \"\" は開けません。指定されたファイルが見つかりません。"},
-        {dir / "fake.bmp", "ビットマップイメージが不正です"},
+        // A PNG renamed: the message names the file.
+        {dir / "fake.bmp", "ビットマップイメージが不正です\nファイル \"" + (dir / "fake.bmp") + "\""},
     };
     WriteStrip(dir / "ok.bmp", 10, 10, kRed, kGreen);
     for (const Case& c : cases) {

@@ -80,7 +80,9 @@ TEST_F(BuiltProgram, TwoCtrlWTogetherThenANewTabAndQuitEndWell)
                        {"/c", HttpResponse::Html("<title>tab c</title>c")}});
     for (const int n : {2, 3}) {
         SCOPED_TRACE(std::to_string(n) + " tabs");
+        // Each run starts afresh, without the tabs the last one left.
         fs::remove(sandbox.WorkFolder() / "setting.ini");
+        fs::remove(sandbox.Home() / ".local/share/vornix/session");
         std::vector<std::string> urls;
         for (const char* path : {"/a", "/b", "/c"})
             if (static_cast<int>(urls.size()) < n) urls.push_back(server.Url(path));

@@ -179,6 +179,11 @@ std::string ProgramSandbox::Capture(const std::vector<std::string>& argv, int& s
 
 pid_t ProgramSandbox::Start(const std::string& program, const std::vector<std::string>& args)
 {
+    // The display names the accessibility bus a program finds first; a bus
+    // an earlier test's process started there has gone with that process.
+    // The program is to find the one of the sandbox's own session bus.
+    XDeleteProperty(XDisplay(), DefaultRootWindow(XDisplay()), XInternAtom(XDisplay(), "AT_SPI_BUS", False));
+    XFlush(XDisplay());
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string n = std::to_string(started_.size());
@@ -260,6 +265,15 @@ bool ProgramSandbox::ActivateAccessible(pid_t pid, const std::string& name)
     Capture({kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(), std::to_string(pid), "--click", name},
             status);
     return status == 0;
+}
+
+std::string ProgramSandbox::AccessibleText(pid_t pid, const std::string& name)
+{
+    int status = -1;
+    std::string text = Capture(
+        {kPython, (SourceDir() / "tests/desktop/atspi_tree.py").string(), std::to_string(pid), "--text", name}, status);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return status == 0 ? text : std::string();
 }
 
 InstalledProgram::InstalledProgram()

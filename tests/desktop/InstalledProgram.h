@@ -67,6 +67,9 @@ public:
     Lines WaitForAccessible(pid_t pid, const std::function<bool(const Lines& tree)>& wanted, bool showingOnly = false);
     // Activates the accessible object of `pid` named `name`; true on success.
     bool ActivateAccessible(pid_t pid, const std::string& name);
+    // The text that the accessible object of `pid` named `name` holds (an
+    // edit box's), as a screen reader reads it; "" when there is none.
+    std::string AccessibleText(pid_t pid, const std::string& name);
 
 protected:
     // The environment of the programs started here.

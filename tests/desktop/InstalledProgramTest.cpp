@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "desktop/InstalledProgram.h"
+#include "desktop/NotificationServer.h"
 #include "support/Bmp.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
@@ -219,6 +220,109 @@ TEST_F(InstalledProgramTest, NamesEveryDrawnControlForScreenReaders)
         EXPECT_TRUE(Contains(tree, line)) << line;
 }
 
+
+// The pixels of `area` (x, y, width, height) of a window's picture.
+std::vector<Rgb> Area(const WindowPixels& shot, int x, int y, int width, int height)
+{
+    std::vector<Rgb> pixels;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column) pixels.push_back(shot.At(column, row));
+    return pixels;
+}
+
+// A page in the tab behind the one shown goes elsewhere after 2 s and
+// retitles itself: the window's title, address and back button stay those
+// of the tab shown, until the other tab is chosen.
+TEST_F(InstalledProgramTest, TheWindowShowsTheShownTabWhateverATabBehindItDoes)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({
+        {"/later", HttpResponse::Html("<title>後で</title><script>setTimeout(() => location = '/moved', 2000)</script>")},
+        {"/moved", HttpResponse::Html("<title>移動先</title><script>setTimeout(() => document.title = '改題', 300)</script>")},
+        {"/front", HttpResponse::Html("<title>表</title>")},
+    });
+    const pid_t pid = program.Start(vornix, {server.Url("/later"), server.Url("/front")});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    const auto tree = WaitForAccessible(pid, "page tab\t表");
+    ASSERT_TRUE(Contains(tree, "page tab\t表")) << testing::PrintToString(tree);
+    const auto address = [&] { return program.AccessibleText(pid, "アドレス"); };
+    ASSERT_TRUE(WaitUntil([&] { return address() == server.Url("/front"); }, kWait)) << address();
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    // The title's rows of the toolbar, left of the caption buttons; and the
+    // back button, with the pointer away and over it.
+    const auto title = [&] { return Area(CaptureWindow(window), 0, 0, 700, 22); };
+    const auto back = [&](bool pointed) {
+        if (pointed)
+            MovePointer(x + 47, y + 39);
+        else
+            MovePointer(x + 400, y + 65);
+        SettleInput(200);
+        return Area(CaptureWindow(window), 30, 22, 34, 34);
+    };
+    const std::vector<Rgb> frontTitle = title(), backNormal = back(false);
+    EXPECT_EQ(back(true), backNormal) << "no way back";
+
+    ASSERT_TRUE(Contains(WaitForAccessible(pid, "page tab\t改題"), "page tab\t改題"));
+    EXPECT_EQ(server.Hits("/moved"), 1);
+    SettleInput(300);
+    EXPECT_EQ(address(), server.Url("/front"));
+    EXPECT_EQ(back(false), backNormal);
+    EXPECT_EQ(title(), frontTitle);
+    EXPECT_EQ(back(true), backNormal) << "still no way back";
+
+    // Chosen, the first tab shows its own.
+    MovePointer(x + 20, y + 85);
+    PressButton();
+    ReleaseButton();
+    EXPECT_TRUE(WaitUntil([&] { return address() == server.Url("/moved"); }, kWait)) << address();
+    EXPECT_EQ(back(false), backNormal);
+    EXPECT_NE(title(), frontTitle);
+    EXPECT_NE(back(true), backNormal) << "a way back";
+}
+
+// A download of the installed program, saved where the chooser offers:
+// its end is told on the desktop, by the desktop's notification server.
+TEST_F(InstalledProgramTest, AFinishedDownloadIsToldOnTheDesktop)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    NotificationServer notifications(program.SessionBus());
+    ASSERT_TRUE(notifications.Ready());
+    const std::string data(64 * 1024, 'v');
+    HttpServer server({
+        {"/page", HttpResponse::Html("<title>page</title><body style='margin:0'>"
+                                     "<a href='/file' style='display:block;height:400px'>file</a>")},
+        {"/file", HttpResponse{"application/octet-stream", data, 200,
+                               {{"Content-Disposition", "attachment; filename=\"report.bin\""}}}},
+    });
+    const pid_t pid = program.Start(vornix, {server.Url("/page")});
+    const unsigned long window = WaitForWindowOf(pid);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(Contains(WaitForAccessible(pid, "page tab\tpage"), "page tab\tpage"));
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    // The page, right of the favorites panel and below the tab strip.
+    MovePointer(x + 400, y + 200);
+    PressButton();
+    ReleaseButton();
+    // The chooser offers the file's name in the user's folder; Enter saves.
+    std::vector<std::string> tree;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            tree = program.AccessibleTree(pid, true);
+            return std::any_of(tree.begin(), tree.end(),
+                               [](const std::string& l) { return l.ends_with("\t名前を付けて保存"); });
+        },
+        kWait));
+    PressKeys("Return");
+    const fs::path saved = program.Home() / "report.bin";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(saved) && ReadFile(saved) == data; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return !notifications.Shown().empty(); }, kWait));
+    EXPECT_EQ(notifications.Shown(), std::vector<std::string>{"ダウンロードが完了しました: " + saved.string()});
+}
 
 // The flow a user goes through every minute, started as a user starts the
 // program (in its own folder, which holds only the themes and setting.ini),

@@ -5,6 +5,7 @@ does.
     atspi_tree.py PID                 prints "depth<TAB>role<TAB>name" lines
     atspi_tree.py PID --showing       the same for what is on the screen only
     atspi_tree.py PID --click NAME    activates the first object so named
+    atspi_tree.py PID --text NAME     prints the text of the first object so named
 
 Waits up to 30 seconds for the program to show up with a window. The pages'
 own trees (the web engine's) are left out: they belong to the pages.
@@ -52,11 +53,15 @@ def main():
     if app is None:
         print("no accessible application for process %d" % pid, file=sys.stderr)
         return 1
-    if len(sys.argv) == 4 and sys.argv[2] == "--click":
+    if len(sys.argv) == 4 and sys.argv[2] in ("--click", "--text"):
         for _, node in walk(app):
-            if node.name == sys.argv[3]:
+            if node.name != sys.argv[3]:
+                continue
+            if sys.argv[2] == "--click":
                 node.queryAction().doAction(0)
-                return 0
+            else:
+                print(node.queryText().getText(0, -1))
+            return 0
         print("nothing named %s" % sys.argv[3], file=sys.stderr)
         return 1
     only_showing = len(sys.argv) == 3 and sys.argv[2] == "--showing"

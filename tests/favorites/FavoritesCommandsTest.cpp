@@ -22,8 +22,10 @@
 #include "platform/ShellUIHelper.h"
 #include "support/Bmp.h"
 #include "platform/Text.h"
+#include "support/Dialogs.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/TreeRows.h"
 #include "support/WaitUntil.h"
 #include "support/Widgets.h"
@@ -290,6 +292,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 f.TabList[view->TabIndex]->AddPageToFavorites();
                             }}),
     [](const testing::TestParamInfo<AddCase>& info) { return info.param.name; });
+
+// The add dialog answered with the real pointer, as a user does: the star is
+// back to its normal look, although the release of its press went to the
+// dialog.
+TEST_F(FavoritesCommands, TheStarIsNormalAgainOnceItsDialogHasClosed)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    TMainForm& f = OpenForm(true);
+    PageTab();
+    script["お気に入りの追加"].push_back([](Gtk::Dialog&) { ClickDialogButtonWhenShown("キャンセル"); });
+    ClickAt(*f.BookmarkButton, 12, 12);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"お気に入りの追加"});
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(*f.BookmarkButton, 12, 12) == kButtonNormal; }, kPageTimeout));
+    EXPECT_EQ(f.BookmarkButton->Canvas().Pixel(12, 12), kButtonNormal);
+}
 
 TEST_F(FavoritesCommands, NothingIsAddedWithoutAPageOrFromAnotherButton)
 {

@@ -16,8 +16,10 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/radiobutton.h>
 #include <gtkmm/window.h>
 
+#include "app/StartUp.h"
 #include "options/OptionsWindow.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -29,10 +31,6 @@
 #include "support/WaitUntil.h"
 #include "support/Widgets.h"
 #include "support/WindowManager.h"
-
-// Last: its macros would change the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 using namespace test;
 
@@ -205,6 +203,26 @@ INSTANTIATE_TEST_SUITE_P(
                     PlatformMessages::FileOpen("{file}", PlatformMessages::SystemReason(EACCES))}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+// Shows the window and waits until it is on the screen.
+void ShowOnScreen(OptionsWindow& window)
+{
+    window.present();
+    ASSERT_TRUE(WaitUntil([&] { return window.get_mapped(); }, kTimeout));
+    SettleInput(200);
+}
+
+// A click with the real pointer in the middle of `widget` of `window`.
+void ClickOn(Gtk::Window& window, Gtk::Widget& widget)
+{
+    int x = 0, y = 0, ox = 0, oy = 0;
+    widget.translate_coordinates(window, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
+    window.get_window()->get_origin(ox, oy);
+    MovePointer(ox + x, oy + y);
+    PressButton(1);
+    ReleaseButton(1);
+    SettleInput();
+}
+
 // The user types the home page and presses OK with the real keyboard and
 // pointer; the window closes.
 TEST_F(OptionsTest, RealTypingAndOk)
@@ -212,30 +230,54 @@ TEST_F(OptionsTest, RealTypingAndOk)
     WindowManager wm;
     REQUIRE_WINDOW_MANAGER(wm);
     OptionsWindow window;
-    window.present();
-    ASSERT_TRUE(WaitUntil([&] { return window.get_mapped(); }, kTimeout));
-    SettleInput(200);
-    const auto clickOn = [&](Gtk::Widget& widget) {
-        int x = 0, y = 0, ox = 0, oy = 0;
-        widget.translate_coordinates(window, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
-        window.get_window()->get_origin(ox, oy);
-        MovePointer(ox + x, oy + y);
-        PressButton(1);
-        ReleaseButton(1);
-        SettleInput();
-    };
+    ShowOnScreen(window);
     Gtk::Entry& home = *Named<Gtk::Entry>(window, "home-page");
-    clickOn(home);
+    ClickOn(window, home);
     ASSERT_TRUE(WaitUntil([&] { return home.is_focus() && window.is_active(); }, kTimeout));
     PressKeys("ctrl+a");
     TypeText("http://typed.example/");
     ASSERT_TRUE(WaitUntil([&] { return home.get_text() == "http://typed.example/"; }, kTimeout));
-    clickOn(*Named<Gtk::Button>(window, "ok"));
+    ClickOn(window, *Named<Gtk::Button>(window, "ok"));
     EXPECT_TRUE(WaitUntil([&] { return !window.get_visible(); }, kTimeout));
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKeyReadOnly(kHomePageKey));
     EXPECT_EQ(registry.ReadString("HomePage"), "http://typed.example/");
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// 「起動時」: the tabs of the last run by default; the start page when the
+// user chooses it; either kept with the rest of the registry.
+TEST_F(OptionsTest, TheStartUpChoiceIsClickedAndKept)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    const std::string before = ReadFile(UserRegistryFile());
+    const struct {
+        const char* button;
+        TStartUp choice;
+        const char* value;
+    } steps[] = {
+        {"startup-start-page", TStartUp::StartPage, "StartPage"},
+        {"startup-last-tabs", TStartUp::LastTabs, "LastTabs"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        OptionsWindow window;
+        ShowOnScreen(window);
+        const TStartUp shown = Named<Gtk::RadioButton>(window, "startup-start-page")->get_active()
+                                   ? TStartUp::StartPage
+                                   : TStartUp::LastTabs;
+        EXPECT_NE(shown, step.choice);
+        Gtk::RadioButton& button = *Named<Gtk::RadioButton>(window, step.button);
+        ClickOn(window, button);
+        ASSERT_TRUE(WaitUntil([&] { return button.get_active(); }, kTimeout));
+        ClickOn(window, *Named<Gtk::Button>(window, "ok"));
+        ASSERT_TRUE(WaitUntil([&] { return !window.get_visible(); }, kTimeout));
+        EXPECT_EQ(ReadStartUp(), step.choice);
+        EXPECT_EQ(ReadFile(UserRegistryFile()),
+                  before + "[Software\\Vornix\\Main]\r\nStartUp=" + step.value + "\r\n");
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -315,34 +357,6 @@ TEST_F(OptionsTest, NothingCheckedClearsNothing)
 // ---------------------------------------------------------------------------
 // The program itself, as the browser's menu starts it.
 
-// True when a top-level window of the display is titled `title`.
-bool WindowTitled(const std::string& title)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, left = 0;
-            unsigned char* value = nullptr;
-            if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &left,
-                                   &value) != Success || !value)
-                continue;
-            found = title == std::string(reinterpret_cast<const char*>(value), items);
-            XFree(value);
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return found;
-}
-
 TEST_F(OptionsTest, TheProgramStartsAndShowsItsWindow)
 {
     std::error_code ec;
@@ -354,7 +368,7 @@ TEST_F(OptionsTest, TheProgramStartsAndShowsItsWindow)
     bool ended = false;
     int status = 0;
     Glib::signal_child_watch().connect([&](Glib::Pid, int s) { ended = true, status = s; }, pid);
-    const bool shown = WaitUntil([&] { return ended || WindowTitled(kOptionsTitle); }, kTimeout);
+    const bool shown = WaitUntil([&] { return ended || WindowTitled(kOptionsTitle) != 0; }, kTimeout);
     EXPECT_TRUE(shown && !ended) << "ended with status " << status;
     if (!ended) kill(pid, SIGTERM);
     EXPECT_TRUE(WaitUntil([&] { return ended; }, kTimeout));

@@ -39,7 +39,7 @@ TEST_P(BitmapSize, RefusesWhatNoSkinNeedsBeforeDecoding)
             bitmap.LoadFromFile(file);
             FAIL() << "loaded as " << bitmap.Width() << " x " << bitmap.Height();
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), PlatformMessages::InvalidBitmap);
+            EXPECT_EQ(e.Message(), PlatformMessages::InvalidBitmapIn(file));
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,18 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 namespace fs = std::filesystem;
+
+// `utf8` as a file of UTF-16 text with its byte-order mark, little- or
+// big-endian.
+std::string Utf16File(const std::string& utf8, bool littleEndian)
+{
+    gsize written = 0;
+    gchar* text = g_convert(utf8.data(), static_cast<gssize>(utf8.size()), littleEndian ? "UTF-16LE" : "UTF-16BE",
+                            "UTF-8", nullptr, &written, nullptr);
+    const std::string file = (littleEndian ? std::string("\xFF\xFE") : std::string("\xFE\xFF")) + std::string(text, written);
+    g_free(text);
+    return file;
+}
 
 struct ReadCase {
     const char* what;
@@ -64,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"binary garbage", std::string("\0\xff\xfe[\x01]=\0\n\xc3(", 12), "s", "k", "<default>"},
         ReadCase{"non-UTF-8 value as bytes", "[s]\nk=\x82\xa0\xff\n", "s", "k", "\x82\xa0\xff"},
         ReadCase{"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "v"},
-        ReadCase{"a byte-order mark only at the start", "[a]\n\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "<default>"}));
+        ReadCase{"a byte-order mark only at the start", "[a]\n\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "<default>"},
+        // As Windows reads them: UTF-16 by its byte-order mark.
+        ReadCase{"UTF-16 little-endian", Utf16File("[Colors]\r\nTitle=#FF0000\r\n", true), "Colors", "Title", "#FF0000"},
+        ReadCase{"UTF-16 big-endian", Utf16File("[s]\r\nk=色\r\n", false), "s", "k", "色"},
+        ReadCase{"UTF-16 without a mark is bytes", Utf16File("[s]\r\nk=v\r\n", true).substr(2), "s", "k", "<default>"},
+        ReadCase{"a mark with no UTF-16 after it", std::string("\xFF\xFE[\0s\0]\0\n", 9), "s", "k", "<default>"}));
 
 TEST(IniFile, MissingFileOrFolderGivesDefault)
 {
@@ -159,8 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"unterminated last line gets an ending", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
         WriteCase{"header only", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n"},
         WriteCase{"byte-order mark kept", "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "x", "2", "\xEF\xBB\xBF[A]\r\nx=2\r\n"},
-        WriteCase{"other bytes untouched", "\xff\xfe\x01junk\r\n[A]\rx=1\r\n\x82\xa0=\x83\r\n", "A", "x", "2",
-                  "\xff\xfe\x01junk\r\n[A]\rx=2\r\n\x82\xa0=\x83\r\n"}));
+        WriteCase{"other bytes untouched", "\x01\xff\xfejunk\r\n[A]\rx=1\r\n\x82\xa0=\x83\r\n", "A", "x", "2",
+                  "\x01\xff\xfejunk\r\n[A]\rx=2\r\n\x82\xa0=\x83\r\n"},
+        WriteCase{"UTF-16 stays UTF-16", Utf16File("[A]\r\nx=1\r\n", true), "A", "x", "色",
+                  Utf16File("[A]\r\nx=色\r\n", true)},
+        WriteCase{"big-endian too", Utf16File("[A]\r\nx=1\r\n", false), "B", "y", "2",
+                  Utf16File("[A]\r\nx=1\r\n[B]\r\ny=2\r\n", false)}));
 
 TEST(IniFile, WriteIntoMissingFolderThrowsAndCreatesNothing)
 {
@@ -264,6 +286,20 @@ TEST(IniFile, AHugeFileIsReadOnlyToItsFirstMebibyteAndNeverWritten)
 
 // A file another user keeps from us: it reads as empty, and a write of one
 // key must not replace it with that key alone.
+TEST(IniFile, AByteOrderMarkWithoutUtf16AfterItIsNeverWritten)
+{
+    TempDir dir;
+    const std::string old("\xFF\xFE[\0A\0]\0\n", 9);
+    WriteFile(dir / "a.ini", old);
+    try {
+        TIniFile(dir / "a.ini").WriteString("A", "k", "v");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), PlatformMessages::CannotWrite(dir / "a.ini"));
+    }
+    EXPECT_EQ(ReadFile(dir / "a.ini"), old);
+}
+
 TEST(IniFile, AFileThatCannotBeReadIsNeverWritten)
 {
     TempDir dir;

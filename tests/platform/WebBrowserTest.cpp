@@ -714,6 +714,11 @@ TEST_F(WebBrowserTest, ADownloadIsSavedWholeWhereTheUserChoosesAndNeverOverAFile
         questions.push_back(text);
         return false;
     };
+    std::vector<std::string> status, notified;
+    TWebBrowserDownload::OnStatusTextChange = [&](const std::string& text) { status.push_back(text); };
+    Application().NotificationSink = [&](const std::string& title, const std::string& body) {
+        notified.push_back(title + ": " + body);
+    };
     Load(server.Url("/links"));
 
     const struct {
@@ -730,32 +735,38 @@ TEST_F(WebBrowserTest, ADownloadIsSavedWholeWhereTheUserChoosesAndNeverOverAFile
         SCOPED_TRACE(c.link);
         asked.clear();
         questions.clear();
-        events.status.clear();
+        status.clear();
+        notified.clear();
         answers = c.answers;
         RunScript(browser->Application(), std::string("document.getElementById('") + c.link + "').click(); 0");
         const std::string done = "ダウンロードが完了しました: " + c.saved;
-        ASSERT_TRUE(WaitUntil([&] { return !events.status.empty() && events.status.back() == done; }, kTimeout))
-            << (events.status.empty() ? "" : events.status.back());
+        ASSERT_TRUE(WaitUntil([&] { return !status.empty() && status.back() == done; }, kTimeout))
+            << (status.empty() ? "" : status.back());
+        EXPECT_EQ(notified, std::vector<std::string>{"ダウンロードが完了しました: " + c.saved});
         EXPECT_EQ(test::ReadFile(c.saved), data);
         ASSERT_EQ(asked.size(), c.answers.size());
         EXPECT_EQ(asked[0].name, c.name);
         EXPECT_FALSE(asked[0].folder.empty());
         EXPECT_EQ(questions.size(), c.questions);
-        EXPECT_NE(std::find_if(events.status.begin(), events.status.end(),
+        EXPECT_NE(std::find_if(status.begin(), status.end(),
                                [](const std::string& t) { return t.rfind("ダウンロード中: ", 0) == 0; }),
-                  events.status.end());
+                  status.end());
     }
     EXPECT_EQ(test::ReadFile(chosen.Path() / "kept.bin"), "kept");
     EXPECT_EQ(browser->LocationURL(), server.Url("/links"));
 
     // Cancelled in the chooser: nothing is saved.
     answers = {""};
-    events.status.clear();
+    status.clear();
+    notified.clear();
     RunScript(browser->Application(), "document.getElementById('unknown').click(); 0");
-    ASSERT_TRUE(WaitUntil([&] { return !events.status.empty() && events.status.back() == "ダウンロードを中止しました: unknown"; },
+    ASSERT_TRUE(WaitUntil([&] { return !status.empty() && status.back() == "ダウンロードを中止しました: unknown"; },
                           kTimeout));
+    EXPECT_TRUE(notified.empty());
     TWebBrowserDownload::SaveAsSink = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
     Application().ConfirmSink = nullptr;
+    Application().NotificationSink = nullptr;
     EXPECT_EQ(std::distance(test::fs::directory_iterator(chosen.Path()), test::fs::directory_iterator()), 3);
 }
 
@@ -914,6 +925,122 @@ TEST_F(WebBrowserTest, AClosedWindowLeavesTheProcessItSharesWithItsOpener)
     EXPECT_EQ(browser->LocationName(), "opener");
 }
 
+namespace {
+
+// A second browser in a window of its own, reporting to `events`.
+struct OtherBrowser {
+    explicit OtherBrowser(Events& events)
+    {
+        events.Bind(browser);
+        window.set_default_size(640, 480);
+        window.add(browser.Widget());
+        window.show_all();
+    }
+    TWebBrowser browser;
+    Gtk::Window window;
+};
+
+}  // namespace
+
+TEST_F(WebBrowserTest, AHeldHistoryStartsNoProcessUntilItLoadsThenGoesBackAndForward)
+{
+    test::HttpServer server({
+        {"/a", HttpResponse::Html("<title>a</title>")},
+        {"/b", HttpResponse::Html("<title>b</title>")},
+        {"/c", HttpResponse::Html("<title>c</title>")},
+    });
+    EXPECT_EQ(browser->SessionState(), "");
+    for (const char* path : {"/a", "/b", "/c"}) Load(server.Url(path));
+    browser->GoBack();
+    ASSERT_TRUE(WaitUntil([&] { return events.titles.back() == "b" && !Loading(*browser); }, kTimeout));
+    EXPECT_TRUE(browser->SessionStateStale());
+    const std::string state = browser->SessionState();
+    EXPECT_FALSE(browser->SessionStateStale());
+    ASSERT_FALSE(state.empty());
+
+    Events restoredEvents;
+    OtherBrowser other(restoredEvents);
+    TWebBrowser& restored = other.browser;
+    const std::set<int> processes = test::WebProcessIds();
+    const int hits = server.Hits("/b");
+    restored.HoldSession(state, server.Url("/b"), "b");
+    EXPECT_TRUE(restored.SessionHeld());
+    EXPECT_EQ(restored.LocationURL(), server.Url("/b"));
+    EXPECT_EQ(restored.LocationName(), "b");
+    EXPECT_EQ(restored.SessionState(), state);
+    EXPECT_FALSE(restored.SessionStateStale());
+    Pump();
+    EXPECT_EQ(test::WebProcessIds(), processes);
+    EXPECT_EQ(server.Hits("/b"), hits);
+
+    restored.LoadSession();
+    EXPECT_FALSE(restored.SessionHeld());
+    ASSERT_TRUE(WaitUntil([&] { return !restoredEvents.titles.empty() && restoredEvents.titles.back() == "b"; }, kTimeout));
+    EXPECT_EQ(server.Hits("/b"), hits + 1);
+    EXPECT_EQ(restored.LocationURL(), server.Url("/b"));
+    // Both ways of the history came along.
+    for (const auto& [step, title] : {std::pair{-1, "a"}, std::pair{+1, "b"}, std::pair{+1, "c"}}) {
+        if (step < 0)
+            restored.GoBack();
+        else
+            restored.GoForward();
+        ASSERT_TRUE(WaitUntil([&] { return restoredEvents.titles.back() == title; }, kTimeout)) << title;
+    }
+    EXPECT_EQ(restored.LocationURL(), server.Url("/c"));
+}
+
+// Our own pages are kept as the address they stood for: a restored tab
+// loads that address anew, never the page we made for it.
+TEST_F(WebBrowserTest, AHistoryOfOurOwnPageRestoresTheAddressItStoodFor)
+{
+    const int port = FreePort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page";
+    const struct {
+        const char* what;
+        std::function<void()> show;
+    } cases[] = {
+        {"a failed load", [&] { Load(url); }},
+        {"a page whose process ended",
+         [&] {
+             test::HttpServer server({{"/page", HttpResponse::Html("<title>first</title>")}}, port);
+             Load(url);
+             webkit_web_view_terminate_web_process(browser->Application());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.titles.clear();
+        c.show();
+        ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
+        ASSERT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+        ASSERT_EQ(browser->LocationURL(), url);
+        const std::string state = browser->SessionState();
+
+        test::HttpServer server({{"/page", HttpResponse::Html("<title>the page</title>")}}, port);
+        Events restoredEvents;
+        OtherBrowser other(restoredEvents);
+        other.browser.HoldSession(state, url, kCannotShow);
+        other.browser.LoadSession();
+        ASSERT_TRUE(WaitUntil([&] { return !restoredEvents.titles.empty() && restoredEvents.titles.back() == "the page"; }, kTimeout));
+        EXPECT_EQ(server.Hits("/page"), 1);
+        EXPECT_EQ(other.browser.LocationURL(), url);
+    }
+}
+
+TEST_F(WebBrowserTest, AHistoryTheEngineCannotReadLoadsTheHeldAddress)
+{
+    test::HttpServer server({{"/a", HttpResponse::Html("<title>a</title>")}});
+    for (const std::string state : {std::string("not a history"), std::string()}) {
+        Events restoredEvents;
+        OtherBrowser other(restoredEvents);
+        other.browser.HoldSession(state, server.Url("/a"), "a");
+        other.browser.LoadSession();
+        ASSERT_TRUE(WaitUntil([&] { return !restoredEvents.titles.empty() && restoredEvents.titles.back() == "a"; }, kTimeout));
+        EXPECT_EQ(other.browser.LocationURL(), server.Url("/a"));
+    }
+    EXPECT_EQ(server.Hits("/a"), 2);
+}
+
 // Two downloads of one name, started together: the user gives both the
 // same file, the second before the first has begun to write it, replacing
 // nothing. Both files are kept whole, one beside the other under a free
@@ -943,17 +1070,19 @@ TEST_F(WebBrowserTest, TwoDownloadsOfOneNameBothSurviveAndOnlyAnAgreedReplacemen
         questions.push_back(text);
         return agree;
     };
+    std::vector<std::string> status;
+    TWebBrowserDownload::OnStatusTextChange = [&](const std::string& text) { status.push_back(text); };
     Load(server.Url("/links"));
     // Two frames of the page, each loading one of them.
     RunScript(browser->Application(), "for (const path of ['/one', '/two']) {"
                                       "  const frame = document.createElement('iframe');"
                                       "  frame.src = path; document.body.appendChild(frame); } 0");
     const auto ended = [&](const std::string& text) {
-        return std::count(events.status.begin(), events.status.end(), text) == 1;
+        return std::count(status.begin(), status.end(), text) == 1;
     };
     const std::string renamedEnd = "ダウンロードが完了しました: " + beside + " (同じ名前のファイルがあるため、この名前で保存しました)";
     ASSERT_TRUE(WaitUntil([&] { return ended("ダウンロードが完了しました: " + same) && ended(renamedEnd); }, kTimeout))
-        << "asked " << asked << "; " << (events.status.empty() ? "" : events.status.back());
+        << "asked " << asked << "; " << (status.empty() ? "" : status.back());
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(questions.empty());
     // Which download got which name is the engine's order: both are whole.
@@ -964,12 +1093,13 @@ TEST_F(WebBrowserTest, TwoDownloadsOfOneNameBothSurviveAndOnlyAnAgreedReplacemen
     // The same name again, the user agreeing to replace the file there.
     TWebBrowserDownload::SaveAsSink = [&](const std::string&, const std::string&) { return same; };
     agree = true;
-    events.status.clear();
+    status.clear();
     RunScript(browser->Application(), "document.getElementById('three').click(); 0");
     ASSERT_TRUE(WaitUntil([&] { return ended("ダウンロードが完了しました: " + same); }, kTimeout))
-        << (events.status.empty() ? "" : events.status.back());
+        << (status.empty() ? "" : status.back());
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(test::ReadFile(same), "third");
     TWebBrowserDownload::SaveAsSink = nullptr;
+    TWebBrowserDownload::OnStatusTextChange = nullptr;
     Application().ConfirmSink = nullptr;
 }

@@ -217,6 +217,7 @@ void FakeHost::ShowNoPage()
 {
     address.clear();
     title.clear();
+    status.clear();
     back = forward = false;
 }
 

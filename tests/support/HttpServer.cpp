@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -78,6 +79,7 @@ struct HttpServer::Client {
     std::string head;
     std::chrono::steady_clock::time_point deadline;
     std::string waitingFor;  // the held path whose answer it waits for
+    size_t sent = 0;         // of that answer
 };
 
 HttpServer::HttpServer(std::map<std::string, HttpResponse> pages, int port) : pages_(std::move(pages))
@@ -123,10 +125,10 @@ int HttpServer::Hits(const std::string& path) const
     return it == hits_.end() ? 0 : it->second;
 }
 
-void HttpServer::Hold(const std::string& path)
+void HttpServer::Hold(const std::string& path, size_t bodyBytes)
 {
     std::lock_guard lock(mutex_);
-    held_.insert(path);
+    held_[path] = bodyBytes;
 }
 
 void HttpServer::Release(const std::string& path)
@@ -139,6 +141,19 @@ bool HttpServer::Held(const std::string& path) const
 {
     std::lock_guard lock(mutex_);
     return held_.count(path) > 0;
+}
+
+std::string HttpServer::FirstPart(const std::string& path) const
+{
+    size_t bodyBytes = kNothing;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = held_.find(path);
+        if (it != held_.end()) bodyBytes = it->second;
+    }
+    if (bodyBytes == kNothing) return "";
+    const std::string answer = Respond(path);
+    return answer.substr(0, answer.find("\r\n\r\n") + 4 + bodyBytes);
 }
 
 std::string HttpServer::LastBody(const std::string& path) const
@@ -186,7 +201,7 @@ void HttpServer::Run()
             bool done = c.waitingFor.empty() && now > c.deadline;
             if (!c.waitingFor.empty()) {
                 if (!Held(c.waitingFor)) {
-                    SendAll(c.fd, Respond(c.waitingFor));
+                    SendAll(c.fd, Respond(c.waitingFor).substr(c.sent));
                     done = true;
                 }
             } else if (!done && fds[i + 2].revents) {
@@ -204,7 +219,10 @@ void HttpServer::Run()
                         const std::string path =
                             Arrived(c.head.substr(0, headEnd), c.head.substr(headEnd + 4, end - headEnd - 4));
                         if (!path.empty() && Held(path)) {
-                            c.waitingFor = path;  // answered once released
+                            c.waitingFor = path;  // answered (in full) once released
+                            const std::string first = FirstPart(path);
+                            SendAll(c.fd, first);
+                            c.sent = first.size();
                         } else {
                             SendAll(c.fd, Respond(path));
                             done = true;

@@ -5,7 +5,6 @@
 // a page reaches the server.
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,8 +40,11 @@ public:
     // The body of the last request for `path` (a form's data), "" if none.
     std::string LastBody(const std::string& path) const;
     // Requests for `path` get no answer until it is released: a server that
-    // keeps a browser waiting. Released, they get the page.
-    void Hold(const std::string& path);
+    // keeps a browser waiting. With `bodyBytes`, the head of the answer and
+    // that much of its body go out at once: a slow download. Released, they
+    // get the (rest of the) page.
+    static constexpr size_t kNothing = static_cast<size_t>(-1);
+    void Hold(const std::string& path, size_t bodyBytes = kNothing);
     void Release(const std::string& path);
 
 private:
@@ -53,11 +55,13 @@ private:
     // The whole response for `path`.
     std::string Respond(const std::string& path) const;
     bool Held(const std::string& path) const;
+    // What goes out at once of the answer to a held `path`.
+    std::string FirstPart(const std::string& path) const;
 
     std::map<std::string, HttpResponse> pages_;
     std::map<std::string, int> hits_;
     std::map<std::string, std::string> bodies_;
-    std::set<std::string> held_;
+    std::map<std::string, size_t> held_;  // path, body bytes answered at once
     mutable std::mutex mutex_;  // guards hits_, bodies_ and held_
     int listener_ = -1;
     int wake_[2] = {-1, -1};  // a pipe that ends Run()

@@ -17,14 +17,21 @@ TPoint RowPoint(TTreeView& tree, const TTreeNode* node)
         return true;
     });
     EXPECT_TRUE(row) << node->Text();
+    if (!row) return {};
+    const TPoint at = RowPoint(view, view.get_model()->get_path(row));
+    int cx = 0, cy = 0;
+    view.translate_coordinates(tree.Widget(), at.X, at.Y, cx, cy);
+    return {cx, cy};
+}
+
+TPoint RowPoint(Gtk::TreeView& view, const Gtk::TreeModel::Path& path)
+{
     Gdk::Rectangle area;
-    view.get_cell_area(view.get_model()->get_path(row), *view.get_column(0), area);
+    view.get_cell_area(path, *view.get_column(0), area);
     int x = 0, y = 0;
     view.convert_bin_window_to_widget_coords(area.get_x() + area.get_width() / 2,
                                              area.get_y() + area.get_height() / 2, x, y);
-    int cx = 0, cy = 0;
-    view.translate_coordinates(tree.Widget(), x, y, cx, cy);
-    return {cx, cy};
+    return {x, y};
 }
 
 }  // namespace test

@@ -7,11 +7,13 @@
 
 namespace test {
 
-std::vector<WebProcess> WebProcesses()
+std::vector<WebProcess> WebProcesses() { return WebProcessesBelow(getpid()); }
+
+std::vector<WebProcess> WebProcessesBelow(int root)
 {
     const auto all = bench::Processes(false);
     std::vector<WebProcess> found;
-    for (int pid : bench::Descendants(all, getpid())) {
+    for (int pid : bench::Descendants(all, root)) {
         const bench::Process& p = all.at(pid);
         if (p.name == "WebKitWebProcess" && !p.ended) found.push_back({pid, p.cpuTicks});
     }

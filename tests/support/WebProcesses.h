@@ -13,6 +13,8 @@ struct WebProcess {
 
 // Every living web process below this process (a zombie counts as ended).
 std::vector<WebProcess> WebProcesses();
+// Every living web process below the process `root`.
+std::vector<WebProcess> WebProcessesBelow(int root);
 // The same processes' ids.
 std::set<int> WebProcessIds();
 // Whether `pid` is still a living process.

@@ -61,6 +61,24 @@ Window SupportingWindow()
     return found.size() == 1 ? found[0] : None;
 }
 
+std::string NetName(Window window)
+{
+    Display* dpy = XDisplay();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* value = nullptr;
+    std::string name;
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &items, &left, &value) == Success &&
+        value)
+        name.assign(reinterpret_cast<const char*>(value), items);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    if (value) XFree(value);
+    return name;
+}
+
 bool IsClass(Window window, const char* name)
 {
     XClassHint hint{};
@@ -164,6 +182,22 @@ bool ShowManaged(TForm& form)
     // Let the first drawing and the window manager's late reports arrive.
     WaitUntil([] { return false; }, 100);
     return shown;
+}
+
+unsigned long WindowTitled(const std::string& title)
+{
+    // Managed windows are in the window manager's list; without one they
+    // are the root window's children.
+    std::vector<Window> windows = RootWindows("_NET_CLIENT_LIST", 1024);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(XDisplay(), DefaultRootWindow(XDisplay()), &root, &parent, &children, &count) && children) {
+        windows.insert(windows.end(), children, children + count);
+        XFree(children);
+    }
+    for (Window w : windows)
+        if (NetName(w) == title) return w;
+    return 0;
 }
 
 unsigned long ActiveWindow()

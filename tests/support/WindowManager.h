@@ -5,6 +5,8 @@
 // stopped by the destructor.
 #include <sys/types.h>
 
+#include <string>
+
 #include <gtkmm/window.h>
 
 class TForm;
@@ -42,6 +44,10 @@ bool ShowManaged(TForm& form);
 // Paints the desktop (the root window, where no window covers it) in one
 // colour, 0x00BBGGRR like TColor.
 void SetDesktopColor(unsigned long color);
+
+// A top-level window of the display, of any program, titled `title`; 0 if
+// none is.
+unsigned long WindowTitled(const std::string& title);
 
 // The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
 unsigned long ActiveWindow();

@@ -1,0 +1,42 @@
+// The session reader on any bytes: as a file's whole content, and as the
+// body of a file whose header and checksum are right, so that the fuzzer
+// reaches the body's parser. What it reads must be written back to the
+// very same bytes.
+#include <glib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/SessionFile.h"
+
+namespace {
+// The header EncodeSession puts before a body: its magic and the body's
+// SHA-256.
+std::string WithHeader(const std::string& body)
+{
+    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(body.data()), static_cast<gssize>(body.size()));
+    std::string digest(32, '\0');
+    gsize length = digest.size();
+    g_checksum_get_digest(checksum, reinterpret_cast<guint8*>(digest.data()), &length);
+    g_checksum_free(checksum);
+    return "VXSESS01" + digest + body;
+}
+
+void Check(const std::string& bytes)
+{
+    const std::optional<TSession> session = DecodeSession(bytes);
+    if (!session) return;
+    const int count = static_cast<int>(session->tabs.size());
+    if (count == 0 ? session->active != -1 : session->active < 0 || session->active >= count) std::abort();
+    if (EncodeSession(*session) != bytes) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    Check(bytes);
+    Check(WithHeader(bytes));
+    return 0;
+}
