@@ -94,8 +94,9 @@ TEST_F(Keys, WindowKeysWorkFromThePageAndFromTheAddressBox)
             const std::vector<TIEWindow*> views = Views();
             for (TIEWindow*& view : opened)
                 if (std::find(views.begin(), views.end(), view) == views.end()) view = nullptr;
-            if (step.addressFocused)
+            if (step.addressFocused) {
                 EXPECT_TRUE(WaitUntil([&] { return AddressSelected(); }, kPageTimeout)) << form->Addressbar->Text();
+            }
         }
     }
 }
@@ -445,7 +446,9 @@ TEST_F(Keys, AnAddressEnteredInABlankTabLoadsThere)
         PressKeys("ctrl+a");
         TypeText(server.Url("/typed"));
         // A blank tab that arrives after the user typed leaves the text be.
-        if (c.newTabs == 0) ASSERT_TRUE(WaitUntil([&] { return !active->CurrentURL.empty(); }, kPageTimeout));
+        if (c.newTabs == 0) {
+            ASSERT_TRUE(WaitUntil([&] { return !active->CurrentURL.empty(); }, kPageTimeout));
+        }
         EXPECT_EQ(box().Text(), server.Url("/typed"));
         PressKeys("Return");
         EXPECT_EQ(form->TabCount, tabs + c.newTabs);

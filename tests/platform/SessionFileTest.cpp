@@ -21,7 +21,7 @@ TSession ThreeTabs()
     TSession session;
     session.active = 1;
     session.tabs = {
-        {"http://127.0.0.1:8080/a?x=1", "ページ a", std::string("\0\1\2 history of a", 18)},
+        {"http://127.0.0.1:8080/a?x=1", "ページ a", std::string("\0\1\2 history of a", 16)},
         {"vornix://start/", "Vornix スタートページ", ""},
         {"about:blank", "", std::string(100000, '\xff')},
     };
