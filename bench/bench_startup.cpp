@@ -285,7 +285,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("vornix against bare programs, medians of %d alternating runs, fresh home each\n", runs);
-    Row("first paint (process start)", Median(paintP), Median(paintB), "ms", "at most 1.30 x bare gtkmm window");
+    Row("first paint (process start)", Median(paintP), Median(paintB), "ms", "at most 1.10 x bare gtkmm window");
     Row("first load, start page", Median(loadP), Median(loadB), "ms", "at most 1.05 x bare WebKitGTK window");
     Row("first load, vornix URL (127.0.0.1)", Median(urlP), Median(urlB), "ms", "at most 1.05 x bare WebKitGTK window");
     std::printf("  fair floor (bare WebKitGTK window drawing as vornix does), fast mode: %zu of %d runs; %zu waited "
@@ -301,7 +301,7 @@ int main(int argc, char** argv)
                                    " runs").c_str() : "");
     std::printf("  %-34s %+9.1f MiB (made once the first page has loaded and the program is idle)\n",
                 "memory of the spare view", MiB(Median(spareKb)));
-    std::printf("  %-34s %9.1f ms (max %.1f ms; goal: at most 150 ms)\n", "new tab 2-10 to load event",
+    std::printf("  %-34s %9.1f ms (max %.1f ms; goal: each at most 100 ms)\n", "new tab 2-10 to load event",
                 Median(tabs), *std::max_element(tabs.begin(), tabs.end()));
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +15 MiB)\n", "memory, one tab (Pss)",
                 MiB(Median(pss1P)), MiB(Median(pss1B)), MiB(Median(pss1P) - Median(pss1B)));
