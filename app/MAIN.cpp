@@ -12,6 +12,7 @@
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
+#include "platform/StartTrace.h"
 #include "platform/Text.h"
 #include "platform/WebBrowserDownload.h"
 #include "platform/WindowLock.h"
@@ -290,6 +291,7 @@ void TMainForm::FormCreate(TObject*)
     Favorites.SetControls({TreeView1, Panel2, Splitter1, Image1, N29, D1, Addressbar});
     Favorites.OnTreeChanged = [this] { ShowFavoritesInStartPages(); };
     Favorites.LoadFavorites();
+    TraceStartStep("favorites-read");
 
     ThemeDir = ThemeFolder(ReadThemeSetting());
     try {
@@ -371,6 +373,7 @@ void TMainForm::FormCreate(TObject*)
     ThemeMenuFilled = false;
 
     Tabs.Attach(*TabStrip, *ClientArea);
+    TraceStartStep("theme-decoded");
 }
 
 void TMainForm::BindNavigationHandlers()

@@ -14,6 +14,8 @@
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Registry.h"
+#include "platform/StartTrace.h"
+#include "platform/WebContext.h"
 #include "platform/WebBrowser.h"
 
 namespace {
@@ -89,10 +91,19 @@ std::optional<std::filesystem::path> InstalledData()
 
 // What the main window's first frame does not show, until it has run: the
 // engine's context and the start page's scheme, the hidden about box, whose
-// creation opens the first tab, the other tabs of the command line, and the
-// hidden favorites window. Starting the engine takes longer than building
-// the main window, so the window shows first.
+// creation opens the first tab, and the other tabs of the command line.
+// Starting the engine takes longer than building the main window, so the
+// window shows first. The hidden favorites window waits for the first page.
 std::function<void()> g_pendingStart;
+
+// Shown at once if the user has asked for it meanwhile.
+void MakeFavoritesWindow()
+{
+    if (!MainForm || BookmarkDlg) return;
+    TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    TraceStartStep("favorites-window-made");
+    if (MainForm->D1->Checked()) BookmarkDlg->Show();
+}
 
 void FinishStart()
 {
@@ -133,12 +144,16 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
     TApplication& app = Application();
     TWebBrowser::DefaultHomePage = kMakerSiteURL;
     auto* mainForm = TComponent::Create<TMainForm>(&app);
+    TraceStartStep("form-built");
     app.MainForm = mainForm;
     SetWindowIcon(*mainForm);
     mainForm->Show();
+    TraceStartStep("window-shown");
     g_pendingStart = [mainForm, urls] {
+        TraceStartStep("first-frame");
         TApplication& app = Application();
         RegisterStartPage();
+        TraceStartStep("engine-ready");
         mainForm->Session = std::make_unique<TTabSession>(mainForm->Tabs, SessionFileName());
         // The addresses open after the tabs of the last run; the start page
         // only when there are neither.
@@ -148,6 +163,7 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
                                                            : std::string(kMakerSiteURL);
         TComponent::Create<TAboutBox>(
             &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); }, first);
+        TraceStartStep("first-tab-made");
         for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
         mainForm->Session->Follow();
         // The address box took the focus with the window, before the first
@@ -155,7 +171,7 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         // unless the user has typed into it meanwhile.
         TEdit& address = *mainForm->Addressbar;
         if (address.Entry().is_focus() && !address.Modified()) address.SelectAll();
-        TComponent::Create<TBookmarkDlg>(&app, mainForm->Favorites);
+        AfterFirstPage(MakeFavoritesWindow);
     };
     mainForm->AfterFirstFrame(FinishStart);
     return mainForm;
@@ -166,8 +182,10 @@ int RunProgram(int argc, char** argv)
     // Answered before anything starts: no display needed.
     if (AnsweredInformation(argc, argv)) return 0;
     UseProgramNames();
+    TraceStartStep("main");
     TApplication& app = Application();
     app.Initialize(argc, argv);
+    TraceStartStep("gtk-ready");
     app.Title = kAppTitle;
     app.Id = kInstanceId;
     const std::optional<std::vector<std::string>> urls = CommandLineURLs(argc, argv);

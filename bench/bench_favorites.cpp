@@ -206,7 +206,7 @@ int main(int argc, char** argv)
     Print("LoadFavorites, then idle:", load);
     Print("  of which the tree at idle:", Median(idles));
     Print("Listing and reading the files:", floor);
-    std::printf("Ratio: %.2f wall, %.2f processor (goal: at most 2)\n", load.wall / floor.wall,
+    std::printf("Ratio: %.2f wall, %.2f processor (goal: at most 1.3)\n", load.wall / floor.wall,
                 (load.user + load.system) / (floor.user + floor.system));
 
     RunHostile(*form, "Joined links, 30 levels", home / "Joined");

@@ -8,7 +8,16 @@
 //                 bare_webkit_window (one WebKitGTK view loading the same page
 //                 through the same scheme); and, started as `vornix URL`, to
 //                 the load event of a page on 127.0.0.1, against the bare
-//                 window loading that address;
+//                 window loading that address, on the engine's default
+//                 drawing path and, the fair floor, on the program's own
+//                 (bare_webkit_window --software, as the program draws
+//                 without a GPU) in its fast mode: the median of its runs
+//                 whose view's draw did not wait for the engine's first
+//                 frame, which the program never does;
+//   the start     of `vornix URL`, step by step (the program's start trace),
+//                 and its memory at the load, before the spare view is
+//                 made, against the fair floor's; the spare's own on a line
+//                 of its own;
 //   new tab       tabs 2 to 10, each opened half a second after the one
 //                 before had loaded, from CreateMDIChild (what Enter in the
 //                 address box runs) to its page's load event, a page on
@@ -30,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +48,7 @@
 #include "app/MAIN.h"
 #include "app/Program.h"
 #include "app/StartPage.h"
+#include "platform/StartTrace.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
 #include "bench/ProcessTree.h"
@@ -73,8 +84,39 @@ struct Script {
     int cycles = 0;
     bool firstLoadOnly = false;
     int opened = 0;  // pages opened for a unique address each
+    std::string firstAddress;  // of `vornix URL`
+    bool loaded = false;       // its load event has come
+    bool spareLoaded = false;  // the spare view has its page, and so its process
 };
 Script g_script;
+
+// After the first load, once the spare view has its process: the memory
+// with it, and the run is over.
+void AfterSpare()
+{
+    After(kSettleMs, [] {
+        Say("pss-spare " + std::to_string(bench::TreePssKb(getpid())));
+        _exit(0);
+    });
+}
+
+// The steps of the first load, and the spare's blank page: with it, its
+// process is up.
+gboolean StepHook(GSignalInvocationHint*, guint, const GValue* params, gpointer)
+{
+    auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
+    const auto event = static_cast<WebKitLoadEvent>(g_value_get_enum(&params[1]));
+    const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+    const bool first = !g_script.firstAddress.empty() && uri.rfind(g_script.firstAddress, 0) == 0;
+    if (first && event == WEBKIT_LOAD_STARTED) Say("step:load-started");
+    if (first && event == WEBKIT_LOAD_COMMITTED) Say("step:load-committed");
+    if (event == WEBKIT_LOAD_FINISHED && uri == "about:blank" && !g_script.spareLoaded) {
+        g_script.spareLoaded = true;
+        Say("step:spare-up");
+        if (g_script.firstLoadOnly && g_script.loaded) AfterSpare();
+    }
+    return TRUE;
+}
 
 // Opens a tab on a page of its own and calls `loaded` with the time from
 // the command to the page's load event.
@@ -125,10 +167,19 @@ int RunProgramChild(int argc, char** argv)
     g_script.pageBase = argv[2];
     g_script.cycles = std::atoi(argv[3]);
     g_script.firstLoadOnly = argc > 4;
+    g_script.firstAddress = argc > 4 ? argv[4] : "";
     WatchProgram();
+    g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, StepHook, nullptr, nullptr);
+    SetStartTraceSink([](const char* step) { Say(std::string("step:") + step); });
     AwaitLoad(argc > 4 ? argv[4] : std::string(kStartPageScheme) + "://", [] {
         Say("loaded");
-        if (g_script.firstLoadOnly) _exit(0);
+        g_script.loaded = true;
+        if (g_script.firstLoadOnly) {
+            // The memory at the load, and whether the spare was there yet.
+            Say("pss-load " + std::to_string(bench::TreePssKb(getpid())) + (g_script.spareLoaded ? " 1" : " 0"));
+            if (g_script.spareLoaded) AfterSpare();
+            return;
+        }
         After(kSettleMs, [] {
             Say("pss1 " + std::to_string(bench::TreePssKb(getpid())));
             NextTab(2);
@@ -182,24 +233,38 @@ int main(int argc, char** argv)
     auto bare = [&] { return Run({bareLoad, startPage}, "pss"); };
     auto paint = [&] { return Run({barePaint}, "painted"); };
     const std::string address = base + "?address";
-    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "loaded"); };
+    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "pss-spare"); };
     auto bareURL = [&] { return Run({bareLoad, startPage, address}, "loaded"); };
+    auto fairURL = [&] { return Run({bareLoad, "--software", startPage, address}, "pss"); };
 
     // Warm the file cache, then alternate.
     Run({self, "--program", base, "0"}, "cycles");
     bare();
     paint();
     std::vector<double> paintP, paintB, loadP, loadB, urlP, urlB, tabs, pss1P, pss1B, pss10, cyclesRatio;
+    // The fair floor's loads that did not wait for a first frame, and those that did.
+    std::vector<double> fairFast, fairWaited, pssLoadP, pssLoadFair, pssSettledFair, spareKb;
+    int spareBeforeLoad = 0;
+    std::map<std::string, std::vector<double>> steps;  // of `vornix URL`, ms from its start
     bool complete = true;
     for (int i = 0; i < runs; ++i) {
-        const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL();
+        const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL();
         // Each start's own figures, also when a later one fails.
         for (const auto& [name, s] : {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g},
-                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}})
+                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}})
             Report(i + 1, name, *s);
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
-                   pu.Has("loaded") && bu.Has("loaded");
+                   pu.Has("loaded") && pu.Has("pss-spare") && bu.Has("loaded") && fu.Has("pss");
         if (!complete) break;
+        // A draw held for a good part of the engine's half second.
+        (fu.values.at("drawwait")[0] > 250 ? fairWaited : fairFast).push_back(fu.at.at("loaded"));
+        pssLoadP.push_back(pu.values.at("pss-load")[0]);
+        spareBeforeLoad += pu.values.at("pss-load")[1] != 0;
+        spareKb.push_back(pu.values.at("pss-spare")[0] - pu.values.at("pss-load")[0]);
+        pssLoadFair.push_back(fu.values.at("pss-load")[0]);
+        pssSettledFair.push_back(fu.values.at("pss")[0]);
+        for (const auto& [event, ms] : pu.at)
+            if (event.rfind("step:", 0) == 0) steps[event.substr(5)].push_back(ms);
         paintP.push_back(p.at.at("painted"));
         paintB.push_back(g.at.at("painted"));
         loadP.push_back(p.at.at("loaded"));
@@ -220,15 +285,39 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("vornix against bare programs, medians of %d alternating runs, fresh home each\n", runs);
-    Row("first paint (process start)", Median(paintP), Median(paintB), "ms", "at most 1.30 x bare gtkmm window");
+    Row("first paint (process start)", Median(paintP), Median(paintB), "ms", "at most 1.10 x bare gtkmm window");
     Row("first load, start page", Median(loadP), Median(loadB), "ms", "at most 1.05 x bare WebKitGTK window");
     Row("first load, vornix URL (127.0.0.1)", Median(urlP), Median(urlB), "ms", "at most 1.05 x bare WebKitGTK window");
-    std::printf("  %-34s %9.1f ms (max %.1f ms; goal: at most 150 ms)\n", "new tab 2-10 to load event",
+    std::printf("  fair floor (bare WebKitGTK window drawing as vornix does), fast mode: %zu of %d runs; %zu waited "
+                "for the engine's first frame (median %.1f ms)\n",
+                fairFast.size(), runs, fairWaited.size(), Median(fairWaited));
+    if (!fairFast.empty())
+        Row("first load, vornix URL, fair floor", Median(urlP), Median(fairFast), "ms",
+            "at most 1.05 x the fair floor's fast mode");
+    std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +25 MiB; fair floor settled: %.1f MiB)%s\n",
+                "memory at the load, vornix URL", MiB(Median(pssLoadP)), MiB(Median(pssLoadFair)),
+                MiB(Median(pssLoadP) - Median(pssLoadFair)), MiB(Median(pssSettledFair)),
+                spareBeforeLoad ? (" -- the spare came before the load in " + std::to_string(spareBeforeLoad) +
+                                   " runs").c_str() : "");
+    std::printf("  %-34s %+9.1f MiB (made once the first page has loaded and the program is idle)\n",
+                "memory of the spare view", MiB(Median(spareKb)));
+    std::printf("  %-34s %9.1f ms (max %.1f ms; goal: each at most 100 ms)\n", "new tab 2-10 to load event",
                 Median(tabs), *std::max_element(tabs.begin(), tabs.end()));
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +15 MiB)\n", "memory, one tab (Pss)",
                 MiB(Median(pss1P)), MiB(Median(pss1B)), MiB(Median(pss1P) - Median(pss1B)));
     std::printf("  %-34s %9.1f MiB (goal: at most 884 MiB)\n", "memory, ten tabs (Pss)", MiB(Median(pss10)));
     std::printf("  %-34s %9.3f x where they began (goal: at most 1.05 x)\n",
                 ("memory after " + cycles + " open/close cycles").c_str(), Median(cyclesRatio));
+    // The start of `vornix URL`, each step's median in the order they come.
+    std::vector<std::pair<double, std::string>> timeline;
+    for (const auto& [step, at] : steps) timeline.emplace_back(Median(at), step);
+    timeline.emplace_back(Median(urlP), "loaded");
+    std::sort(timeline.begin(), timeline.end());
+    std::printf("the start of vornix URL, median ms from the process's start (of %d runs)\n", runs);
+    double before = 0;
+    for (const auto& [at, step] : timeline) {
+        std::printf("  %-34s %9.1f ms  %+8.1f ms\n", step.c_str(), at, at - before);
+        before = at;
+    }
     return 0;
 }

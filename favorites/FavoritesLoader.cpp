@@ -36,26 +36,29 @@ struct FavoritesListing {
 // every folder read below it named in `folders`. Each real folder is
 // entered once: a link to a folder the scan has entered already shows as an
 // empty folder.
-void ScanFolder(const std::string& path, std::vector<FavoriteEntry>& into, std::vector<std::string>* folders)
+std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::string>* folders)
 {
+    FavoriteEntry top;
     TVisitedFolders visited;
-    WalkFolder(path, into, visited,
-               [folders](std::vector<FavoriteEntry>& entries, const TSearchRec& rec,
-                         const std::string& entryPath) -> std::vector<FavoriteEntry>* {
+    WalkFolder(path, top, &FavoriteEntry::children, visited,
+               [folders](FavoriteEntry& parent, const TDirSearch& search, const TSearchRec& rec,
+                         const std::string& folder) {
                    const bool isFolder = rec.Attr & faDirectory;
-                   const std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
-                   if (!text) return nullptr;
+                   std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
+                   if (!text) return false;
                    // Names copied from Windows may be in its ANSI code page.
-                   entries.push_back({Utf8OrAnsi(*text), isFolder, {}, {}});
+                   parent.children.push_back({Utf8OrAnsi(std::move(*text)), isFolder, {}, {}});
                    // A folder is read under its own name on disk, even when
                    // its shown name has lost a ".url".
                    if (!isFolder) {
-                       entries.back().url = ReadShortcutURL(entryPath);
-                       return nullptr;
+                       parent.children.back().url = ReadShortcutURL(search, rec.Name);
+                       return false;
                    }
-                   if (folders) folders->push_back(entryPath);
-                   return &entries.back().children;
+                   if (folders) folders->push_back(folder + "/" + rec.Name);
+                   return true;
                });
+    return std::move(top.children);
+}
 }
 
 FavoritesListing ReadListing()
@@ -71,7 +74,7 @@ FavoritesListing ReadListing()
     registry.CloseKey();
     listing.located = true;
     // An empty path would name the file system's root: show the root alone.
-    if (!listing.folder.empty()) ScanFolder(listing.folder, listing.entries, &listing.folders);
+    if (!listing.folder.empty()) listing.entries = ScanFolder(listing.folder, &listing.folders);
     return listing;
 }
 
@@ -179,8 +182,7 @@ TTreeNode* TFavoritesPanel::AddFavoritesRoot(TTreeView* tree)
 
 void TFavoritesPanel::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
 {
-    std::vector<FavoriteEntry> entries;
-    ScanFolder(path, entries, nullptr);
+    const std::vector<FavoriteEntry> entries = ScanFolder(path, nullptr);
     Append(parent->Owner().Items(), parent, entries);
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -105,11 +106,14 @@ int ModeAttr(mode_t mode)
 // The attributes of an entry of the open folder, through symbolic links;
 // a link that leads nowhere has none. The listing's own type saves the
 // look-up where it tells all.
-int Attributes(DIR* folder, const dirent& entry, bool& isLink)
+int Attributes(DIR* folder, const dirent& entry, bool& isLink, bool readOnly)
 {
     isLink = entry.d_type == DT_LNK;
     switch (entry.d_type) {
     case DT_DIR: return faDirectory;
+    case DT_REG:
+        if (!readOnly) return 0;
+        break;
     case DT_BLK:
     case DT_CHR:
     case DT_FIFO:
@@ -135,10 +139,19 @@ struct Found {
 
 }  // namespace
 
+TDirSearch::~TDirSearch() { CloseFolder(); }
+
+void TDirSearch::CloseFolder()
+{
+    if (folder_ >= 0) close(folder_);
+    folder_ = -1;
+}
+
 bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec, TVisitedFolders* visited)
 {
     entries_.clear();
     next_ = 0;
+    CloseFolder();
     auto [folder, mask] = SplitPattern(pattern);
     std::unique_ptr<DIR, CloseDir> dir(opendir(folder.c_str()));
     if (!dir) return false;
@@ -164,7 +177,7 @@ bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         bool isLink = false;
-        int attr = Attributes(dir.get(), *entry, isLink);
+        int attr = Attributes(dir.get(), *entry, isLink, !forReading_);
         if (name.front() == '.') attr |= faHidden;
         if ((attr & faDirectory) && isLink) {
             if (!along) along = RealPathsAlong(folder);
@@ -177,6 +190,7 @@ bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec
         add(2, std::move(name), attr, isLink);
     }
     if (errno != 0) return false;
+    if (forReading_) folder_ = fcntl(dirfd(dir.get()), F_DUPFD_CLOEXEC, 0);
 
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return std::tie(a.rank, a.key, a.rec.Name) < std::tie(b.rank, b.key, b.rec.Name);

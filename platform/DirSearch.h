@@ -33,6 +33,19 @@ using TVisitedFolders = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
 class TDirSearch {
 public:
+    TDirSearch() = default;
+    TDirSearch(const TDirSearch&) = delete;
+    TDirSearch& operator=(const TDirSearch&) = delete;
+    ~TDirSearch();
+    // A search for reading the files it finds: it keeps the folder open
+    // until the next First or its end, so that they open by name without
+    // walking their path again (FolderHandle), and leaves the read-only
+    // attribute of regular files out, which costs a look-up of each. A
+    // recursive scan ends each level's search before it enters a folder
+    // found: deep trees would run out of open files.
+    static constexpr struct ForReadingTag {} ForReading{};
+    explicit TDirSearch(ForReadingTag) : forReading_(true) {}
+
     // pattern: "<folder>/<mask>" ("\\" is taken as the last separator too;
     // no separator means the working directory). The mask may hold "*" and
     // "?"; "*.*" matches every name, with or without a dot. Hidden, system
@@ -41,26 +54,40 @@ public:
     // `visited`, when the folder is in it already; otherwise it is added.
     bool First(const std::string& pattern, int attrMask, TSearchRec& rec, TVisitedFolders* visited = nullptr);
     bool Next(TSearchRec& rec);
+    // The folder a search for reading has open, for openat(); -1 when none.
+    int FolderHandle() const { return folder_; }
 
 private:
+    void CloseFolder();
     std::vector<TSearchRec> entries_;
     std::size_t next_ = 0;
+    bool forReading_ = false;
+    int folder_ = -1;
 };
 
 // Walks the folder `path` and the folders below it, depth first, in the
 // order of the directory search. Each real folder is entered once, as
 // `visited` records: a link to a folder entered already is an empty one.
-// `visit(node, rec, entryPath)` sees every entry of the folder `node` stands
-// for but "." and "..", and returns the node that stands for the entry's
-// own folder, to walk into, or null to leave it.
+// `visit(node, search, rec, path)` sees every entry but "." and ".." of the
+// folder `path` that `node` stands for, while the folder is open (its files
+// open through `search`'s FolderHandle), and returns true when it has added
+// the entry's own folder last to `node.*children`, to walk into. A level's
+// folders are walked after its search has ended: one open folder a level
+// would run a deep tree out of files.
 template <class Node, class Visit>
-void WalkFolder(const std::string& path, Node& node, TVisitedFolders& visited, const Visit& visit)
+void WalkFolder(const std::string& path, Node& node, std::vector<Node> Node::*children, TVisitedFolders& visited,
+                const Visit& visit)
 {
-    TDirSearch search;
-    TSearchRec rec;
-    for (bool found = search.First(path + "/*.*", faAnyFile, rec, &visited); found; found = search.Next(rec)) {
-        if (rec.Name == "." || rec.Name == "..") continue;
-        const std::string entryPath = path + "/" + rec.Name;
-        if (Node* folder = visit(node, rec, entryPath)) WalkFolder(entryPath, *folder, visited, visit);
+    // The folders to walk, by their place among node's children and name on disk.
+    std::vector<std::pair<std::size_t, std::string>> found;
+    {
+        TDirSearch search(TDirSearch::ForReading);
+        TSearchRec rec;
+        for (bool more = search.First(path + "/*.*", faAnyFile, rec, &visited); more; more = search.Next(rec)) {
+            if (rec.Name == "." || rec.Name == "..") continue;
+            if (visit(node, search, rec, path)) found.emplace_back((node.*children).size() - 1, std::move(rec.Name));
+        }
     }
+    for (const auto& [at, name] : found)
+        WalkFolder(path + "/" + name, (node.*children)[at], children, visited, visit);
 }

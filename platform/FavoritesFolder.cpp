@@ -157,19 +157,19 @@ fs::path ShortcutTarget(const fs::path& root, const std::string& folder, const s
 void Scan(const fs::path& root, TFavoritesFolder::Entry& top, bool withShortcuts)
 {
     TVisitedFolders visited;
-    WalkFolder(root.string(), top, visited,
-               [&](TFavoritesFolder::Entry& parent, const TSearchRec& rec,
-                   const std::string& path) -> TFavoritesFolder::Entry* {
+    WalkFolder(root.string(), top, &TFavoritesFolder::Entry::Children, visited,
+               [&](TFavoritesFolder::Entry& parent, const TDirSearch&, const TSearchRec& rec,
+                   const std::string& folder) {
                    if (rec.Link) {
                        std::error_code ec;
-                       const fs::path real = fs::canonical(path, ec);
-                       if (ec || !IsWithin(root, real)) return nullptr;
+                       const fs::path real = fs::canonical(folder + "/" + rec.Name, ec);
+                       if (ec || !IsWithin(root, real)) return false;
                    }
                    const bool isFolder = (rec.Attr & faDirectory) != 0;
                    const bool isShortcut = !isFolder && FavoriteText(rec.Name, false);
-                   if (!isFolder && !(withShortcuts && isShortcut)) return nullptr;
+                   if (!isFolder && !(withShortcuts && isShortcut)) return false;
                    parent.Children.push_back({Join(parent.Path, rec.Name), rec.Name, isFolder, {}});
-                   return isFolder ? &parent.Children.back() : nullptr;
+                   return isFolder;
                });
 }
 

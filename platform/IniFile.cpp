@@ -88,9 +88,9 @@ struct Contents {
 
 // Anything but a regular file (a folder, a pipe, a device) reads as a
 // missing file.
-Contents ReadBytes(const std::string& fileName)
+Contents ReadBytes(const std::string& fileName, int folder = AT_FDCWD)
 {
-    const TRegularFile file(fileName);
+    const TRegularFile file(fileName, folder);
     if (file.Fd() < 0) {
         const int error = file.Error();
         return {{}, error == 0 || error == EISDIR || error == ENOENT || error == ENOTDIR};
@@ -107,6 +107,10 @@ Contents ReadBytes(const std::string& fileName)
         if (n < 0) failed = true;
         if (n <= 0) break;
         used += static_cast<std::size_t>(n);
+        // All the file said it held, in a read that had room for more: its
+        // end, without a read more to see it (a Favorites folder is
+        // thousands of small files).
+        if (used == static_cast<std::size_t>(file.Size()) && used < bytes.size()) break;
         if (used == bytes.size() && used <= kMaxIniBytes) bytes.resize(std::min(2 * used, kMaxIniBytes + 1));
     }
     if (failed) return {{}, false};
@@ -144,9 +148,9 @@ std::optional<std::string> Converted(std::string_view text, const char* to, cons
     return result;
 }
 
-Text ReadText(const std::string& fileName)
+Text ReadText(const std::string& fileName, int folder = AT_FDCWD)
 {
-    Contents contents = ReadBytes(fileName);
+    Contents contents = ReadBytes(fileName, folder);
     for (const Utf16Mark& m : kUtf16Marks) {
         if (!std::string_view(contents.bytes).starts_with(m.mark)) continue;
         const std::optional<std::string> text =
@@ -225,6 +229,8 @@ std::string Written(const std::string& value)
 }  // namespace
 
 std::string ReadIniBytes(const std::string& fileName) { return ReadText(fileName).bytes; }
+
+std::string ReadIniBytesIn(int folder, const std::string& name) { return ReadText(name, folder).bytes; }
 
 std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
                      const std::string& defaultValue)

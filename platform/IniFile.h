@@ -51,6 +51,8 @@ private:
 // file is UTF-16); nothing for a file that is missing, cannot be read or is
 // no regular file.
 std::string ReadIniBytes(const std::string& fileName);
+// The same of the file `name` in the open folder `folder` (a file handle).
+std::string ReadIniBytesIn(int folder, const std::string& name);
 // TIniFile::ReadString on INI text already read, for reading several
 // values of one reading of a file.
 std::string IniValue(std::string_view text, const std::string& section, const std::string& key,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/IniFile.h"
 #include "platform/Text.h"
@@ -31,35 +32,46 @@ std::optional<std::string> FromUtf7(const std::string& utf7)
 }
 
 // The first `count` characters of valid UTF-8 text.
-std::string FirstCharacters(const std::string& text, std::size_t count)
+std::string FirstCharacters(std::string text, std::size_t count)
 {
     const char* end = text.data();
     const char* const last = text.data() + text.size();
     for (std::size_t n = 0; n < count && end < last; ++n) end = g_utf8_next_char(end);
-    return text.substr(0, static_cast<std::size_t>(std::min(end, last) - text.data()));
+    text.resize(static_cast<std::size_t>(std::min(end, last) - text.data()));
+    return text;
 }
 
-}  // namespace
-
-std::string ReadShortcutURL(const std::string& fileName)
+// The address of a shortcut's bytes.
+std::string ShortcutURL(const std::string& bytes)
 {
-    const std::string bytes = ReadIniBytes(fileName);
     std::optional<std::string> url;
     // Windows writes the wide URL beside the ANSI one, where the ANSI one
     // has lost characters.
     if (const std::string wide = IniValue(bytes, kWideSection, kKey, ""); !wide.empty()) url = FromUtf7(wide);
     if (!url) url = Utf8OrAnsi(IniValue(bytes, kSection, kKey, "about:blank"));
-    return NavigableURL(FirstCharacters(*url, kShortcutUrlLength));
+    return NavigableURL(FirstCharacters(std::move(*url), kShortcutUrlLength));
+}
+
+}  // namespace
+
+std::string ReadShortcutURL(const std::string& fileName) { return ShortcutURL(ReadIniBytes(fileName)); }
+
+std::string ReadShortcutURL(const TDirSearch& search, const std::string& name)
+{
+    return ShortcutURL(ReadIniBytesIn(search.FolderHandle(), name));
 }
 
 std::string NavigableURL(const std::string& url)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    // Most addresses are ASCII throughout: they stay as they are.
+    if (std::all_of(url.begin(), url.end(), ascii)) return url;
     std::string encoded;
     encoded.reserve(url.size());
     for (const char c : url) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
+        if (ascii(c)) {
             encoded += c;
         } else {
             encoded += '%';

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/DirSearch.h"
+
 // How many characters of a URL are read, as a buffer of 2048 would hold.
 inline constexpr std::size_t kShortcutUrlLength = 2047;
 
@@ -17,6 +19,8 @@ inline constexpr std::size_t kShortcutUrlLength = 2047;
 // when not; "about:blank" when the file has neither or cannot be read. Cut
 // to its first kShortcutUrlLength characters, then NavigableURL.
 std::string ReadShortcutURL(const std::string& fileName);
+// The same of the shortcut `name` that a search for reading has found.
+std::string ReadShortcutURL(const TDirSearch& search, const std::string& name);
 
 // `url` with each byte outside ASCII written as "%XX": a URL in UTF-8
 // becomes the percent-encoded UTF-8 that the web engine takes. The engine

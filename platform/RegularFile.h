@@ -3,13 +3,16 @@
 // (a folder, a pipe, a device) is refused: it is opened without blocking,
 // so that a pipe never holds the program up, and its type is asked of the
 // open file, which spares a second look-up of the path.
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <string>
 
 class TRegularFile {
 public:
-    explicit TRegularFile(const std::string& path);
+    // `path` relative to the open folder `folder` (a file handle), or to
+    // the working folder.
+    explicit TRegularFile(const std::string& path, int folder = AT_FDCWD);
     ~TRegularFile();
     TRegularFile(const TRegularFile&) = delete;
     TRegularFile& operator=(const TRegularFile&) = delete;

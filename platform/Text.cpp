@@ -16,6 +16,8 @@ using GErrorPtr = std::unique_ptr<GError, decltype(&g_error_free)>;
 
 std::string ToValidUtf8(const std::string& bytes)
 {
+    // Mostly it is valid already: a copy, spared the converter's allocation.
+    if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
     GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())), g_free);
     return valid.get();
 }
@@ -64,7 +66,7 @@ std::string FromAnsi(const std::string& ansi)
     return utf8;
 }
 
-std::string Utf8OrAnsi(const std::string& bytes)
+std::string Utf8OrAnsi(std::string bytes)
 {
     if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
     return FromAnsi(bytes);

@@ -21,4 +21,4 @@ std::string FromAnsi(const std::string& ansi);
 
 // Text that came from Windows, in UTF-8 or in the ANSI code page: valid
 // UTF-8 as it is, anything else read as CP932.
-std::string Utf8OrAnsi(const std::string& bytes);
+std::string Utf8OrAnsi(std::string bytes);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -15,6 +17,7 @@
 
 #include "platform/GObjectRef.h"
 #include "platform/Registry.h"
+#include "platform/StartTrace.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +152,32 @@ void DropSpare(gpointer spare)
     g_object_unref(spare);
 }
 
+// What waits for the first page (AfterFirstPage); null once it is past.
+std::unique_ptr<std::vector<std::function<void()>>> g_beforeFirstPage =
+    std::make_unique<std::vector<std::function<void()>>>();
+
+void RunAtIdle(std::function<void()> work)
+{
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// A first load that shows nothing for this long keeps nothing waiting.
+constexpr guint kFirstPageAtLatest = 5;
+
+// The first page is past: what waited for it runs.
+void PastFirstPage()
+{
+    if (!g_beforeFirstPage) return;
+    const auto waiting = std::move(g_beforeFirstPage);
+    for (auto& work : *waiting) RunAtIdle(std::move(work));
+}
+
 // Makes the next spare after `delay` ms at the latest, or at idle when 0,
 // unless there is one.
 void MakeNextSpare(guint delay)
@@ -223,6 +252,7 @@ void FollowFirstLoad(WebKitWebView* view)
     struct Watch {
         WebKitWebView* view;
         std::vector<gulong> handlers;
+        bool started = false;  // the load has begun
         static void Release(WebKitWebView* view) { g_object_set_data(G_OBJECT(view), kHeldSpareKey, nullptr); }
         static void Done(Watch* watch)
         {
@@ -230,17 +260,21 @@ void FollowFirstLoad(WebKitWebView* view)
             g_object_weak_unref(G_OBJECT(watch->view), Gone, watch);
             Release(watch->view);
             delete watch;
+            PastFirstPage();
             MakeNextSpare(0);
         }
         static void Gone(gpointer data, GObject*)
         {
-            delete static_cast<Watch*>(data);
+            const std::unique_ptr<Watch> watch(static_cast<Watch*>(data));
+            // A view that goes without asking for a page has had none.
+            if (watch->started) PastFirstPage();
             MakeNextSpare(0);
         }
     };
-    auto* watch = new Watch{view, {}};
+    auto* watch = new Watch{view, {}, false};
     g_object_weak_ref(G_OBJECT(view), Watch::Gone, watch);
     watch->handlers.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_STARTED) static_cast<Watch*>(data)->started = true;
         if (event == WEBKIT_LOAD_COMMITTED) Watch::Release(view);
         if (event == WEBKIT_LOAD_FINISHED) Watch::Done(static_cast<Watch*>(data));
     }), watch));
@@ -253,6 +287,20 @@ void FollowFirstLoad(WebKitWebView* view)
 
 }  // namespace
 
+void AfterFirstPage(std::function<void()> work)
+{
+    if (!g_beforeFirstPage) {
+        RunAtIdle(std::move(work));
+        return;
+    }
+    if (g_beforeFirstPage->empty())
+        g_timeout_add_seconds(kFirstPageAtLatest, [](gpointer) -> gboolean {
+            PastFirstPage();
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    g_beforeFirstPage->push_back(std::move(work));
+}
+
 void PrepareSpareWebView()
 {
     if (g_spare) return;
@@ -260,6 +308,7 @@ void PrepareSpareWebView()
     SetDrawing(g_spare);
     // The process starts with the first load.
     webkit_web_view_load_uri(g_spare, "about:blank");
+    TraceStartStep("spare-made");
 }
 
 WebKitWebView* NewWebView()
@@ -277,6 +326,7 @@ WebKitWebView* NewWebView()
     PaintUntilFirstPage(view);
     FollowFirstLoad(view);
     MakeNextSpare(kNextSpareAtLatest);
+    TraceStartStep("view-made");
     return view;
 }
 

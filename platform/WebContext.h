@@ -27,6 +27,11 @@ WebKitWebContext* SharedWebContext();
 WebKitWebView* NewWebView();
 // Makes the spare now, unless there is one.
 void PrepareSpareWebView();
+// Runs `work` when the program is idle once a view's first load has ended
+// or the view has gone during it, as the first spare is made, or five
+// seconds after the first work was handed in if none has: what the first
+// page does not need keeps out of its way. Past that, at the next idle.
+void AfterFirstPage(std::function<void()> work);
 // A new engine view sharing `related`'s process, for a window a page opens;
 // it starts with a copy of `related`'s settings.
 WebKitWebView* NewRelatedWebView(WebKitWebView* related);

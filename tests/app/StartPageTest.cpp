@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <webkit2/webkit2.h>
 
 #include "support/ProgramStart.h"
 #include "about/MakerSite.h"
@@ -118,7 +119,7 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
               "Vornix バージョン 0.0.9");
 }
 
-TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows)
+TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollowsThenTheFavoritesWindow)
 {
     // Those of earlier tests in this process.
     const std::set<int> before = WebProcessIds();
@@ -141,6 +142,15 @@ TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows
     EXPECT_EQ(first.tabs, 0);
     EXPECT_EQ(first.webProcesses, before);
     EXPECT_FALSE(first.hiddenWindows);
+    // The hidden favorites window keeps out of the first page's way: it
+    // comes once that page has loaded.
+    bool pageLoadedFirst = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!BookmarkDlg) return false;
+        pageLoadedFirst = main.TabCount == 1 && !webkit_web_view_is_loading(main.ViewList[0]->WebBrowser1.Application());
+        return true;
+    }, kPageTimeout));
+    EXPECT_TRUE(pageLoadedFirst);
     ASSERT_TRUE(WaitUntil([&] { return main.TabCount == 1 && AboutBox && BookmarkDlg; }, kPageTimeout));
     EXPECT_TRUE(WaitPage(main.ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
     EXPECT_FALSE(AboutBox->Window().get_visible());

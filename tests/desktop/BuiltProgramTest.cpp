@@ -24,8 +24,7 @@ protected:
     {
         REQUIRE_DISPLAY();
         ASSERT_TRUE(sandbox.Ready()) << sandbox.Failure();
-        fs::copy(SourceDir() / "resources", sandbox.WorkFolder() / "resources", fs::copy_options::recursive);
-        WriteFile(sandbox.WorkFolder() / "setting.ini", "[Theme]\r\nDir=default\r\n");
+        sandbox.HoldThemes();
     }
 
     // The page tabs of the program's window, by their accessible names.

@@ -161,6 +161,12 @@ ProgramSandbox::~ProgramSandbox()
     Stop(busPid_);
 }
 
+void ProgramSandbox::HoldThemes() const
+{
+    fs::copy(SourceDir() / "resources", WorkFolder() / "resources", fs::copy_options::recursive);
+    WriteFile(WorkFolder() / "setting.ini", "[Theme]\r\nDir=default\r\n");
+}
+
 std::vector<std::string> ProgramSandbox::Environment() const
 {
     std::vector<std::string> env;

@@ -44,6 +44,9 @@ public:
 
     fs::path Home() const { return home_.Path(); }
     fs::path WorkFolder() const { return work_.Path(); }
+    // Gives the working folder what a user's folder of the built program
+    // holds: the source tree's themes and a setting.ini naming the default.
+    void HoldThemes() const;
     std::string SessionBus() const { return bus_; }
 
     // Starts `program` (a path, or a name found on the sandbox's PATH)

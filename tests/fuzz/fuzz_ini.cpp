@@ -1,9 +1,12 @@
 // The INI reader and writer on any file: writing one key must read back the
 // value written and leave every other key of the section as it was.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <glib.h>
 
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/IniFile.h"
@@ -29,12 +32,23 @@ bool Writable(const std::string& key)
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-// A file that starts with a UTF-16 byte-order mark stays UTF-16: a write it
-// cannot hold (bytes after the mark that are no UTF-16, or a name or value
-// that is no UTF-8) is refused too, and the file left as it was.
-bool HasUtf16Mark(const std::string& bytes)
+bool Converts(std::string_view text, const char* to, const char* from)
 {
-    return bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+    gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), to, from, nullptr, nullptr, nullptr);
+    g_free(converted);
+    return converted != nullptr;
+}
+
+// A file in UTF-16 (by its byte-order mark) takes only text that is
+// UTF-16 after its mark, and only UTF-8 names and values.
+bool Utf16Refuses(std::string_view file, const std::vector<std::string>& written)
+{
+    const char* charset = file.starts_with("\xFF\xFE") ? "UTF-16LE" : file.starts_with("\xFE\xFF") ? "UTF-16BE" : nullptr;
+    if (!charset) return false;
+    if (!Converts(file.substr(2), "UTF-8", charset)) return true;
+    for (const std::string& text : written)
+        if (!Converts(text, charset, "UTF-8")) return true;
+    return false;
 }
 }  // namespace
 
@@ -55,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ini.WriteString(section, key, value);
     } catch (const Exception&) {
-        // Refused only for a line break, or for a section name the file
-        // would read as another section, or by a UTF-16 file.
-        if (!HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value) && !HasUtf16Mark(bytes))
+        // Refused only for a line break, or for what a UTF-16 file cannot
+        // hold.
+        if (!HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value) &&
+            !Utf16Refuses(bytes, {section, key, value}))
             std::abort();
         return 0;
     }

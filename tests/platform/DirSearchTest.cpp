@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/InternetShortcut.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -67,6 +68,32 @@ TEST_F(DirSearchFolder, AllEntriesByNameWithoutRegardToCase)
                        {"_x", 0},
                        {"\xc3\x84" "A", 0},
                        {"\xc3\xa4" "b", 0}}));
+}
+
+// A search for reading lists the same entries in the same order, without
+// the read-only mark of files, and reads them through the folder it has
+// open: a folder renamed meanwhile is read all the same.
+TEST_F(DirSearchFolder, ASearchForReadingReadsItsFilesThroughTheFolderItHasOpen)
+{
+    WriteFile(dir_ / "b.url", "[InternetShortcut]\r\nURL=http://example.com/b\r\n");
+    Entries listed;
+    std::string url;
+    {
+        TDirSearch search(TDirSearch::ForReading);
+        TSearchRec rec;
+        for (bool found = search.First(dir_ / "*.*", faAnyFile, rec); found; found = search.Next(rec)) {
+            listed.push_back({rec.Name, rec.Attr});
+            if (rec.Name == "b.url") {
+                fs::rename(dir_.Path(), dir_.Path().string() + ".moved");
+                url = ReadShortcutURL(search, rec.Name);
+                fs::rename(dir_.Path().string() + ".moved", dir_.Path());
+            }
+        }
+    }
+    EXPECT_EQ(url, "http://example.com/b");
+    Entries expected = List(dir_ / "*.*", faAnyFile);
+    for (auto& [name, attr] : expected) attr &= ~faReadOnly;
+    EXPECT_EQ(listed, expected);
 }
 
 struct MaskCase {
