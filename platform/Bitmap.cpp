@@ -112,7 +112,7 @@ struct Decoded {
     Glib::RefPtr<Gdk::Pixbuf> pixbuf;
 };
 constexpr std::size_t kRemembered = 32;            // more than a theme's bitmaps
-constexpr std::size_t kRememberedBytes = 4 << 20;  // a larger file is decoded each time
+constexpr std::size_t kRememberedBytes = 4 << 20;  // in all; a larger file is decoded each time
 std::vector<Decoded>& DecodedBitmaps()
 {
     static std::vector<Decoded> decoded;  // the latest first
@@ -143,7 +143,12 @@ void RememberDecoded(const std::string& onDisk, std::vector<guint8> bytes, const
 {
     auto& decoded = DecodedBitmaps();
     std::erase_if(decoded, [&](const Decoded& d) { return d.path == onDisk; });
-    if (decoded.size() == kRemembered) decoded.pop_back();
+    std::size_t total = bytes.size();
+    for (const Decoded& d : decoded) total += d.bytes.size();
+    while (!decoded.empty() && (decoded.size() == kRemembered || total > kRememberedBytes)) {
+        total -= decoded.back().bytes.size();
+        decoded.pop_back();
+    }
     decoded.insert(decoded.begin(), Decoded{onDisk, std::move(bytes), pixbuf});
 }
 
