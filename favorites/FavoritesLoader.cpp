@@ -86,20 +86,22 @@ void Watch(TFavoritesPanel& favorites, const FavoritesListing& listing)
     favorites.FavoritesWatch->Watch(listing.folder, listing.folders);
 }
 
-void Describe(TTreeNode* node, const FavoriteEntry& entry)
+void Describe(TTreeNode* node, bool folder, std::string url)
 {
-    const int image = entry.folder ? kFolderImage : kPageImage;
+    const int image = folder ? kFolderImage : kPageImage;
     node->SetImageIndex(image);
     node->SetSelectedIndex(image);
-    if (!entry.folder) node->SetData(entry.url);
+    if (!folder) node->SetData(std::move(url));
 }
 
-void Append(TTreeNodes& nodes, TTreeNode* parent, const std::vector<FavoriteEntry>& entries)
+// Fills new nodes below `parent`: the entries' texts and addresses move
+// into them.
+void Append(TTreeNodes& nodes, TTreeNode* parent, std::vector<FavoriteEntry>&& entries)
 {
-    for (const FavoriteEntry& entry : entries) {
-        TTreeNode* node = nodes.AddChild(parent, entry.text);
-        Describe(node, entry);
-        Append(nodes, node, entry.children);
+    for (FavoriteEntry& entry : entries) {
+        TTreeNode* node = nodes.AddChild(parent, std::move(entry.text));
+        Describe(node, entry.folder, std::move(entry.url));
+        Append(nodes, node, std::move(entry.children));
     }
 }
 
@@ -123,7 +125,7 @@ bool Merge(TTreeNodes& nodes, TTreeNode* parent, const std::vector<FavoriteEntry
         TTreeNode* node = nullptr;
         if (found == parent->Count()) {
             node = nodes.Insert(parent, i, entry.text);
-            Describe(node, entry);
+            Describe(node, entry.folder, entry.url);
             changed = true;
         } else {
             if (found > i) changed = true;
@@ -155,7 +157,8 @@ bool ShowListing(TTreeView* tree, const FavoritesListing& listing)
     if (nodes.TopCount() == 0) {
         TTreeNode* root = nodes.Add(kRootText);
         root->SetImageIndex(kRootImage);
-        Append(nodes, root, listing.entries);
+        // The listing may show in another tree too: this one gets a copy.
+        Append(nodes, root, std::vector<FavoriteEntry>(listing.entries));
         return true;
     }
     return Merge(nodes, nodes.Top(0), listing.entries);
@@ -170,19 +173,18 @@ void TFavoritesPanel::LoadFavorites()
 
 TTreeNode* TFavoritesPanel::AddFavoritesRoot(TTreeView* tree)
 {
-    const FavoritesListing listing = ReadListing();
+    FavoritesListing listing = ReadListing();
     Watch(*this, listing);
     if (!listing.located) return nullptr;
     TTreeNode* root = tree->Items().Add(kRootText);
     root->SetImageIndex(kRootImage);
-    Append(tree->Items(), root, listing.entries);
+    Append(tree->Items(), root, std::move(listing.entries));
     return root;
 }
 
 void TFavoritesPanel::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
 {
-    const std::vector<FavoriteEntry> entries = ScanFolder(path, nullptr);
-    Append(parent->Owner().Items(), parent, entries);
+    Append(parent->Owner().Items(), parent, ScanFolder(path, nullptr));
 }
 
 void TFavoritesPanel::UpdateFavoritesTree(TTreeView* tree)

@@ -102,6 +102,56 @@ std::size_t CheckedPixelBytes(const std::string& shownPath, const std::string& o
     return std::size_t(width) * std::size_t(height) * 4;
 }
 
+// The bitmaps decoded last, with the bytes they were decoded from. The
+// drawn panels read their file at every paint; bytes that are the same
+// as last time need no second decoding, and a file changed on disk is
+// decoded anew.
+struct Decoded {
+    std::string path;  // as found on disk
+    std::vector<guint8> bytes;
+    Glib::RefPtr<Gdk::Pixbuf> pixbuf;
+};
+constexpr std::size_t kRemembered = 32;            // more than a theme's bitmaps
+constexpr std::size_t kRememberedBytes = 4 << 20;  // in all; a larger file is decoded each time
+std::vector<Decoded>& DecodedBitmaps()
+{
+    static std::vector<Decoded> decoded;  // the latest first
+    return decoded;
+}
+
+// The picture decoded from the file's bytes when they are the ones decoded
+// last from that path; null otherwise. The file is read whole either way.
+Glib::RefPtr<Gdk::Pixbuf> DecodedBefore(const std::string& onDisk, const TRegularFile& file)
+{
+    auto& decoded = DecodedBitmaps();
+    const auto at = std::find_if(decoded.begin(), decoded.end(), [&](const Decoded& d) { return d.path == onDisk; });
+    if (at == decoded.end() || static_cast<std::uint64_t>(file.Size()) != at->bytes.size()) return {};
+    std::vector<guint8> bytes(at->bytes.size());
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+        const ssize_t n = pread(file.Fd(), bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        used += static_cast<std::size_t>(n);
+    }
+    if (bytes != at->bytes) return {};
+    std::rotate(decoded.begin(), at, at + 1);
+    return decoded.front().pixbuf;
+}
+
+void RememberDecoded(const std::string& onDisk, std::vector<guint8> bytes, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf)
+{
+    auto& decoded = DecodedBitmaps();
+    std::erase_if(decoded, [&](const Decoded& d) { return d.path == onDisk; });
+    std::size_t total = bytes.size();
+    for (const Decoded& d : decoded) total += d.bytes.size();
+    while (!decoded.empty() && (decoded.size() == kRemembered || total > kRememberedBytes)) {
+        total -= decoded.back().bytes.size();
+        decoded.pop_back();
+    }
+    decoded.insert(decoded.begin(), Decoded{onDisk, std::move(bytes), pixbuf});
+}
+
 bool ReadChunk(int fd, std::vector<guint8>& chunk, std::size_t limit, const std::string& shownPath)
 {
     chunk.resize(std::min(kChunk, limit));
@@ -134,14 +184,21 @@ void TBitmap::LoadFromFile(const std::string& path)
     const TRegularFile file(onDisk);
     const int fd = BitmapFd(file, path);
     if (!KnownBmpHeader(fd)) throw Exception(PlatformMessages::InvalidBitmapIn(path));
+    if (auto pixbuf = DecodedBefore(onDisk, file)) {
+        pixbuf_ = std::move(pixbuf);
+        return;
+    }
     std::size_t left = CheckedPixelBytes(path, onDisk) + kHeaderRoom;
     GuardBitmap([&] {
         auto loader = Gdk::PixbufLoader::create("bmp");
-        std::vector<guint8> chunk;
+        std::vector<guint8> chunk, whole;
+        bool remember = true;
         try {
             while (left > 0 && ReadChunk(fd, chunk, left, path)) {
                 loader->write(chunk.data(), chunk.size());
                 left -= chunk.size();
+                remember = remember && whole.size() + chunk.size() <= kRememberedBytes;
+                if (remember) whole.insert(whole.end(), chunk.begin(), chunk.end());
             }
         } catch (...) {
             // Ended all the same, so the loader never warns of a stream left open.
@@ -162,6 +219,9 @@ void TBitmap::LoadFromFile(const std::string& path)
             pixbuf = opaque;
         }
         pixbuf_ = pixbuf;
+        // Only a file read to its end: a longer one was cut at the limit.
+        if (remember && whole.size() == static_cast<std::uint64_t>(file.Size()))
+            RememberDecoded(onDisk, std::move(whole), pixbuf);
     }, path);
 }
 

@@ -15,6 +15,9 @@ public:
     // not a BMP, or
     // claims more than 8192 pixels on a side or 16 M pixels in all (no
     // skin needs that much); those are refused before they are decoded.
+    // The file is read at every call, but bytes the same as those last
+    // decoded from it give that picture again, shared, without decoding:
+    // the panels that read their file at every paint decode it once.
     void LoadFromFile(const std::string& path);
     // The bitmap compiled into the program under `name`, a resource path
     // ("/io/github/.../x.bmp"); throws the invalid-bitmap error when there

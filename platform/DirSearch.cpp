@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -61,19 +61,17 @@ bool MatchesMask(std::string_view mask, std::string_view name)
     return Glob(mask, name) || (mask.ends_with(".*") && Glob(mask.substr(0, mask.size() - 2), name));
 }
 
-// The Windows file system orders names by their upper-case form. ASCII
-// names, the common case, need no case tables.
-std::string SortKey(const std::string& name)
+// The Windows file system orders names by their upper-case form. Names in
+// UTF-8 beyond ASCII take theirs from the case tables; the others, ASCII
+// names the common case, are compared with ASCII letters upper-cased on
+// the fly: "" then, since no name is empty.
+std::string FoldedKey(const std::string& name)
 {
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii && g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
-        std::unique_ptr<gchar, decltype(&g_free)> folded(
-            g_utf8_strup(name.data(), static_cast<gssize>(name.size())), g_free);
-        return folded.get();
-    }
-    std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
-    return upper;
+    if (ascii || !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return {};
+    std::unique_ptr<gchar, decltype(&g_free)> folded(g_utf8_strup(name.data(), static_cast<gssize>(name.size())),
+                                                     g_free);
+    return folded.get();
 }
 
 // The real paths of the searched folder and of every folder above it on the
@@ -133,9 +131,31 @@ struct CloseDir {
 
 struct Found {
     int rank;  // ".", "..", then the others
-    std::string key;
+    std::string folded;  // FoldedKey
     TSearchRec rec;
 };
+
+// Compares the upper-case forms of two names, byte by byte.
+int CompareKeys(const Found& a, const Found& b)
+{
+    const std::string_view x = a.folded.empty() ? a.rec.Name : a.folded;
+    const std::string_view y = b.folded.empty() ? b.rec.Name : b.folded;
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        const auto cx = static_cast<unsigned char>(a.folded.empty() ? AsciiUpper(x[i]) : x[i]);
+        const auto cy = static_cast<unsigned char>(b.folded.empty() ? AsciiUpper(y[i]) : y[i]);
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+// ".", "..", then by the upper-case form, names that differ only in case
+// by their bytes.
+bool Before(const Found& a, const Found& b)
+{
+    if (a.rank != b.rank) return a.rank < b.rank;
+    const int keys = CompareKeys(a, b);
+    return keys != 0 ? keys < 0 : a.rec.Name < b.rec.Name;
+}
 
 }  // namespace
 
@@ -163,8 +183,8 @@ bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec
     std::vector<Found> found;
     auto add = [&](int rank, std::string name, int attr, bool isLink = false) {
         if ((attr & kExclusive & ~attrMask) != 0 || !MatchesMask(mask, name)) return;
-        std::string key = SortKey(name);
-        found.push_back({rank, std::move(key), {std::move(name), attr, isLink}});
+        std::string folded = FoldedKey(name);
+        found.push_back({rank, std::move(folded), {std::move(name), attr, isLink}});
     };
     add(0, ".", faDirectory);
     add(1, "..", faDirectory);
@@ -192,11 +212,12 @@ bool TDirSearch::First(const std::string& pattern, int attrMask, TSearchRec& rec
     if (errno != 0) return false;
     if (forReading_) folder_ = fcntl(dirfd(dir.get()), F_DUPFD_CLOEXEC, 0);
 
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return std::tie(a.rank, a.key, a.rec.Name) < std::tie(b.rank, b.key, b.rec.Name);
-    });
+    // Sorted by place, so that the sort moves numbers rather than names.
+    std::vector<std::uint32_t> order(found.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return Before(found[a], found[b]); });
     entries_.reserve(found.size());
-    for (Found& f : found) entries_.push_back(std::move(f.rec));
+    for (const std::uint32_t i : order) entries_.push_back(std::move(found[i].rec));
     return Next(rec);
 }
 

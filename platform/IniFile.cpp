@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/Error.h"
@@ -178,7 +180,8 @@ Line NextLine(std::string_view bytes, std::size_t& pos)
     const void* lf = std::memchr(data + pos, '\n', bytes.size() - pos);
     std::size_t end = lf ? static_cast<const char*>(lf) - data : bytes.size();
     if (const void* cr = std::memchr(data + pos, '\r', end - pos)) end = static_cast<const char*>(cr) - data;
-    const std::size_t eolLength = end == bytes.size() ? 0 : bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    const std::size_t eolLength =
+        end == bytes.size() ? 0 : data[end] == '\r' && end + 1 < bytes.size() && data[end + 1] == '\n' ? 2 : 1;
     const Line line{bytes.substr(pos, end - pos), bytes.substr(end, eolLength)};
     pos = end + eolLength;
     return line;
@@ -199,7 +202,7 @@ std::string LineEndOf(std::string_view bytes)
 // sees its header line, then each of its lines up to the next section,
 // until it returns true. False when the file has no such section.
 template <class Visit>
-bool VisitSection(std::string_view bytes, const std::string& section, Visit visit)
+bool VisitSection(std::string_view bytes, std::string_view section, Visit visit)
 {
     bool inside = false;
     // Editors that save UTF-8 may begin the file with a byte-order mark.
@@ -232,16 +235,47 @@ std::string ReadIniBytes(const std::string& fileName) { return ReadText(fileName
 
 std::string ReadIniBytesIn(int folder, const std::string& name) { return ReadText(name, folder).bytes; }
 
+void FindIniValues(std::string_view text, std::span<const TIniKey> keys,
+                   std::span<std::optional<std::string_view>> values)
+{
+    if (keys.size() > kMaxIniKeys || values.size() != keys.size())
+        throw std::length_error("FindIniValues: at most kMaxIniKeys keys, and a value for each");
+    // As VisitSection reads: each key's first section of its name, up to
+    // the next section. A key is settled once found or past its section.
+    std::bitset<kMaxIniKeys> inside, settled;
+    for (std::size_t i = 0; i < keys.size(); ++i) values[i].reset();
+    const std::size_t start = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    for (std::size_t pos = start; pos < text.size() && settled.count() < keys.size();) {
+        const std::string_view line = NextLine(text, pos).text;
+        // Outside the sections wanted only section lines matter.
+        if (inside.none()) {
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos || line[first] != '[') continue;
+        }
+        const Parsed parsed = Parse(line);
+        if (parsed.kind == Kind::Section) {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (inside[i]) settled[i] = true;
+                inside[i] = !settled[i] && SameName(parsed.name, keys[i].section);
+            }
+        } else if (parsed.kind == Kind::Key) {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (!inside[i] || !SameName(parsed.name, keys[i].key)) continue;
+                values[i] = parsed.value;
+                inside[i] = false;
+                settled[i] = true;
+            }
+        }
+    }
+}
+
 std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
                      const std::string& defaultValue)
 {
-    std::string value = defaultValue;
-    VisitSection(text, section, [&](const Line&, const Parsed& p) {
-        if (p.kind != Kind::Key || !SameName(p.name, key)) return false;
-        value = p.value;
-        return true;
-    });
-    return value;
+    const TIniKey wanted{section, key};
+    std::optional<std::string_view> value;
+    FindIniValues(text, std::span(&wanted, 1), std::span(&value, 1));
+    return value ? std::string(*value) : defaultValue;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,

@@ -10,6 +10,7 @@
 // MiB of a file is read: no INI file of ours comes near it.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,17 @@ std::string ReadIniBytesIn(int folder, const std::string& name);
 // values of one reading of a file.
 std::string IniValue(std::string_view text, const std::string& section, const std::string& key,
                      const std::string& defaultValue);
+// A value to look up in INI text: its section and its key.
+struct TIniKey {
+    std::string_view section, key;
+};
+// IniValue of each of `keys` (at most kMaxIniKeys) in one pass over the
+// text: values[i] is keys[i]'s value as a view into `text`, or nothing
+// where the text lacks its section or key. No copies and no second pass:
+// for reading thousands of small files.
+inline constexpr std::size_t kMaxIniKeys = 8;
+void FindIniValues(std::string_view text, std::span<const TIniKey> keys,
+                   std::span<std::optional<std::string_view>> values);
 
 // GetPrivateProfileString with a buffer of bufferSize characters: the value
 // (or the default) cut to its first bufferSize - 1 bytes.

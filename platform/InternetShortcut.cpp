@@ -3,8 +3,10 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/IniFile.h"
@@ -18,7 +20,7 @@ constexpr const char* kKey = "URL";
 
 using GCharPtr = std::unique_ptr<gchar, decltype(&g_free)>;
 
-std::optional<std::string> FromUtf7(const std::string& utf7)
+std::optional<std::string> FromUtf7(std::string_view utf7)
 {
     gsize written = 0;
     GCharPtr utf8(g_convert(utf7.data(), static_cast<gssize>(utf7.size()), "UTF-8", "UTF-7", nullptr, &written,
@@ -42,13 +44,16 @@ std::string FirstCharacters(std::string text, std::size_t count)
 }
 
 // The address of a shortcut's bytes.
-std::string ShortcutURL(const std::string& bytes)
+std::string ShortcutURL(std::string_view bytes)
 {
+    static constexpr std::array<TIniKey, 2> kKeys{{{kWideSection, kKey}, {kSection, kKey}}};
+    std::array<std::optional<std::string_view>, 2> values;
+    FindIniValues(bytes, kKeys, values);
     std::optional<std::string> url;
     // Windows writes the wide URL beside the ANSI one, where the ANSI one
     // has lost characters.
-    if (const std::string wide = IniValue(bytes, kWideSection, kKey, ""); !wide.empty()) url = FromUtf7(wide);
-    if (!url) url = Utf8OrAnsi(IniValue(bytes, kSection, kKey, "about:blank"));
+    if (const auto& wide = values[0]; wide && !wide->empty()) url = FromUtf7(*wide);
+    if (!url) url = Utf8OrAnsi(std::string(values[1].value_or("about:blank")));
     return NavigableURL(FirstCharacters(std::move(*url), kShortcutUrlLength));
 }
 
@@ -61,7 +66,7 @@ std::string ReadShortcutURL(const TDirSearch& search, const std::string& name)
     return ShortcutURL(ReadIniBytesIn(search.FolderHandle(), name));
 }
 
-std::string NavigableURL(const std::string& url)
+std::string NavigableURL(std::string url)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };

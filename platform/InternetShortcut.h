@@ -25,4 +25,4 @@ std::string ReadShortcutURL(const TDirSearch& search, const std::string& name);
 // `url` with each byte outside ASCII written as "%XX": a URL in UTF-8
 // becomes the percent-encoded UTF-8 that the web engine takes. The engine
 // turns an encoded host name into its ASCII form itself.
-std::string NavigableURL(const std::string& url);
+std::string NavigableURL(std::string url);

@@ -1,8 +1,11 @@
 #include "platform/TreeView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <glibmm/main.h>
+#include <glibmm/wrap.h>
+#include <gtkmm/private/treemodel_p.h>
 
 #include "platform/ImageList.h"
 #include "platform/Keyboard.h"
@@ -12,25 +15,192 @@ namespace {
 
 constexpr unsigned short kF2 = 113;
 
-int CountNodes(const std::vector<std::unique_ptr<TTreeNode>>& nodes)
+using Nodes = std::vector<std::unique_ptr<TTreeNode>>;
+
+int CountNodes(const Nodes& nodes)
 {
     int n = 0;
     for (const auto& node : nodes) n += 1 + CountNodes(node->Children());
     return n;
 }
 
+// The view's model is the nodes themselves: filling a tree of thousands
+// costs no copy of them into a store, and a row's text is read when it
+// shows. A row's iterator holds its node and the node's place among its
+// siblings, a hint that keeps walking a level linear; a hint that a change
+// has made stale is looked up again.
+enum Column { kTextColumn, kNodeColumn, kColumns };
+
+struct NodeModel {
+    GObject parent;
+    TTreeView* tree;
+};
+
+struct NodeModelClass {
+    GObjectClass parent;
+};
+
+constexpr gint kStamp = 0x7ee;
+
+void node_model_tree_model_init(GtkTreeModelIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(NodeModel, node_model, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, node_model_tree_model_init))
+
+void node_model_init(NodeModel*) {}
+
+void node_model_class_init(NodeModelClass*) {}
+
+// gtkmm's view, cell and test code wrap the view's model: it wraps as the
+// tree model interface alone.
+GType NodeModelType()
+{
+    static const GType type = [] {
+        Glib::wrap_register(node_model_get_type(), &Gtk::TreeModel_Class::wrap_new);
+        return node_model_get_type();
+    }();
+    return type;
+}
+
+TTreeNode* NodeOf(const GtkTreeIter* iter) { return static_cast<TTreeNode*>(iter->user_data); }
+
+const Nodes& ChildrenOf(GtkTreeModel* model, const TTreeNode* parent)
+{
+    return parent ? parent->Children() : reinterpret_cast<NodeModel*>(model)->tree->Items().Tops();
+}
+
+std::size_t IndexOf(const Nodes& siblings, const TTreeNode* node, std::size_t hint = SIZE_MAX)
+{
+    if (hint < siblings.size() && siblings[hint].get() == node) return hint;
+    return static_cast<std::size_t>(
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; }) -
+        siblings.begin());
+}
+
+std::size_t HintOf(const GtkTreeIter* iter) { return GPOINTER_TO_SIZE(iter->user_data2); }
+
+// Points `iter` at the `index`th of `siblings`; false, and an invalid
+// iterator, past their end.
+gboolean SetIter(GtkTreeIter* iter, const Nodes& siblings, std::size_t index)
+{
+    if (index >= siblings.size()) {
+        iter->stamp = 0;
+        return false;
+    }
+    iter->stamp = kStamp;
+    iter->user_data = siblings[index].get();
+    iter->user_data2 = GSIZE_TO_POINTER(index);
+    return true;
+}
+
+GtkTreeIter IterOf(GtkTreeModel* model, const TTreeNode* node)
+{
+    GtkTreeIter iter{};
+    const Nodes& siblings = ChildrenOf(model, node->Parent());
+    SetIter(&iter, siblings, IndexOf(siblings, node));
+    return iter;
+}
+
+GtkTreePath* PathOfNode(GtkTreeModel* model, const TTreeNode* node, std::size_t hint = SIZE_MAX)
+{
+    GtkTreePath* path = gtk_tree_path_new();
+    for (const TTreeNode* n = node; n; n = n->Parent(), hint = SIZE_MAX)
+        gtk_tree_path_prepend_index(path, static_cast<int>(IndexOf(ChildrenOf(model, n->Parent()), n, hint)));
+    return path;
+}
+
+TTreeNode* NodeAtPath(GtkTreeModel* model, GtkTreePath* path)
+{
+    int depth = 0;
+    const int* indices = gtk_tree_path_get_indices_with_depth(path, &depth);
+    TTreeNode* node = nullptr;
+    for (int d = 0; d < depth; ++d) {
+        const Nodes& level = ChildrenOf(model, node);
+        if (indices[d] < 0 || static_cast<std::size_t>(indices[d]) >= level.size()) return nullptr;
+        node = level[static_cast<std::size_t>(indices[d])].get();
+    }
+    return node;
+}
+
+void node_model_tree_model_init(GtkTreeModelIface* iface)
+{
+    iface->get_flags = [](GtkTreeModel*) { return GtkTreeModelFlags(0); };
+    iface->get_n_columns = [](GtkTreeModel*) { return static_cast<gint>(kColumns); };
+    iface->get_column_type = [](GtkTreeModel*, gint column) {
+        return column == kTextColumn ? G_TYPE_STRING : G_TYPE_POINTER;
+    };
+    iface->get_iter = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path) -> gboolean {
+        const TTreeNode* node = NodeAtPath(model, path);
+        if (!node) {
+            iter->stamp = 0;
+            return false;
+        }
+        const int depth = gtk_tree_path_get_depth(path);
+        return SetIter(iter, ChildrenOf(model, node->Parent()),
+                       static_cast<std::size_t>(gtk_tree_path_get_indices(path)[depth - 1]));
+    };
+    iface->get_path = [](GtkTreeModel* model, GtkTreeIter* iter) {
+        return PathOfNode(model, NodeOf(iter), HintOf(iter));
+    };
+    iface->get_value = [](GtkTreeModel*, GtkTreeIter* iter, gint column, GValue* value) {
+        const TTreeNode* node = NodeOf(iter);
+        if (column == kTextColumn) {
+            g_value_init(value, G_TYPE_STRING);
+            g_value_set_string(value, ToValidUtf8(node->Text()).c_str());
+        } else {
+            g_value_init(value, G_TYPE_POINTER);
+            g_value_set_pointer(value, const_cast<TTreeNode*>(node));
+        }
+    };
+    iface->iter_next = [](GtkTreeModel* model, GtkTreeIter* iter) {
+        const TTreeNode* node = NodeOf(iter);
+        const Nodes& siblings = ChildrenOf(model, node->Parent());
+        return SetIter(iter, siblings, IndexOf(siblings, node, HintOf(iter)) + 1);
+    };
+    iface->iter_previous = [](GtkTreeModel* model, GtkTreeIter* iter) {
+        const TTreeNode* node = NodeOf(iter);
+        const Nodes& siblings = ChildrenOf(model, node->Parent());
+        const std::size_t index = IndexOf(siblings, node, HintOf(iter));
+        return SetIter(iter, siblings, index == 0 ? siblings.size() : index - 1);
+    };
+    iface->iter_children = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent) {
+        return SetIter(iter, ChildrenOf(model, parent ? NodeOf(parent) : nullptr), 0);
+    };
+    iface->iter_has_child = [](GtkTreeModel*, GtkTreeIter* iter) -> gboolean {
+        return !NodeOf(iter)->Children().empty();
+    };
+    iface->iter_n_children = [](GtkTreeModel* model, GtkTreeIter* iter) {
+        return static_cast<gint>(ChildrenOf(model, iter ? NodeOf(iter) : nullptr).size());
+    };
+    iface->iter_nth_child = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent, gint n) {
+        const Nodes& children = ChildrenOf(model, parent ? NodeOf(parent) : nullptr);
+        return SetIter(iter, children, n < 0 ? children.size() : static_cast<std::size_t>(n));
+    };
+    iface->iter_parent = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* child) {
+        const TTreeNode* parent = NodeOf(child)->Parent();
+        if (!parent) {
+            iter->stamp = 0;
+            return gboolean(false);
+        }
+        const Nodes& siblings = ChildrenOf(model, parent->Parent());
+        return SetIter(iter, siblings, IndexOf(siblings, parent));
+    };
+}
+
 }  // namespace
 
-TTreeNode::TTreeNode(TTreeView& owner, TTreeNode* parent, const std::string& text)
-    : owner_(owner), parent_(parent), text_(text)
+TTreeNode::TTreeNode(TTreeView& owner, TTreeNode* parent, std::string text)
+    : owner_(owner), parent_(parent), text_(std::move(text))
 {
 }
 
 void TTreeNode::SetText(const std::string& text)
 {
     text_ = text;
-    if (row_)
-        gtk_tree_store_set(owner_.store_->gobj(), &*row_, owner_.columns_.text.index(), ToValidUtf8(text).c_str(), -1);
+    if (owner_.detached_) return;
+    const Gtk::TreeModel::Path path = owner_.PathOf(this);
+    GtkTreeIter row = IterOf(owner_.model_, this);
+    gtk_tree_model_row_changed(owner_.model_, const_cast<GtkTreePath*>(path.gobj()), &row);
 }
 
 void TTreeNode::SetImageIndex(int index)
@@ -59,26 +229,34 @@ void TTreeNode::Collapse()
     owner_.ShowExpanded(this);
 }
 
-TTreeNode* TTreeNodes::Add(const std::string& text) { return Append(nullptr, text); }
+TTreeNode* TTreeNodes::Add(std::string text) { return Append(nullptr, std::move(text)); }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) { return Append(parent, text); }
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string text) { return Append(parent, std::move(text)); }
 
-TTreeNode* TTreeNodes::Append(TTreeNode* parent, const std::string& text)
+TTreeNode* TTreeNodes::Append(TTreeNode* parent, std::string text)
 {
     owner_.BeginBulk();
     auto& siblings = parent ? parent->children_ : roots_;
-    siblings.push_back(std::make_unique<TTreeNode>(owner_, parent, text));
+    siblings.push_back(std::make_unique<TTreeNode>(owner_, parent, std::move(text)));
     return siblings.back().get();
 }
 
-TTreeNode* TTreeNodes::Insert(TTreeNode* parent, int index, const std::string& text)
+TTreeNode* TTreeNodes::Insert(TTreeNode* parent, int index, std::string text)
 {
     auto& siblings = parent ? parent->children_ : roots_;
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
-    TTreeNode* node = siblings.insert(siblings.begin() + index, std::make_unique<TTreeNode>(owner_, parent, text))->get();
-    // Detached, or below a node without a row yet, the row comes with the
-    // others when the view is attached.
-    if (!owner_.detached_ && (!parent || parent->row_)) owner_.AddRow(node, index);
+    TTreeNode* node =
+        siblings.insert(siblings.begin() + index, std::make_unique<TTreeNode>(owner_, parent, std::move(text)))->get();
+    // A detached view reads the new node with the others when attached.
+    if (owner_.detached_) return node;
+    Gtk::TreeModel::Path path = owner_.PathOf(node);
+    GtkTreeIter row = IterOf(owner_.model_, node);
+    gtk_tree_model_row_inserted(owner_.model_, path.gobj(), &row);
+    if (parent && parent->children_.size() == 1) {
+        path.up();
+        GtkTreeIter parentRow = IterOf(owner_.model_, parent);
+        gtk_tree_model_row_has_child_toggled(owner_.model_, path.gobj(), &parentRow);
+    }
     return node;
 }
 
@@ -86,29 +264,50 @@ void TTreeNodes::Delete(TTreeNode* node)
 {
     for (TTreeNode* p = owner_.pendingSelection_; p; p = p->parent_)
         if (p == node) owner_.pendingSelection_ = nullptr;
-    // The rows go before the nodes they point at, those below with it.
-    if (node->row_) gtk_tree_store_remove(owner_.store_->gobj(), &*node->row_);
-    auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
-    siblings.erase(std::find_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; }));
+    TTreeNode* parent = node->parent_;
+    auto& siblings = parent ? parent->children_ : roots_;
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; });
+    if (owner_.detached_) {
+        siblings.erase(at);
+        return;
+    }
+    // The view hears of the row once it has gone, at the place it had.
+    Gtk::TreeModel::Path path = owner_.PathOf(node);
+    siblings.erase(at);
+    gtk_tree_model_row_deleted(owner_.model_, path.gobj());
+    if (parent && parent->children_.empty()) {
+        path.up();
+        GtkTreeIter parentRow = IterOf(owner_.model_, parent);
+        gtk_tree_model_row_has_child_toggled(owner_.model_, path.gobj(), &parentRow);
+    }
 }
 
 void TTreeNodes::Clear()
 {
-    // The rows go before the nodes they point at.
-    owner_.store_->clear();
     owner_.pendingSelection_ = nullptr;
-    roots_.clear();
+    // Last first, so that each row's place holds until it goes.
+    while (!roots_.empty()) {
+        roots_.pop_back();
+        if (owner_.detached_) continue;
+        Gtk::TreeModel::Path path;
+        path.push_back(static_cast<int>(roots_.size()));
+        gtk_tree_model_row_deleted(owner_.model_, path.gobj());
+    }
 }
 
 int TTreeNodes::Count() const { return CountNodes(roots_); }
 
 TTreeView::TTreeView(TComponent* owner)
-    : TControl(owner), store_(Gtk::TreeStore::create(columns_)), items_(*this), css_(Gtk::CssProvider::create())
+    : TControl(owner),
+      model_(GTK_TREE_MODEL(g_object_new(NodeModelType(), nullptr))),
+      items_(*this),
+      css_(Gtk::CssProvider::create())
 {
+    reinterpret_cast<NodeModel*>(model_)->tree = this;
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(view_);
     view_.show();
-    view_.set_model(store_);
+    gtk_tree_view_set_model(view_.gobj(), model_);
     view_.set_headers_visible(false);
     view_.set_enable_search(false);
     view_.set_enable_tree_lines(true);
@@ -116,7 +315,7 @@ TTreeView::TTreeView(TComponent* owner)
 
     column_.pack_start(iconCell_, false);
     column_.pack_start(textCell_, true);
-    column_.add_attribute(textCell_.property_text(), columns_.text);
+    column_.add_attribute(textCell_, "text", kTextColumn);
     column_.set_cell_data_func(iconCell_, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) {
         ShowIcon(row);
     });
@@ -126,8 +325,7 @@ TTreeView::TTreeView(TComponent* owner)
     view_.signal_row_expanded().connect(
         [this](const Gtk::TreeModel::iterator& row, const Gtk::TreeModel::Path&) { RowExpanded(row); });
     view_.signal_row_collapsed().connect([this](const Gtk::TreeModel::iterator& row, const Gtk::TreeModel::Path&) {
-        TTreeNode* node = (*row)[columns_.node];
-        node->expanded_ = false;
+        NodeOf(row.gobj())->expanded_ = false;
     });
 
     // Editing starts only through F2 (StartEdit), never from a click or Enter.
@@ -135,10 +333,7 @@ TTreeView::TTreeView(TComponent* owner)
     textCell_.signal_editing_canceled().connect([this] { editing_ = false; });
     textCell_.signal_edited().connect([this](const Glib::ustring& path, const Glib::ustring& text) {
         editing_ = false;
-        if (auto row = store_->get_iter(path)) {
-            TTreeNode* node = (*row)[columns_.node];
-            node->SetText(text);
-        }
+        if (TTreeNode* node = NodeAt(Gtk::TreeModel::Path(path))) node->SetText(text);
     });
 
     view_.signal_key_press_event().connect([this](GdkEventKey* e) { return KeyPress(e); }, false);
@@ -156,9 +351,12 @@ TTreeView::~TTreeView()
     Detach();
     attach_.disconnect();
     if (images_) images_->UnRegisterChanges(this);
-    // The store's rows point at the nodes: the view lets go of them first.
+    // The view lets go of the nodes before they go.
     view_.unset_model();
+    detached_ = true;
     items_.Clear();
+    reinterpret_cast<NodeModel*>(model_)->tree = nullptr;
+    g_object_unref(model_);
 }
 
 void TTreeView::BeginBulk()
@@ -178,9 +376,8 @@ void TTreeView::BeginBulk()
 
 void TTreeView::Attach()
 {
-    AddRows(nullptr, items_.roots_);
     detached_ = false;
-    view_.set_model(store_);
+    gtk_tree_view_set_model(view_.gobj(), model_);
     // Expanding a row expands its remembered children in turn.
     for (const auto& root : items_.roots_)
         if (root->expanded_) ShowExpanded(root.get());
@@ -189,35 +386,14 @@ void TTreeView::Attach()
     if (selection) SetSelected(selection);
 }
 
-void TTreeView::AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTreeNode>>& children)
-{
-    // The store finds a place by walking the siblings from the first: each
-    // run of nodes without rows goes in last to first at the run's start,
-    // right after the rows that were there before, which keeps a long list
-    // of siblings linear to fill.
-    for (std::size_t start = 0; start < children.size();) {
-        std::size_t end = start;
-        while (end < children.size() && !children[end]->row_) ++end;
-        for (std::size_t i = end; i > start;) AddRow(children[--i].get(), static_cast<int>(start));
-        start = end + 1;
-    }
-    for (const auto& child : children) AddRows(child.get(), child->children_);
-}
-
-void TTreeView::AddRow(TTreeNode* node, int position)
-{
-    GtkTreeIter* parentRow = node->parent_ ? &*node->parent_->row_ : nullptr;
-    // One call with the values: a single notification for the row.
-    GtkTreeIter row;
-    gtk_tree_store_insert_with_values(store_->gobj(), &row, parentRow, position, columns_.text.index(),
-                                      ToValidUtf8(node->text_).c_str(), columns_.node.index(), node, -1);
-    node->row_ = row;
-}
-
 Gtk::TreeModel::Path TTreeView::PathOf(const TTreeNode* node) const
 {
-    GtkTreeIter row = *node->row_;
-    return Gtk::TreeModel::Path(gtk_tree_model_get_path(GTK_TREE_MODEL(store_->gobj()), &row), false);
+    return Gtk::TreeModel::Path(PathOfNode(model_, node), false);
+}
+
+TTreeNode* TTreeView::NodeAt(const Gtk::TreeModel::Path& path) const
+{
+    return NodeAtPath(model_, const_cast<GtkTreePath*>(path.gobj()));
 }
 
 void TTreeView::ShowExpanded(TTreeNode* node)
@@ -233,7 +409,7 @@ void TTreeView::ShowExpanded(TTreeNode* node)
 
 void TTreeView::RowExpanded(const Gtk::TreeModel::iterator& row)
 {
-    TTreeNode* node = (*row)[columns_.node];
+    TTreeNode* node = NodeOf(row.gobj());
     node->expanded_ = true;
     for (const auto& child : node->children_)
         if (child->expanded_) ShowExpanded(child.get());
@@ -244,7 +420,7 @@ TTreeNode* TTreeView::Selected() const
     if (detached_) return pendingSelection_;
     const auto rows = view_.get_selection()->get_selected_rows();
     if (rows.empty()) return nullptr;
-    return (*store_->get_iter(rows.front()))[columns_.node];
+    return NodeAt(rows.front());
 }
 
 void TTreeView::SetSelected(TTreeNode* node)
@@ -289,7 +465,7 @@ void TTreeView::ShowImages()
 
 void TTreeView::ShowIcon(const Gtk::TreeModel::iterator& row)
 {
-    const TTreeNode* node = (*row)[columns_.node];
+    const TTreeNode* node = NodeOf(row.gobj());
     const bool selected = view_.get_selection()->is_selected(row);
     iconCell_.property_pixbuf() =
         images_ ? images_->Get(selected ? node->selectedIndex_ : node->imageIndex_) : Glib::RefPtr<Gdk::Pixbuf>();
@@ -308,7 +484,8 @@ bool TTreeView::DoubleClick(GdkEventButton* event)
     Gdk::Rectangle cell;
     view_.get_cell_area(path, *column, cell);
     if (event->x < cell.get_x()) return false;
-    TTreeNode* node = (*store_->get_iter(path))[columns_.node];
+    TTreeNode* node = NodeAt(path);
+    if (!node) return false;
     SetSelected(node);
     if (node->Expanded())
         node->Collapse();

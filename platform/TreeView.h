@@ -5,7 +5,6 @@
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
 #include <memory>
 #include <optional>
@@ -19,7 +18,7 @@ class TTreeView;
 
 class TTreeNode {
 public:
-    TTreeNode(TTreeView& owner, TTreeNode* parent, const std::string& text);
+    TTreeNode(TTreeView& owner, TTreeNode* parent, std::string text);
 
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text);
@@ -53,10 +52,6 @@ private:
     int selectedIndex_ = 0;
     std::optional<std::string> data_;
     std::vector<std::unique_ptr<TTreeNode>> children_;
-    // The node's row in the store, once it has one. A plain iterator: the
-    // store's stay valid as long as their rows, and wrapping each in gtkmm's
-    // would cost more than making the row.
-    std::optional<GtkTreeIter> row_;
     bool expanded_ = false;
 };
 
@@ -64,16 +59,16 @@ class TTreeNodes {
 public:
     explicit TTreeNodes(TTreeView& owner) : owner_(owner) {}
     // A new top-level node, last among the top-level nodes.
-    TTreeNode* Add(const std::string& text);
+    TTreeNode* Add(std::string text);
     // A new node, last among `parent`'s children.
-    TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+    TTreeNode* AddChild(TTreeNode* parent, std::string text);
     // Add and AddChild are for filling a tree. Insert and Delete change a
     // tree on show where it changes, and nowhere else: the tree keeps its
     // expanded nodes, its selection (unless that node goes) and its scroll
     // place.
     // A new node at `index` among `parent`'s children (the top-level nodes
     // when null); an index past the end appends.
-    TTreeNode* Insert(TTreeNode* parent, int index, const std::string& text);
+    TTreeNode* Insert(TTreeNode* parent, int index, std::string text);
     // Removes `node` with everything below it.
     void Delete(TTreeNode* node);
     void Clear();
@@ -81,10 +76,11 @@ public:
     TTreeNode* Top(int i) const { return roots_.at(i).get(); }
     // Every node, depth first.
     int Count() const;
+    const std::vector<std::unique_ptr<TTreeNode>>& Tops() const { return roots_; }
 
 private:
     friend class TTreeView;
-    TTreeNode* Append(TTreeNode* parent, const std::string& text);
+    TTreeNode* Append(TTreeNode* parent, std::string text);
     TTreeView& owner_;
     std::vector<std::unique_ptr<TTreeNode>> roots_;
 };
@@ -127,19 +123,13 @@ public:
 private:
     friend class TTreeNode;
     friend class TTreeNodes;
-    struct Columns : Gtk::TreeModelColumnRecord {
-        Columns() { add(text); add(node); }
-        Gtk::TreeModelColumn<Glib::ustring> text;
-        Gtk::TreeModelColumn<TTreeNode*> node;
-    };
-    // Adding a node detaches the view from the store; when the program is
-    // idle the new nodes get their rows and the view is attached again:
-    // filling a large tree then costs no per-row work in the view.
+    // Adding a node detaches the view from the model; when the program is
+    // idle the view is attached again: filling a large tree then costs no
+    // per-row work in the view.
     void BeginBulk();
     void Attach();
-    void AddRows(TTreeNode* parent, const std::vector<std::unique_ptr<TTreeNode>>& children);
-    void AddRow(TTreeNode* node, int position);
     Gtk::TreeModel::Path PathOf(const TTreeNode* node) const;
+    TTreeNode* NodeAt(const Gtk::TreeModel::Path& path) const;
     void ShowExpanded(TTreeNode* node);
     void RowExpanded(const Gtk::TreeModel::iterator& row);
     void ShowIcon(const Gtk::TreeModel::iterator& row);
@@ -150,8 +140,9 @@ private:
     void ApplyIndent();
     void ApplyStyle();
 
-    Columns columns_;
-    Glib::RefPtr<Gtk::TreeStore> store_;
+    // The view's model: the nodes themselves, with no copy of them (see
+    // TreeView.cpp). Its rows are the nodes' text and the node.
+    GtkTreeModel* model_;
     Gtk::CellRendererPixbuf iconCell_;
     Gtk::CellRendererText textCell_;
     Gtk::TreeViewColumn column_;

@@ -1,6 +1,7 @@
 // Bitmaps from strangers: what the header claims is checked before a byte
 // is decoded, a huge file is never read whole, and whatever the drawing
-// library fails with becomes the platform's invalid-bitmap error.
+// library fails with becomes the platform's invalid-bitmap error. The same
+// bytes read again are not decoded again.
 #include "platform/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,28 @@ TEST(Bitmap, AHugeFileIsReadNoFurtherThanItsSizeNeeds)
     TBitmap bitmap;
     bitmap.LoadFromFile(file);
     EXPECT_EQ(bitmap.Pixel(1, 1), RGBColor(255, 0, 0));
+}
+
+// The drawn panels read their file at every paint: the same bytes are
+// decoded once, and a file changed on disk, even to the same size, anew.
+TEST(Bitmap, TheSameBytesAreDecodedOnceAndChangedOnesAnew)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "b.bmp";
+    WriteSolidBmp(file, 3, 2, RGBColor(255, 0, 0));
+    TBitmap first, again, changed;
+    first.LoadFromFile(file);
+    again.LoadFromFile(file);
+    EXPECT_EQ(again.Pixbuf(), first.Pixbuf());
+    WriteSolidBmp(file, 3, 2, RGBColor(0, 0, 255));
+    changed.LoadFromFile(file);
+    EXPECT_NE(changed.Pixbuf(), first.Pixbuf());
+    EXPECT_EQ(changed.Pixel(2, 1), RGBColor(0, 0, 255));
+    EXPECT_EQ(first.Pixel(2, 1), RGBColor(255, 0, 0));
+    // Its first picture shows again when the file comes back to it.
+    WriteSolidBmp(file, 3, 2, RGBColor(255, 0, 0));
+    first.LoadFromFile(file);
+    EXPECT_EQ(first.Pixel(2, 1), RGBColor(255, 0, 0));
 }
 
 // cairo draws no image over 32767 pixels on a side: the failure comes back
