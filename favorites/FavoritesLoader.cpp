@@ -59,7 +59,6 @@ std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::
                });
     return std::move(top.children);
 }
-}
 
 FavoritesListing ReadListing()
 {
