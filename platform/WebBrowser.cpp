@@ -13,6 +13,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/SignalConnection.h"
+#include "platform/StartTrace.h"
 #include "platform/WebBrowserDownload.h"
 #include "platform/WebBrowserEncoding.h"
 #include "platform/WebBrowserPages.h"
@@ -573,6 +574,9 @@ void TWebBrowser::Navigate(const std::string& url)
     blank_ = (!navigated_ || blank_) && address == kBlankPage;
     navigated_ = true;
     webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
+    // What the engine did before its web process could start on the page:
+    // on the first load, reaching the session and accessibility buses.
+    TraceStartStep("load-asked");
 }
 
 void TWebBrowser::GoBack() { TravelHistory(-1); }
