@@ -199,8 +199,8 @@ void TTreeNode::SetText(const std::string& text)
     text_ = text;
     if (owner_.detached_) return;
     const Gtk::TreeModel::Path path = owner_.PathOf(this);
-    GtkTreeIter row = IterOf(owner_.model_, this);
-    gtk_tree_model_row_changed(owner_.model_, const_cast<GtkTreePath*>(path.gobj()), &row);
+    GtkTreeIter row = IterOf(owner_.model_.get(), this);
+    gtk_tree_model_row_changed(owner_.model_.get(), const_cast<GtkTreePath*>(path.gobj()), &row);
 }
 
 void TTreeNode::SetImageIndex(int index)
@@ -250,12 +250,12 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* parent, int index, std::string text)
     // A detached view reads the new node with the others when attached.
     if (owner_.detached_) return node;
     Gtk::TreeModel::Path path = owner_.PathOf(node);
-    GtkTreeIter row = IterOf(owner_.model_, node);
-    gtk_tree_model_row_inserted(owner_.model_, path.gobj(), &row);
+    GtkTreeIter row = IterOf(owner_.model_.get(), node);
+    gtk_tree_model_row_inserted(owner_.model_.get(), path.gobj(), &row);
     if (parent && parent->children_.size() == 1) {
         path.up();
-        GtkTreeIter parentRow = IterOf(owner_.model_, parent);
-        gtk_tree_model_row_has_child_toggled(owner_.model_, path.gobj(), &parentRow);
+        GtkTreeIter parentRow = IterOf(owner_.model_.get(), parent);
+        gtk_tree_model_row_has_child_toggled(owner_.model_.get(), path.gobj(), &parentRow);
     }
     return node;
 }
@@ -274,11 +274,11 @@ void TTreeNodes::Delete(TTreeNode* node)
     // The view hears of the row once it has gone, at the place it had.
     Gtk::TreeModel::Path path = owner_.PathOf(node);
     siblings.erase(at);
-    gtk_tree_model_row_deleted(owner_.model_, path.gobj());
+    gtk_tree_model_row_deleted(owner_.model_.get(), path.gobj());
     if (parent && parent->children_.empty()) {
         path.up();
-        GtkTreeIter parentRow = IterOf(owner_.model_, parent);
-        gtk_tree_model_row_has_child_toggled(owner_.model_, path.gobj(), &parentRow);
+        GtkTreeIter parentRow = IterOf(owner_.model_.get(), parent);
+        gtk_tree_model_row_has_child_toggled(owner_.model_.get(), path.gobj(), &parentRow);
     }
 }
 
@@ -291,7 +291,7 @@ void TTreeNodes::Clear()
         if (owner_.detached_) continue;
         Gtk::TreeModel::Path path;
         path.push_back(static_cast<int>(roots_.size()));
-        gtk_tree_model_row_deleted(owner_.model_, path.gobj());
+        gtk_tree_model_row_deleted(owner_.model_.get(), path.gobj());
     }
 }
 
@@ -303,11 +303,11 @@ TTreeView::TTreeView(TComponent* owner)
       items_(*this),
       css_(Gtk::CssProvider::create())
 {
-    reinterpret_cast<NodeModel*>(model_)->tree = this;
+    reinterpret_cast<NodeModel*>(model_.get())->tree = this;
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(view_);
     view_.show();
-    gtk_tree_view_set_model(view_.gobj(), model_);
+    gtk_tree_view_set_model(view_.gobj(), model_.get());
     view_.set_headers_visible(false);
     view_.set_enable_search(false);
     view_.set_enable_tree_lines(true);
@@ -355,8 +355,7 @@ TTreeView::~TTreeView()
     view_.unset_model();
     detached_ = true;
     items_.Clear();
-    reinterpret_cast<NodeModel*>(model_)->tree = nullptr;
-    g_object_unref(model_);
+    reinterpret_cast<NodeModel*>(model_.get())->tree = nullptr;
 }
 
 void TTreeView::BeginBulk()
@@ -377,7 +376,7 @@ void TTreeView::BeginBulk()
 void TTreeView::Attach()
 {
     detached_ = false;
-    gtk_tree_view_set_model(view_.gobj(), model_);
+    gtk_tree_view_set_model(view_.gobj(), model_.get());
     // Expanding a row expands its remembered children in turn.
     for (const auto& root : items_.roots_)
         if (root->expanded_) ShowExpanded(root.get());
@@ -388,12 +387,12 @@ void TTreeView::Attach()
 
 Gtk::TreeModel::Path TTreeView::PathOf(const TTreeNode* node) const
 {
-    return Gtk::TreeModel::Path(PathOfNode(model_, node), false);
+    return Gtk::TreeModel::Path(PathOfNode(model_.get(), node), false);
 }
 
 TTreeNode* TTreeView::NodeAt(const Gtk::TreeModel::Path& path) const
 {
-    return NodeAtPath(model_, const_cast<GtkTreePath*>(path.gobj()));
+    return NodeAtPath(model_.get(), const_cast<GtkTreePath*>(path.gobj()));
 }
 
 void TTreeView::ShowExpanded(TTreeNode* node)

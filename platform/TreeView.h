@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "platform/GObjectRef.h"
 #include "platform/Control.h"
 
 class TImageList;
@@ -142,7 +143,7 @@ private:
 
     // The view's model: the nodes themselves, with no copy of them (see
     // TreeView.cpp). Its rows are the nodes' text and the node.
-    GtkTreeModel* model_;
+    GObjectRef<GtkTreeModel> model_;
     Gtk::CellRendererPixbuf iconCell_;
     Gtk::CellRendererText textCell_;
     Gtk::TreeViewColumn column_;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <glib/gstdio.h>
+#include <glibmm/main.h>
 
 #include <webkit2/webkit2.h>
 
@@ -156,16 +157,7 @@ void DropSpare(gpointer spare)
 std::unique_ptr<std::vector<std::function<void()>>> g_beforeFirstPage =
     std::make_unique<std::vector<std::function<void()>>>();
 
-void RunAtIdle(std::function<void()> work)
-{
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+void RunAtIdle(std::function<void()> work) { Glib::signal_idle().connect_once(std::move(work), Glib::PRIORITY_LOW); }
 
 // A first load that shows nothing for this long keeps nothing waiting.
 constexpr guint kFirstPageAtLatest = 5;
