@@ -24,6 +24,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchHome.h"
+#include "bench/ProcessTree.h"
 
 extern char** environ;
 
@@ -108,6 +109,22 @@ struct Start {
     bool Has(const std::string& event) const { return at.count(event) > 0; }
 };
 
+// Ends `root` and every process it started (the engine's web and network
+// processes outlive their program for a while), and waits until all are
+// gone: what one start leaves running would slow the next.
+inline void EndTree(pid_t root)
+{
+    const std::vector<int> tree = Descendants(Processes(false), root);
+    kill(root, SIGKILL);
+    for (int pid : tree) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(root, &status, 0);
+    // The others are no children of ours: whoever adopted them reaps them.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (int pid : tree)
+        while (Running(pid) && Clock::now() < deadline) usleep(2000);
+}
+
 // Starts `args` in a fresh home, once `prepare` has had its say about that
 // home, and reads its lines until `last` or its end (or ten minutes: a busy
 // machine).
@@ -150,9 +167,7 @@ inline Start Run(std::vector<std::string> args, const std::string& last,
                 for (double v; line >> v;) start.values[event].push_back(v);
             }
         }
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        EndTree(pid);
     }
     close(out[0]);
     return start;

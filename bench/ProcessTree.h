@@ -85,6 +85,15 @@ inline std::map<int, Process> Processes(bool memory = true)
     return all;
 }
 
+// Whether `pid` is a process that has not ended (nor become a zombie).
+inline bool Running(int pid)
+{
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 // The processes below `root`, at any depth.
 inline std::vector<int> Descendants(const std::map<int, Process>& all, int root)
 {

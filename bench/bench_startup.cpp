@@ -13,7 +13,10 @@
 //                 (bare_webkit_window --software, as the program draws
 //                 without a GPU) in its fast mode: the median of its runs
 //                 whose view's draw did not wait for the engine's first
-//                 frame, which the program never does;
+//                 frame, which the program never does; beside it, both
+//                 first paints of `vornix URL` and that floor, and the
+//                 same floor started as the program starts (--after-paint:
+//                 the window first, then the view and its load);
 //   the start     of `vornix URL`, step by step (the program's start trace),
 //                 and its memory at the load, before the spare view is
 //                 made, against the fair floor's; the spare's own on a line
@@ -29,7 +32,8 @@
 //                 those cycles began.
 // The program runs as its own entry runs it (RunProgram), in a child mode
 // of this benchmark, which watches it through signal emission hooks.
-// Prints the medians and ratios. Run on a display, e.g.
+// Each start's processes are all gone before the next begins. Prints the
+// medians and ratios. Run on a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup [runs] [cycles]
 // (as root in a container, with WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1).
 #include <unistd.h>
@@ -196,10 +200,15 @@ int RunProgramChild(int argc, char** argv)
 
 double MiB(double kb) { return kb / 1024; }
 
+void Compare(const char* what, double program, double baseline, const char* unit, const std::string& note)
+{
+    std::printf("  %-34s %9.1f %-3s vs %9.1f %-3s  ratio %5.2f  (%s)\n", what, program, unit, baseline, unit,
+                program / baseline, note.c_str());
+}
+
 void Row(const char* what, double program, double baseline, const char* unit, const char* goal)
 {
-    std::printf("  %-34s %9.1f %-3s vs %9.1f %-3s  ratio %5.2f  (goal: %s)\n", what, program, unit, baseline, unit,
-                program / baseline, goal);
+    Compare(what, program, baseline, unit, std::string("goal: ") + goal);
 }
 
 }  // namespace
@@ -236,6 +245,7 @@ int main(int argc, char** argv)
     auto programURL = [&] { return Run({self, "--program", base, "0", address}, "pss-spare"); };
     auto bareURL = [&] { return Run({bareLoad, startPage, address}, "loaded"); };
     auto fairURL = [&] { return Run({bareLoad, "--software", startPage, address}, "pss"); };
+    auto paintFirstURL = [&] { return Run({bareLoad, "--software", "--after-paint", startPage, address}, "loaded"); };
 
     // Warm the file cache, then alternate.
     Run({self, "--program", base, "0"}, "cycles");
@@ -244,18 +254,27 @@ int main(int argc, char** argv)
     std::vector<double> paintP, paintB, loadP, loadB, urlP, urlB, tabs, pss1P, pss1B, pss10, cyclesRatio;
     // The fair floor's loads that did not wait for a first frame, and those that did.
     std::vector<double> fairFast, fairWaited, pssLoadP, pssLoadFair, pssSettledFair, spareKb;
+    // First paints of `vornix URL` and of the fair floor; the loads of the
+    // fair floor that shows its window first, as the program does.
+    std::vector<double> paintURL, paintFair, paintFirstLoads;
     int spareBeforeLoad = 0;
     std::map<std::string, std::vector<double>> steps;  // of `vornix URL`, ms from its start
     bool complete = true;
     for (int i = 0; i < runs; ++i) {
-        const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL();
+        const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL(),
+                    fp = paintFirstURL();
         // Each start's own figures, also when a later one fails.
-        for (const auto& [name, s] : {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g},
-                                      {"vornix URL", &pu}, {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}})
+        for (const auto& [name, s] :
+             {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g}, {"vornix URL", &pu},
+              {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}, {"fair floor URL, window first", &fp}})
             Report(i + 1, name, *s);
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
-                   pu.Has("loaded") && pu.Has("pss-spare") && bu.Has("loaded") && fu.Has("pss");
+                   pu.Has("loaded") && pu.Has("pss-spare") && pu.Has("painted") && bu.Has("loaded") && fu.Has("pss") &&
+                   fu.Has("painted") && fp.Has("loaded");
         if (!complete) break;
+        paintURL.push_back(pu.at.at("painted"));
+        paintFair.push_back(fu.at.at("painted"));
+        if (fp.values.at("drawwait")[0] <= 250) paintFirstLoads.push_back(fp.at.at("loaded"));
         // A draw held for a good part of the engine's half second.
         (fu.values.at("drawwait")[0] > 250 ? fairWaited : fairFast).push_back(fu.at.at("loaded"));
         pssLoadP.push_back(pu.values.at("pss-load")[0]);
@@ -294,6 +313,16 @@ int main(int argc, char** argv)
     if (!fairFast.empty())
         Row("first load, vornix URL, fair floor", Median(urlP), Median(fairFast), "ms",
             "at most 1.05 x the fair floor's fast mode");
+    // Where the gap to the fair floor comes from: the floor asks for its
+    // page before it shows its window, the program after (its first paint
+    // is held to a bare window's). The same floor started the program's way
+    // is what the engine allows that order.
+    Compare("first paint, vornix URL", Median(paintURL), Median(paintFair), "ms",
+            "against the fair floor, which paints once its page is asked for");
+    if (!paintFirstLoads.empty())
+        Compare("first load, vornix URL, window first", Median(urlP), Median(paintFirstLoads), "ms",
+                "against the fair floor showing its window first, fast in " +
+                    std::to_string(paintFirstLoads.size()) + " of " + std::to_string(runs) + " runs");
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +25 MiB; fair floor settled: %.1f MiB)%s\n",
                 "memory at the load, vornix URL", MiB(Median(pssLoadP)), MiB(Median(pssLoadFair)),
                 MiB(Median(pssLoadP) - Median(pssLoadFair)), MiB(Median(pssSettledFair)),
