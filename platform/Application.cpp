@@ -1,5 +1,8 @@
 #include "platform/Application.h"
 
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 #include <gio/gio.h>
 #include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
@@ -76,6 +79,9 @@ void TApplication::Initialize(int& argc, char**& argv)
 {
     // Before any thread starts: it sets the environment.
     ChooseEngineDrawing();
+    // The fonts' configuration is read on another core while the first
+    // window is built: its layout measures text, which would wait for it.
+    std::thread(FcInit).detach();
     gdk_set_allowed_backends("x11");
     gtk_init(&argc, &argv);
     Gtk::Main::init_gtkmm_internals();
