@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Error.h"
@@ -66,40 +65,50 @@ int BitmapFd(const TRegularFile& file, const std::string& shownPath)
     throw Exception(PlatformMessages::InvalidBitmapIn(shownPath));
 }
 
-// "BM", pixel data that starts within the first megabyte, an information
-// header of one of the sizes BMP writers use, and a palette of at most 256
+// The width and height a BMP file claims, from its header alone: "BM",
+// pixel data that starts within the first megabyte, an information header
+// of one of the sizes BMP writers use, and a palette of at most 256
 // colours. The decoder holds as many bytes as those fields claim before it
 // reads them: 64 bytes claiming a 4 GB header, palette or offset must never
-// reach it.
-bool KnownBmpHeader(int fd)
+// reach it. Nothing for anything else. Read from the open file itself, the
+// one that is then decoded.
+struct ClaimedSize {
+    std::int64_t width = 0, height = 0;
+};
+std::optional<ClaimedSize> ClaimedBmpSize(int fd)
 {
     constexpr std::uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
     constexpr std::uint32_t kMaxColors = 256;
     unsigned char start[50] = {};
     const ssize_t n = pread(fd, start, sizeof start, 0);
-    if (n < 18 || start[0] != 'B' || start[1] != 'M') return false;
-    const auto u32 = [&](int at) {
-        return start[at] | start[at + 1] << 8 | start[at + 2] << 16 | std::uint32_t(start[at + 3]) << 24;
-    };
-    if (u32(10) > kHeaderRoom) return false;
+    if (n < 18 || start[0] != 'B' || start[1] != 'M') return std::nullopt;
+    const auto u16 = [&](int at) { return std::uint32_t(start[at] | start[at + 1] << 8); };
+    const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    if (u32(10) > kHeaderRoom) return std::nullopt;
     const std::uint32_t size = u32(14);
-    if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), size) == std::end(kHeaderSizes)) return false;
+    if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), size) == std::end(kHeaderSizes))
+        return std::nullopt;
     // Headers of 40 bytes and more give the palette's size at 46.
-    return size < 40 || (n == sizeof start && u32(46) <= kMaxColors);
+    if (size >= 40 && (n != sizeof start || u32(46) > kMaxColors)) return std::nullopt;
+    // The oldest header holds its sides in 16 bits; the others in 32, the
+    // height negative for rows stored top down.
+    if (size == 12) {
+        if (n < 22) return std::nullopt;
+        return ClaimedSize{u16(18), u16(20)};
+    }
+    if (n < 26) return std::nullopt;
+    const std::int64_t height = static_cast<std::int32_t>(u32(22));
+    return ClaimedSize{static_cast<std::int32_t>(u32(18)), height < 0 ? -height : height};
 }
 
-// The size a BMP file claims, from its header alone; throws for anything
-// else and for a size beyond the limits.
-std::size_t CheckedPixelBytes(const std::string& shownPath, const std::string& onDisk)
+// The bytes of the pixels `claimed` comes to; throws for a size beyond the
+// limits.
+std::size_t CheckedPixelBytes(const std::string& shownPath, const std::optional<ClaimedSize>& claimed)
 {
-    int width = 0, height = 0;
-    GdkPixbufFormat* format = gdk_pixbuf_get_file_info(onDisk.c_str(), &width, &height);
-    if (!format) throw Exception(PlatformMessages::InvalidBitmapIn(shownPath));
-    std::unique_ptr<gchar, decltype(&g_free)> name(gdk_pixbuf_format_get_name(format), g_free);
-    if (std::strcmp(name.get(), "bmp") != 0 || width <= 0 || height <= 0 || width > kMaxSide ||
-        height > kMaxSide || long(width) * height > kMaxPixels)
+    if (!claimed || claimed->width <= 0 || claimed->height <= 0 || claimed->width > kMaxSide ||
+        claimed->height > kMaxSide || claimed->width * claimed->height > kMaxPixels)
         throw Exception(PlatformMessages::InvalidBitmapIn(shownPath));
-    return std::size_t(width) * std::size_t(height) * 4;
+    return std::size_t(claimed->width) * std::size_t(claimed->height) * 4;
 }
 
 // The bitmaps decoded last, with the bytes they were decoded from. The
@@ -183,12 +192,11 @@ void TBitmap::LoadFromFile(const std::string& path)
     const std::string onDisk = ResolvePathCase(path);
     const TRegularFile file(onDisk);
     const int fd = BitmapFd(file, path);
-    if (!KnownBmpHeader(fd)) throw Exception(PlatformMessages::InvalidBitmapIn(path));
+    std::size_t left = CheckedPixelBytes(path, ClaimedBmpSize(fd)) + kHeaderRoom;
     if (auto pixbuf = DecodedBefore(onDisk, file)) {
         pixbuf_ = std::move(pixbuf);
         return;
     }
-    std::size_t left = CheckedPixelBytes(path, onDisk) + kHeaderRoom;
     GuardBitmap([&] {
         auto loader = Gdk::PixbufLoader::create("bmp");
         std::vector<guint8> chunk, whole;

@@ -71,6 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteFile(p, bytes);
                  },
                  0, 0},
+        // Rows stored top down: the height is negative.
+        SizeCase{"TopDown",
+                 [](const fs::path& p) {
+                     WriteSolidBmp(p, 3, 2, RGBColor(255, 0, 0));
+                     std::string bytes = ReadFile(p);
+                     bytes.replace(22, 4, "\xfe\xff\xff\xff", 4);
+                     WriteFile(p, bytes);
+                 },
+                 3, 2},
+        // The oldest header, 12 bytes with 16-bit sides: 2 x 2 pixels of 24
+        // bits, each row padded to 8 bytes.
+        SizeCase{"OldestHeader",
+                 [](const fs::path& p) {
+                     std::string bytes("BM\x2a\0\0\0\0\0\0\0\x1a\0\0\0"
+                                       "\x0c\0\0\0\x02\0\x02\0\x01\0\x18\0",
+                                       26);
+                     bytes += std::string(16, '\x40');
+                     WriteFile(p, bytes);
+                 },
+                 2, 2},
+        SizeCase{"OldestHeaderOneSideTooLong",
+                 [](const fs::path& p) {
+                     WriteFile(p, std::string("BM\x2a\0\0\0\0\0\0\0\x1a\0\0\0"
+                                              "\x0c\0\0\0\x01\x20\x02\0\x01\0\x18\0",
+                                              26) +
+                                      std::string(16, '\x40'));
+                 },
+                 0, 0},
         SizeCase{"PngNamedBmp", [](const fs::path& p) { WriteFile(p, "\x89PNG\r\n\x1a\n"); }, 0, 0},
         SizeCase{"HeaderOnly", [](const fs::path& p) { WriteFile(p, "BM"); }, 0, 0}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
