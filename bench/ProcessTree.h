@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,23 @@ inline std::string ProgramName(const std::string& pid)
     return std::filesystem::path(argv0).filename().string();
 }
 
+// The fields of the process's /proc stat after its program's name, which
+// may hold blanks and parentheses: its state first, then its parent.
+// Nothing once the process has gone.
+inline std::optional<std::string> StatFields(const std::string& pid)
+{
+    std::string stat;
+    try {
+        std::ifstream statFile("/proc/" + pid + "/stat");
+        stat.assign(std::istreambuf_iterator<char>(statFile), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;  // the process ended while it was read
+    }
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
+    return stat.substr(close + 2);
+}
+
 // With `memory` false, the memory figures are left 0 (reading them is the
 // slow part).
 inline std::map<int, Process> Processes(bool memory = true)
@@ -54,17 +72,10 @@ inline std::map<int, Process> Processes(bool memory = true)
     while (const dirent* entry = readdir(proc)) {
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat;
-        try {
-            std::ifstream statFile("/proc/" + pid + "/stat");
-            stat.assign(std::istreambuf_iterator<char>(statFile), std::istreambuf_iterator<char>());
-        } catch (const std::ios_base::failure&) {
-            continue;  // the process ended while it was read
-        }
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos) continue;
+        const std::optional<std::string> fields = StatFields(pid);
+        if (!fields) continue;
         Process p;
-        std::istringstream rest(stat.substr(close + 2));
+        std::istringstream rest(*fields);
         std::string state;
         rest >> state >> p.ppid;
         p.ended = state == "Z";
@@ -88,10 +99,8 @@ inline std::map<int, Process> Processes(bool memory = true)
 // Whether `pid` is a process that has not ended (nor become a zombie).
 inline bool Running(int pid)
 {
-    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    const std::optional<std::string> fields = StatFields(std::to_string(pid));
+    return fields && fields->front() != 'Z';
 }
 
 // The processes below `root`, at any depth.

@@ -575,7 +575,7 @@ void TWebBrowser::Navigate(const std::string& url)
     navigated_ = true;
     webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
     // What the engine did before its web process could start on the page:
-    // on the first load, reaching the session and accessibility buses.
+    // on the first load, starting that process and setting up its GL.
     TraceStartStep("load-asked");
 }
 

@@ -27,6 +27,30 @@ struct SizeCase {
 
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
 
+// Writes the bitmap `write` writes, with the four bytes `field` at `at`.
+std::function<void(const fs::path&)> Patched(std::function<void(const fs::path&)> write, std::size_t at,
+                                             const char (&field)[5])
+{
+    return [=](const fs::path& p) {
+        write(p);
+        std::string bytes = ReadFile(p);
+        bytes.replace(at, 4, field, 4);
+        WriteFile(p, bytes);
+    };
+}
+
+// A bitmap with the oldest header, 12 bytes with 16-bit sides, claiming
+// width x height pixels of 24 bits: two rows of 8 bytes follow.
+std::function<void(const fs::path&)> OldestHeaderBmp(int width, int height)
+{
+    return [=](const fs::path& p) {
+        std::string bytes("BM\x2a\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0", 18);
+        for (const int side : {width, height}) bytes += {char(side & 0xff), char(side >> 8)};
+        bytes += std::string("\x01\0\x18\0", 4) + std::string(16, '\x40');
+        WriteFile(p, bytes);
+    };
+}
+
 class BitmapSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(BitmapSize, RefusesWhatNoSkinNeedsBeforeDecoding)
@@ -55,50 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"AtThePixelLimit", [](const fs::path& p) { WriteEmptyRleBmp(p, 4096, 4096); }, 4096, 4096},
         // The decoder would hold 4 GB for the header before reading it.
         SizeCase{"HeaderClaiming4GB",
-                 [](const fs::path& p) {
-                     WriteEmptyRleBmp(p, 2, 2);
-                     std::string bytes = ReadFile(p);
-                     bytes.replace(14, 4, "\x28\x00\x00\xff", 4);
-                     WriteFile(p, bytes);
-                 },
-                 0, 0},
+                 Patched([](const fs::path& p) { WriteEmptyRleBmp(p, 2, 2); }, 14, "\x28\x00\x00\xff"), 0, 0},
         // ... and as many bytes as the pixel data's offset claims.
         SizeCase{"PixelsClaimedAt4GB",
-                 [](const fs::path& p) {
-                     WriteEmptyRleBmp(p, 2, 2);
-                     std::string bytes = ReadFile(p);
-                     bytes.replace(10, 4, "\xc9\xff\xff\xff", 4);
-                     WriteFile(p, bytes);
-                 },
-                 0, 0},
+                 Patched([](const fs::path& p) { WriteEmptyRleBmp(p, 2, 2); }, 10, "\xc9\xff\xff\xff"), 0, 0},
         // Rows stored top down: the height is negative.
         SizeCase{"TopDown",
-                 [](const fs::path& p) {
-                     WriteSolidBmp(p, 3, 2, RGBColor(255, 0, 0));
-                     std::string bytes = ReadFile(p);
-                     bytes.replace(22, 4, "\xfe\xff\xff\xff", 4);
-                     WriteFile(p, bytes);
-                 },
+                 Patched([](const fs::path& p) { WriteSolidBmp(p, 3, 2, RGBColor(255, 0, 0)); }, 22,
+                         "\xfe\xff\xff\xff"),
                  3, 2},
-        // The oldest header, 12 bytes with 16-bit sides: 2 x 2 pixels of 24
-        // bits, each row padded to 8 bytes.
-        SizeCase{"OldestHeader",
-                 [](const fs::path& p) {
-                     std::string bytes("BM\x2a\0\0\0\0\0\0\0\x1a\0\0\0"
-                                       "\x0c\0\0\0\x02\0\x02\0\x01\0\x18\0",
-                                       26);
-                     bytes += std::string(16, '\x40');
-                     WriteFile(p, bytes);
-                 },
-                 2, 2},
-        SizeCase{"OldestHeaderOneSideTooLong",
-                 [](const fs::path& p) {
-                     WriteFile(p, std::string("BM\x2a\0\0\0\0\0\0\0\x1a\0\0\0"
-                                              "\x0c\0\0\0\x01\x20\x02\0\x01\0\x18\0",
-                                              26) +
-                                      std::string(16, '\x40'));
-                 },
-                 0, 0},
+        SizeCase{"OldestHeader", OldestHeaderBmp(2, 2), 2, 2},
+        SizeCase{"OldestHeaderOneSideTooLong", OldestHeaderBmp(8193, 2), 0, 0},
         SizeCase{"PngNamedBmp", [](const fs::path& p) { WriteFile(p, "\x89PNG\r\n\x1a\n"); }, 0, 0},
         SizeCase{"HeaderOnly", [](const fs::path& p) { WriteFile(p, "BM"); }, 0, 0}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
