@@ -18,9 +18,9 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/Application.h"
-#include "platform/WebBrowser.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebBrowserDownload.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/RunScript.h"
