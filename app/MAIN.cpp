@@ -11,6 +11,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
 #include "platform/base/Text.h"
+#include "platform/store/RegistryWatch.h"
 #include "platform/vcl/Accessible.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ViewContainer.h"
@@ -332,6 +333,7 @@ void TMainForm::FormCreate(TObject*)
     BindFavoritesHandlers();
     BindHistoryHandlers();
     BindFrameHandlers();
+    FollowOptions();
 
     Report([&] { LoadThemeColors(ThemeDir); });
 
