@@ -164,8 +164,9 @@ std::string StartPageHtml(const StartPageContent& c)
     html += kAppVersion;
     html += "</p><form action=\"";
     html += kMakerSiteURL;
-    html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" "
-            "placeholder=\"ウェブを検索\" autofocus> <button type=\"submit\">検索</button></form>";
+    html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" placeholder=\"";
+    html += HtmlEscaped(c.searchHint);
+    html += "\" autofocus> <button type=\"submit\">検索</button></form>";
     html += "<section id=\"favorites\"><h2>お気に入り</h2></section></body></html>";
     return html;
 }
@@ -183,6 +184,7 @@ std::string StartPageFavoritesHtml(const std::vector<StartPageFavorite>& favorit
 StartPageContent CurrentStartPageContent()
 {
     StartPageContent content;
+    content.searchHint = SearchHint(CurrentSearchService());
     if (!MainForm) return content;
     TCanvas& toolbar = MainForm->ToolBarPanel ? MainForm->ToolBarPanel->Canvas() : MainForm->Panel4->Canvas();
     // The toolbar's face behind the title, as the theme paints it.

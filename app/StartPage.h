@@ -19,7 +19,7 @@ struct StartPageFavorite {
     std::vector<StartPageFavorite> children;
 };
 
-// The page's colours.
+// The page's colours and its search box's hint.
 struct StartPageContent {
     TColor background = 0x3C3835;
     TColor heading = 0xE1DBD7;
@@ -28,6 +28,8 @@ struct StartPageContent {
     TColor listHeading = 0xFFFFFF;
     TColor listHeadingBackground = 0x99542E;
     TColor listText = 0x40342E;
+    // The search box's hint, naming the search service.
+    std::string searchHint = "ウェブを検索";
 };
 
 // Whether `url` is the start page itself.
