@@ -111,13 +111,13 @@ void TControl::SetBounds(int left, int top, int width, int height)
     top_ = top;
     width_ = width;
     height_ = height;
-    if (resized) ShowWidget();
+    if (resized && parent_) ShowWidget();
     MarkWindowShapesDirty();
     if (parent_) parent_->ChildBoundsChanged(this);
     if (resized) BoundsChanged();
 }
 
-void TControl::ShowWidget() { Widget().set_visible(visible_ && width_ > 0 && height_ > 0); }
+void TControl::ShowWidget() { Widget().set_visible(visible_ && (!parent_ || (width_ > 0 && height_ > 0))); }
 
 void TControl::SetVisible(bool visible)
 {

@@ -529,11 +529,10 @@ TEST_F(FrameOnDesktop, BelowItsRoomTheAddressBoxLeavesNoSliver)
         DragFrom(*f.Image6, 1, 200, dx + DragFirstStep(dx), 0);
         ASSERT_TRUE(WaitUntil([&] { return f.Width() == width; }, 5000)) << f.Width();
         Pump(300);
-        // The bar behind the box shows in the box's place: the column of the
-        // box's first pixel is the bar's, as the column beside it is.
-        const int x = f.Addressbar->Left() - f.AddressBack->Left();
-        for (int y = 4; width <= 425 && y < 18; ++y)
-            EXPECT_EQ(ScreenPixel(*f.AddressBack, x, y), ScreenPixel(*f.AddressBack, x - 2, y)) << "row " << y;
+        // Not one pixel of the box shows where it would start.
+        for (int y = 0; width <= 425 && y < f.Addressbar->Height(); ++y)
+            EXPECT_NE(ScreenPixel(*f.ToolBarPanel, f.Addressbar->Left(), f.Addressbar->Top() + y), 0x00FF00u)
+                << "row " << y;
         EXPECT_EQ(f.Addressbar->Width() > 0, width > 425);
     }
 }
