@@ -4,8 +4,8 @@
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
-#include "platform/Form.h"
-#include "platform/SitePermissions.h"
+#include "platform/vcl/Form.h"
+#include "platform/store/SitePermissions.h"
 
 TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     : TMDIChild(owner, tabs.ViewArea()), tabs_(tabs), host_(host)

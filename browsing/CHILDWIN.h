@@ -12,9 +12,9 @@
 
 #include "browsing/PageBar.h"
 #include "browsing/PageDialog.h"
-#include "platform/MDIChild.h"
-#include "platform/WebBrowser.h"
-#include "platform/WidgetControl.h"
+#include "platform/vcl/MDIChild.h"
+#include "platform/vcl/WidgetControl.h"
+#include "platform/web/WebBrowser.h"
 
 class IViewHost;
 class TTabList;

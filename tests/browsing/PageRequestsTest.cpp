@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SitePermissions.h"
+#include "platform/store/SitePermissions.h"
 #include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"

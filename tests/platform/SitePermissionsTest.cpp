@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Error.h"
-#include "platform/SitePermissions.h"
+#include "platform/base/Error.h"
+#include "platform/store/SitePermissions.h"
 #include "support/Fixtures.h"
 
 using namespace test;
