@@ -12,7 +12,7 @@
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
-#include "platform/RegistryWatch.h"
+#include "platform/FileWatch.h"
 #include "platform/StartTrace.h"
 #include "platform/Text.h"
 #include "platform/WebBrowserDownload.h"
@@ -61,6 +61,7 @@ TMainForm::~TMainForm()
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
     AddressCompletion.reset();
@@ -230,6 +231,7 @@ void TMainForm::BuildMenu()
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
         {&H1, "H1", nullptr, "履歴(&H)"},
+        {&J1, "J1", nullptr, "ダウンロード(&D)"},
         {&E1, "E1", nullptr, "エンコード(&E)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
@@ -332,6 +334,7 @@ void TMainForm::FormCreate(TObject*)
     BindNavigationHandlers();
     BindFavoritesHandlers();
     BindHistoryHandlers();
+    BindDownloadHandlers();
     BindFrameHandlers();
     FollowOptions();
 

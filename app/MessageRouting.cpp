@@ -100,6 +100,7 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
         {{GDK_KEY_Page_Up, GDK_CONTROL_MASK}, &TMainForm::PreviousTab},
         {{GDK_KEY_l, GDK_CONTROL_MASK}, &TMainForm::FocusAddressbar},
         {{GDK_KEY_F6, 0}, &TMainForm::FocusAddressbar},
+        {{GDK_KEY_j, GDK_CONTROL_MASK}, &TMainForm::ShowDownloads},
     };
     return commands;
 }
