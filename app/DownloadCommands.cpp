@@ -2,8 +2,8 @@
 // Ctrl+J), and what starting a download shows.
 #include "app/MAIN.h"
 #include "browsing/DownloadsWindow.h"
-#include "platform/Application.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowserDownload.h"
 
 void TMainForm::BindDownloadHandlers()
 {

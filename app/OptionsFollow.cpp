@@ -1,8 +1,8 @@
 // The settings of the Internet options that the running window follows.
 #include "app/MAIN.h"
 #include "browsing/SearchService.h"
-#include "platform/FileWatch.h"
-#include "platform/Registry.h"
+#include "platform/store/FileWatch.h"
+#include "platform/store/Registry.h"
 
 void TMainForm::FollowOptions()
 {

@@ -5,12 +5,12 @@
 #include <glibmm/uriutils.h>
 
 #include "browsing/BrowserSettings.h"
-#include "platform/Application.h"
-#include "platform/DesktopOpen.h"
-#include "platform/Error.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowserDownload.h"
-#include "platform/WidgetControl.h"
+#include "platform/base/Error.h"
+#include "platform/store/DesktopOpen.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/WidgetControl.h"
+#include "platform/web/WebBrowserDownload.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 #include <gtkmm/treeview.h>
 #include <sigc++/connection.h>
 
-#include "platform/DownloadStore.h"
-#include "platform/Form.h"
+#include "platform/store/DownloadStore.h"
+#include "platform/vcl/Form.h"
 
 class TWidgetControl;
 

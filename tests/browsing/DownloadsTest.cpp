@@ -11,10 +11,10 @@
 #include <gtkmm/window.h>
 
 #include "browsing/DownloadsWindow.h"
-#include "platform/Application.h"
-#include "platform/DownloadStore.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/store/DownloadStore.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowserDownload.h"
 #include "support/BrowsingFixture.h"
 #include "support/Dialogs.h"
 #include "support/HttpServer.h"

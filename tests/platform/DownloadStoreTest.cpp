@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/DownloadStore.h"
+#include "platform/store/DownloadStore.h"
 #include "support/Fixtures.h"
 #include "support/WaitUntil.h"
 
