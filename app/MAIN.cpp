@@ -351,6 +351,7 @@ void TMainForm::FormCreate(TObject*)
     RestoreWindowPlace();
     LayOut();
     MatchEditColors();
+    ShowSiteIcons();
 
     BindApplicationHooks();
 

@@ -5,6 +5,7 @@
 #include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
+#include "favorites/BookMark.h"
 #include "platform/Application.h"
 #include "platform/DirSearch.h"
 #include "platform/Error.h"
@@ -18,6 +19,7 @@ constexpr const char* kThemesFolder = "resources/";
 struct TMainForm::ThemeState {
     std::string themeDir;
     std::vector<TColor> colors;  // in the order of ThemeColorTargets
+    bool showsSiteIcons = true;
     std::vector<std::pair<TImage*, TBitmap>> pictures;
     std::vector<TBitmap> favoritesImages;
     std::vector<std::pair<TImgDrawPanel*, std::string>> panelFiles;
@@ -118,6 +120,7 @@ void TMainForm::ApplyTheme(const std::string& dir)
 
         ToolBarPanel->DrawTitle(Label3->Caption(), Label3->Left());
         MatchEditColors();
+        ShowSiteIcons();
     } catch (const Exception& e) {
         // Our choice: a broken theme never leaves a half-drawn window, nor
         // a name that the settings file would keep.
@@ -130,10 +133,19 @@ void TMainForm::ApplyTheme(const std::string& dir)
         if (IsStartPage(ViewList[i]->WebBrowser1.LocationURL())) ViewList[i]->WebBrowser1.Refresh();
 }
 
+TColor TMainForm::LoadingMarkColor() const { return Label3->Font().Color; }
+
+void TMainForm::ShowSiteIcons()
+{
+    TreeView1->SetSiteIcons(ShowsSiteIcons);
+    if (BookmarkDlg) BookmarkDlg->TreeView1->SetSiteIcons(ShowsSiteIcons);
+}
+
 TMainForm::ThemeState TMainForm::SaveTheme()
 {
     ThemeState state;
     state.themeDir = ThemeDir;
+    state.showsSiteIcons = ShowsSiteIcons;
     for (const ThemeColorTarget& target : ThemeColorTargets())
         state.colors.push_back(target.get());
     for (TImage* image : {Image1, Image5, Image6, Image7}) state.pictures.emplace_back(image, image->Picture());
@@ -153,6 +165,8 @@ void TMainForm::RestoreTheme(const ThemeState& state)
     ThemeDir = state.themeDir;
     const std::vector<ThemeColorTarget> targets = ThemeColorTargets();
     for (size_t i = 0; i < targets.size(); ++i) targets[i].set(state.colors[i]);
+    ShowsSiteIcons = state.showsSiteIcons;
+    ShowSiteIcons();
     for (const auto& [image, picture] : state.pictures) image->SetPicture(picture);
     for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) *bitmap = TBitmap();
     ImageList1->Clear();

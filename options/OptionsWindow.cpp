@@ -12,6 +12,7 @@
 #include "platform/Error.h"
 #include "platform/HistoryStore.h"
 #include "platform/Registry.h"
+#include "platform/ShortcutIcons.h"
 #include "platform/WebBrowser.h"
 #include "platform/WebData.h"
 
@@ -77,10 +78,13 @@ OptionsWindow::OptionsWindow()
 
     favorites_.set_name("favorites-folder");
     browse_.set_name("browse");
-    favoritesBox_.set_border_width(6);
+    fetchIcons_.set_name("fetch-icons");
     favoritesBox_.pack_start(favorites_, Gtk::PACK_EXPAND_WIDGET);
     favoritesBox_.pack_start(browse_, Gtk::PACK_SHRINK);
-    favoritesFrame_.add(favoritesBox_);
+    favoritesColumn_.set_border_width(6);
+    favoritesColumn_.pack_start(favoritesBox_, Gtk::PACK_SHRINK);
+    favoritesColumn_.pack_start(fetchIcons_, Gtk::PACK_SHRINK);
+    favoritesFrame_.add(favoritesColumn_);
 
     cookies_.set_name("cookies");
     cache_.set_name("cache");
@@ -132,6 +136,8 @@ void OptionsWindow::Load()
     home_.set_text(loadedHome_);
     (loadedStartUp_ == TStartUp::StartPage ? startPage_ : lastTabs_).set_active(true);
     favorites_.set_text(loadedFavorites_);
+    loadedFetchIcons_ = ShortcutIconFetching();
+    fetchIcons_.set_active(loadedFetchIcons_);
 }
 
 bool OptionsWindow::Apply()
@@ -142,6 +148,8 @@ bool OptionsWindow::Apply()
     const bool homeChanged = home != loadedHome_;
     const bool startUpChanged = startUp != loadedStartUp_;
     const bool favoritesChanged = favorites != loadedFavorites_;
+    const bool fetchIcons = fetchIcons_.get_active();
+    const bool fetchIconsChanged = fetchIcons != loadedFetchIcons_;
     if (favoritesChanged) {
         std::error_code ec;
         if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
@@ -149,7 +157,7 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
-    if (!homeChanged && !startUpChanged && !favoritesChanged) return true;
+    if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged) return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
@@ -161,6 +169,7 @@ bool OptionsWindow::Apply()
         // one and reads the other.
         if (favoritesChanged)
             for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) WriteValue(key, "Favorites", favorites);
+        if (fetchIconsChanged) SetShortcutIconFetching(fetchIcons);
     } catch (const Exception& e) {
         Tell(e.Message());
         return false;
@@ -168,6 +177,7 @@ bool OptionsWindow::Apply()
     loadedHome_ = home;
     loadedStartUp_ = startUp;
     loadedFavorites_ = favorites;
+    loadedFetchIcons_ = fetchIcons;
     favorites_.set_text(favorites);
     return true;
 }

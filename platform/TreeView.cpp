@@ -9,6 +9,7 @@
 
 #include "platform/ImageList.h"
 #include "platform/Keyboard.h"
+#include "platform/SiteIcons.h"
 #include "platform/Text.h"
 
 namespace {
@@ -351,6 +352,7 @@ TTreeView::~TTreeView()
     Detach();
     attach_.disconnect();
     if (images_) images_->UnRegisterChanges(this);
+    SetSiteIcons(false);
     // The view lets go of the nodes before they go.
     view_.unset_model();
     detached_ = true;
@@ -451,11 +453,33 @@ void TTreeView::SetImages(TImageList* images)
     ShowImages();
 }
 
+void TTreeView::SetSiteIcons(bool show)
+{
+    if (show == siteIcons_) return;
+    siteIcons_ = show;
+    if (show)
+        TSiteIcons::Shared().Listen(this, [this](const std::string&) {
+            // Many icons come in one turn of the loop: one redraw for them.
+            if (!iconRedraw_.connected())
+                iconRedraw_ = Glib::signal_idle().connect([this] {
+                    view_.queue_draw();
+                    return false;
+                });
+        });
+    else {
+        TSiteIcons::Shared().Unlisten(this);
+        iconRedraw_.disconnect();
+    }
+    ShowImages();
+}
+
 void TTreeView::ShowImages()
 {
-    iconCell_.set_visible(images_ != nullptr);
+    iconCell_.set_visible(images_ != nullptr || siteIcons_);
     if (images_)
         iconCell_.set_fixed_size(images_->Width(), images_->Height());
+    else if (siteIcons_)
+        iconCell_.set_fixed_size(kSiteIconSize, kSiteIconSize);
     else
         iconCell_.set_fixed_size(-1, -1);
     column_.queue_resize();
@@ -466,6 +490,11 @@ void TTreeView::ShowIcon(const Gtk::TreeModel::iterator& row)
 {
     const TTreeNode* node = NodeOf(row.gobj());
     const bool selected = view_.get_selection()->is_selected(row);
+    if (siteIcons_ && node->data_)
+        if (const SiteIcon icon = TSiteIcons::Shared().Find(*node->data_)) {
+            g_object_set(iconCell_.gobj(), "surface", icon->cobj(), nullptr);
+            return;
+        }
     iconCell_.property_pixbuf() =
         images_ ? images_->Get(selected ? node->selectedIndex_ : node->imageIndex_) : Glib::RefPtr<Gdk::Pixbuf>();
 }

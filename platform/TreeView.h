@@ -99,6 +99,12 @@ public:
     // Null shows no pictures and leaves no room for them. The list may be
     // destroyed first: the tree then shows none.
     void SetImages(TImageList* images);
+    // With site icons on, a node with data (a favorites page) shows the
+    // icon of the site its data addresses where one has come
+    // (TSiteIcons), in place of its image; the image list's image
+    // otherwise. The tree redraws as icons come; a paint only reads them.
+    void SetSiteIcons(bool show);
+    bool SiteIcons() const { return siteIcons_; }
     // Pixels between a node and its children, whether buttons show or not.
     int Indent() const { return indent_; }
     void SetIndent(int pixels);
@@ -160,4 +166,6 @@ private:
     int indent_ = 19;
     bool showButtons_ = true;
     bool editing_ = false;
+    bool siteIcons_ = false;
+    sigc::connection iconRedraw_;
 };

@@ -18,6 +18,7 @@
 
 #include "platform/GObjectRef.h"
 #include "platform/Registry.h"
+#include "platform/SiteIcons.h"
 #include "platform/StartTrace.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,7 @@ WebKitWebContext* SharedWebContext()
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         GObjectRef<WebKitWebContext> made(webkit_web_context_new_with_website_data_manager(data.get()));
         webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
+        EnableSiteIconRecord(made.get());
         return made;
     }();
     return context.get();
