@@ -12,6 +12,7 @@
 #include "platform/ViewContainer.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
+#include "platform/RegistryWatch.h"
 #include "platform/StartTrace.h"
 #include "platform/Text.h"
 #include "platform/WebBrowserDownload.h"
@@ -332,6 +333,7 @@ void TMainForm::FormCreate(TObject*)
     BindFavoritesHandlers();
     BindHistoryHandlers();
     BindFrameHandlers();
+    FollowOptions();
 
     Report([&] { LoadThemeColors(ThemeDir); });
 

@@ -40,6 +40,7 @@ class TIEWindow;
 class TViewContainer;
 class TAddressCompletion;
 class THistoryWindow;
+class TRegistryWatch;
 
 class TMainForm : public TForm, public IViewHost, public IFrameHost {
 public:
@@ -174,6 +175,13 @@ public:
     THistoryWindow* HistoryWindow = nullptr;  // made when first shown
     void H1Click(TObject* Sender);
 
+    // ---- app/OptionsFollow.cpp ----
+    // What the Internet options set reaches the running window at once: the
+    // options write the registry, which the window watches.
+    std::unique_ptr<TRegistryWatch> OptionsWatch;
+    // Takes every followed setting as the registry has it now.
+    void ApplyOptions();
+
     // ---- app/ThemeColors.cpp ----
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);
@@ -263,6 +271,9 @@ private:
 
     // app/EncodingMenu.cpp
     void BuildEncodingMenu();
+
+    // app/OptionsFollow.cpp
+    void FollowOptions();
 
     // app/MessageRouting.cpp
     void BindApplicationHooks();

@@ -163,8 +163,9 @@ std::string StartPageHtml(const StartPageContent& c)
     html += kAppVersion;
     html += "</p><form action=\"";
     html += kMakerSiteURL;
-    html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" "
-            "placeholder=\"ウェブを検索\" autofocus> <button type=\"submit\">検索</button></form>";
+    html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" placeholder=\"";
+    html += HtmlEscaped(c.searchHint);
+    html += "\" autofocus> <button type=\"submit\">検索</button></form>";
     html += FavoritesSectionHtml(c.favorites);
     html += "</body></html>";
     return html;
@@ -173,6 +174,7 @@ std::string StartPageHtml(const StartPageContent& c)
 StartPageContent CurrentStartPageContent()
 {
     StartPageContent content;
+    content.searchHint = SearchHint(CurrentSearchService());
     if (!MainForm) return content;
     TCanvas& toolbar = MainForm->ToolBarPanel ? MainForm->ToolBarPanel->Canvas() : MainForm->Panel4->Canvas();
     // The toolbar's face behind the title, as the theme paints it.

@@ -30,6 +30,8 @@ struct StartPageContent {
     TColor listText = 0x40342E;
     // Favorites' top level: the Favorites folder's entries.
     std::vector<StartPageFavorite> favorites;
+    // The search box's hint, naming the search service.
+    std::string searchHint = "ウェブを検索";
 };
 
 // Whether `url` is the start page itself.

@@ -2,6 +2,7 @@
 
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
+#include "browsing/UnopenedTabs.h"
 #include "platform/Application.h"
 
 namespace {
@@ -39,7 +40,9 @@ std::string TTabSession::Restore(const TSession& session, bool loadActive)
 {
     const int saved = static_cast<int>(session.tabs.size());
     const int opened = tabs_.Restore(session.tabs, session.active, loadActive);
-    return opened < saved ? LeftOutMessage(saved, opened) : std::string();
+    if (opened == saved) return {};
+    const std::vector<TSessionTab> leftOut(session.tabs.begin() + opened, session.tabs.end());
+    return LeftOutMessage(saved, opened) + "\n" + TUnopenedTabs::Keep(leftOut);
 }
 
 void TTabSession::Follow()

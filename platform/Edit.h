@@ -21,6 +21,9 @@ public:
     void SetTextAsTyped(const std::string& text);
     // The user has changed the text since the program last set it.
     bool Modified() const { return modified_; }
+    // What the empty box shows in grey, until the user types.
+    void SetTextHint(const std::string& hint) { entry_.set_placeholder_text(hint); }
+    std::string TextHint() const { return entry_.get_placeholder_text(); }
     void SetColors(TColor background, TColor text);
     // The colours of selected text; the caret takes the text's colour.
     void SetSelectionColors(TColor background, TColor text);

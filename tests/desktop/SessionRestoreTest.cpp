@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "browsing/UnopenedTabs.h"
 #include "desktop/InstalledProgram.h"
+#include "platform/InternetShortcut.h"
 #include "platform/SessionFile.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
@@ -262,7 +264,7 @@ TEST_F(SessionRestore, ABrokenSessionFileStartsCleanAndIsKeptAside)
     }
 }
 
-TEST_F(SessionRestore, SixtySavedTabsRestoreTheFirstFiftyAndSaySo)
+TEST_F(SessionRestore, SixtySavedTabsRestoreTheFirstFiftyAndKeepTheOtherTenAsFavorites)
 {
     HttpServer server(NumberedPages(60));
     WriteSession(Numbered(0, 60), 0, [&](int i) { return server.Url("/p" + std::to_string(i)); });
@@ -271,7 +273,19 @@ TEST_F(SessionRestore, SixtySavedTabsRestoreTheFirstFiftyAndSaySo)
         return CountOf(t, "page tab\t") == 50 && CountOf(t, "label\t前回開いていたタブは 60 個") == 1;
     });
     EXPECT_EQ(PageTabs(tree), Numbered(0, 50));
+    // One message: the first line says what opened, the second where the
+    // rest went.
+    const std::string folder = TUnopenedTabs::FolderName(std::time(nullptr));
     EXPECT_EQ(CountOf(tree, "label\t前回開いていたタブは 60 個ありましたが、一度に開けるタブは 50 個までのため、最初の 50 個を開きました。"), 1);
+    EXPECT_TRUE(Contains(tree, "開けなかった 10 個のタブは、お気に入りのフォルダ「" + folder + "」に入れました。"));
+    const fs::path kept = sandbox.Home() / ".local/share/vornix/Favorites" / folder;
+    for (int i = 50; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(ReadShortcutURL((kept / ("p" + n + ".url")).string()), server.Url("/p" + n));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 10);
+    EXPECT_EQ(server.Hits("/p55"), 0);
 }
 
 TEST_F(SessionRestore, TheCommandLinesAddressOpensAfterTheRestoredTabs)
