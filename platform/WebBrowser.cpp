@@ -410,7 +410,12 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
             Raise(self->OnNavigateComplete2, engine.completed);
             Raise(self->OnUntitledDocument, engine.completed);
         }
-        if (!engine.ownPageLoading) Raise(self->OnStatusTextChange, Reading(engine.completed));
+        if (!engine.ownPageLoading) {
+            Raise(self->OnStatusTextChange, Reading(engine.completed));
+            // What a page of ours shows of the user's reaches it here, never
+            // through its scheme.
+            self->RunProgramScript(LocalPageScriptFor(engine.completed));
+        }
         engine.encoding.LoadCommitted();
     } else if (event == WEBKIT_LOAD_FINISHED) {
         // A load that failed before it committed leaves the last document.
@@ -710,7 +715,8 @@ bool TWebBrowser::RunBookmarklet(const std::string& url)
 
 void TWebBrowser::RunProgramScript(const std::string& script)
 {
-    if (LocationURL().empty()) return;
+    // A held history has no page to run in yet.
+    if (script.empty() || !View() || held_ || LocationURL().empty()) return;
     webkit_web_view_evaluate_javascript(View(), script.data(), static_cast<gssize>(script.size()), kProgramWorld,
                                         nullptr, nullptr, nullptr, nullptr);
 }

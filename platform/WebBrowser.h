@@ -75,7 +75,7 @@ public:
     bool RunBookmarklet(const std::string& url);
     // Runs `script` on the page's document in a world of the program's
     // own, whose objects the page's scripts can neither see nor change.
-    // Nothing happens before the first page.
+    // Nothing happens before the first page, nor while a history is held.
     void RunProgramScript(const std::string& script);
 
     // Silent: script dialogs are answered without showing them (alert

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -354,28 +354,38 @@ void ChooseEngineDrawing()
 }
 
 namespace {
-// Lower case, as the engine keeps schemes.
-std::set<std::string>& LocalSchemes()
+// By scheme, in lower case as the engine keeps schemes: what a committed
+// page of it is given, if anything.
+std::map<std::string, LocalPageScript>& LocalSchemes()
 {
-    static std::set<std::string> schemes;
+    static std::map<std::string, LocalPageScript> schemes;
     return schemes;
 }
-}  // namespace
 
-bool IsLocalSchemeURL(const std::string& url)
+// The local scheme's entry of `url`, or null.
+const LocalPageScript* LocalSchemeOf(const std::string& url)
 {
     char* scheme = g_uri_parse_scheme(url.c_str());
     char* lower = scheme ? g_ascii_strdown(scheme, -1) : nullptr;
-    const bool local = lower && LocalSchemes().count(lower);
+    const auto found = lower ? LocalSchemes().find(lower) : LocalSchemes().end();
     g_free(lower);
     g_free(scheme);
-    return local;
+    return found == LocalSchemes().end() ? nullptr : &found->second;
+}
+}  // namespace
+
+bool IsLocalSchemeURL(const std::string& url) { return LocalSchemeOf(url) != nullptr; }
+
+std::string LocalPageScriptFor(const std::string& url)
+{
+    const LocalPageScript* fill = LocalSchemeOf(url);
+    return fill && *fill ? (*fill)(url) : std::string();
 }
 
-void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler)
+void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler, LocalPageScript fill)
 {
     char* lower = g_ascii_strdown(scheme.c_str(), -1);
-    LocalSchemes().insert(lower);
+    LocalSchemes()[lower] = std::move(fill);
     g_free(lower);
     WebKitWebContext* context = SharedWebContext();
     webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context),

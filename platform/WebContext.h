@@ -62,9 +62,21 @@ struct LocalDocument {
 // address it does not know, which the engine then reports as not found.
 using LocalSchemeHandler = std::function<std::optional<LocalDocument>(const std::string& uri)>;
 
+// What a page of a local scheme at `uri` is given once one of the program's
+// browsers shows it: a script for the program's own script world, or "".
+using LocalPageScript = std::function<std::string(const std::string& uri)>;
+
 // Every browser asks `handler` for the addresses of `scheme`. The scheme is
 // local, as file: is: pages from the web can neither load, frame, fetch nor
-// navigate to it; its own pages may link to the web and to files.
-void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler);
+// navigate to it; its own pages may link to the web and to files. The
+// engine cannot tell a browser's own navigation from a page's request (a
+// synchronous XMLHttpRequest from any page reads what the handler makes),
+// so the handler makes nothing private: what only the user may see reaches
+// the page through `fill`, which a browser runs in its own world when it
+// has committed the page as its top document.
+void RegisterLocalScheme(const std::string& scheme, LocalSchemeHandler handler, LocalPageScript fill = nullptr);
 // Whether `url` is an address of a scheme registered by RegisterLocalScheme.
 bool IsLocalSchemeURL(const std::string& url);
+// The script a browser that has committed `url` as its top document runs
+// in its own world: "" but for a page of a local scheme that has one.
+std::string LocalPageScriptFor(const std::string& url);
