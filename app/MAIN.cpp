@@ -60,6 +60,7 @@ TMainForm::~TMainForm()
     Session.reset();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
+    Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
@@ -549,9 +550,10 @@ TWindowSetting TMainForm::WindowPlace() const
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
-    // Quitting ends the downloads on their way: only when the user says so.
+    // Quitting ends the downloads on their way: only when the user says so,
+    // unless the session ends, which waits for no answer.
     if (TWebBrowserDownload::Running() > 0) {
-        if (!Application().Confirm(kQuitWithDownloads, Application().Title)) {
+        if (!Application().EndingSession() && !Application().Confirm(kQuitWithDownloads, Application().Title)) {
             Action = TCloseAction::caNone;
             return;
         }

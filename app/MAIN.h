@@ -250,6 +250,11 @@ public:
     void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
+    void AddFavoriteByKey();
+    void ShowHistoryByKey();
+    void ToggleFavoritesPanel();
+    // The command menu, below the toolbar's left end, for the keyboard.
+    void ShowCommandMenu();
     // The address box with its text selected, ready to be typed over.
     void FocusAddressbar();
 

@@ -4,6 +4,8 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gio/gio.h>
+#include <glib-unix.h>
+#include <signal.h>
 #include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
@@ -87,6 +89,13 @@ void TApplication::Initialize(int& argc, char**& argv)
     Gtk::Main::init_gtkmm_internals();
     InstallExceptionHandler();
     gdk_event_handler_set([](GdkEvent* event, gpointer) { Application().HandleEvent(event); }, nullptr, nullptr);
+    g_unix_signal_add(
+        SIGTERM,
+        [](gpointer) -> gboolean {
+            Application().EndSession();
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
 }
 
 void TApplication::HandleEvent(GdkEvent* event)
@@ -220,6 +229,19 @@ void TApplication::OpenURLs(const std::vector<std::string>& urls)
 void TApplication::Run()
 {
     if (!terminated_) gtk_main();
+}
+
+void TApplication::EndSession()
+{
+    if (endingSession_) return;
+    endingSession_ = true;
+    try {
+        if (OnEndSession) OnEndSession();
+    } catch (...) {
+        Glib::exception_handlers_invoke();
+    }
+    terminated_ = true;
+    if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 void TApplication::Terminate()

@@ -31,6 +31,13 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // The desktop ends the session: SIGTERM, which a logout or a shutdown
+    // sends. OnEndSession closes the program's windows as a close does, and
+    // the loop ends after it whatever boxes are open: nobody is left to read
+    // them, and the desktop does not wait.
+    void EndSession();
+    bool EndingSession() const { return endingSession_; }
+    std::function<void()> OnEndSession;
 
     // The error box: the message, titled with the application's title. It
     // does not block, so the handler that failed can end and the program
@@ -87,6 +94,7 @@ private:
     void OpenHandedURLs(const std::vector<std::string>& handed);
     GObjectRef<GApplication> instance_;
     bool terminated_ = false;
+    bool endingSession_ = false;
     bool active_ = false;
     std::set<std::string> openErrors_;  // the messages of the open error boxes
 };

@@ -111,16 +111,19 @@ void TControl::SetBounds(int left, int top, int width, int height)
     top_ = top;
     width_ = width;
     height_ = height;
+    if (resized && parent_) ShowWidget();
     MarkWindowShapesDirty();
     if (parent_) parent_->ChildBoundsChanged(this);
     if (resized) BoundsChanged();
 }
 
+void TControl::ShowWidget() { Widget().set_visible(visible_ && (!parent_ || (width_ > 0 && height_ > 0))); }
+
 void TControl::SetVisible(bool visible)
 {
     if (visible_ == visible) return;
     visible_ = visible;
-    Widget().set_visible(visible);
+    ShowWidget();
     MarkWindowShapesDirty();
     if (parent_) {
         if (align_ != TAlign::alNone) parent_->AlignControls();
@@ -164,7 +167,7 @@ void TControl::SetParent(TWinControl* parent)
     if (parent == parent_) return;
     if (parent_) parent_->RemoveControl(this);
     parent_ = parent;
-    Widget().set_visible(visible_);
+    ShowWidget();
     MarkWindowShapesDirty();
     if (parent_) parent_->InsertControl(this);
 }

@@ -81,6 +81,11 @@ protected:
     void ApplyCursor();
 
 private:
+    // The widget shows while the control is visible and, inside a parent,
+    // has an area: an X window cannot be empty, and one of a pixel would
+    // show as a sliver. A form shows as it is shown.
+    void ShowWidget();
+
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     TAlign align_ = TAlign::alNone;

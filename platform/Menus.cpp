@@ -140,16 +140,28 @@ void TPopupMenu::Add(TMenuItem* item)
     menu_.append(item->Widget());
 }
 
-void TPopupMenu::PopupAtPointer(TControl* sender, const GdkEvent* trigger)
+bool TPopupMenu::Prepare(TControl* sender)
 {
     popupComponent_ = sender;
     try {
         if (OnPopup) OnPopup(this);
     } catch (...) {
         Glib::exception_handlers_invoke();
-        return;
+        return false;
     }
     if (!menu_.get_attach_widget() && sender) menu_.attach_to_widget(sender->Widget());
     menu_.show_all();
-    menu_.popup_at_pointer(trigger);
+    return true;
+}
+
+void TPopupMenu::PopupAtPointer(TControl* sender, const GdkEvent* trigger)
+{
+    if (Prepare(sender)) menu_.popup_at_pointer(trigger);
+}
+
+void TPopupMenu::PopupBelow(TControl* sender, const GdkEvent* trigger)
+{
+    if (!Prepare(sender)) return;
+    menu_.popup_at_widget(&sender->Widget(), Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, trigger);
+    menu_.select_first(false);
 }

@@ -66,12 +66,17 @@ public:
     // Runs OnPopup, then shows the menu at the pointer. When OnPopup throws,
     // the menu does not open and the error goes to the application.
     void PopupAtPointer(TControl* sender, const GdkEvent* trigger);
+    // The same for a key: the menu opens below `sender`'s left end, its
+    // first item chosen, ready for the arrow keys and the mnemonics.
+    void PopupBelow(TControl* sender, const GdkEvent* trigger);
     TControl* PopupComponent() const { return popupComponent_; }
 
     TNotifyEvent OnPopup;
     Gtk::Menu& Widget() { return menu_; }
 
 private:
+    // Runs OnPopup and readies the menu; false when OnPopup threw.
+    bool Prepare(TControl* sender);
     Gtk::Menu menu_;
     std::vector<TMenuItem*> items_;
     TControl* popupComponent_ = nullptr;
