@@ -8,15 +8,16 @@
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
 #include "controls/ThemeFiles.h"
-#include "platform/Accessible.h"
-#include "platform/ViewContainer.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/RegistryWatch.h"
-#include "platform/StartTrace.h"
-#include "platform/Text.h"
-#include "platform/WebBrowserDownload.h"
-#include "platform/WindowLock.h"
+#include "platform/base/Error.h"
+#include "platform/base/StartTrace.h"
+#include "platform/base/Text.h"
+#include "platform/store/RegistryWatch.h"
+#include "platform/vcl/Accessible.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ViewContainer.h"
+#include "platform/vcl/WindowLock.h"
+#include "platform/web/SiteIcons.h"
+#include "platform/web/WebBrowserDownload.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -58,6 +59,7 @@ TMainForm::~TMainForm()
 {
     // The tabs going now are no change to write.
     Session.reset();
+    TSiteIcons::Shared().Unlisten(this);
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;

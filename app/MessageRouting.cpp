@@ -5,10 +5,10 @@
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
-#include "platform/Application.h"
-#include "platform/Keyboard.h"
-#include "platform/ViewContainer.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Keyboard.h"
+#include "platform/vcl/ViewContainer.h"
+#include "platform/web/WebBrowserDownload.h"
 
 namespace {
 // How long a window key pressed in a page waits for the page's say before

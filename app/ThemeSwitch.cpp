@@ -2,13 +2,14 @@
 // of every skin bitmap and colour, the open tabs and start pages included.
 #include "app/MAIN.h"
 #include "app/StartPage.h"
-#include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
+#include "controls/ThemeFiles.h"
 #include "favorites/BookMark.h"
-#include "platform/Application.h"
-#include "platform/DirSearch.h"
-#include "platform/Error.h"
+#include "platform/base/Error.h"
+#include "platform/store/DirSearch.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/SiteIcons.h"
 
 namespace {
 constexpr const char* kThemesFolder = "resources/";
@@ -137,8 +138,16 @@ TColor TMainForm::LoadingMarkColor() const { return Label3->Font().Color; }
 
 void TMainForm::ShowSiteIcons()
 {
-    TreeView1->SetSiteIcons(ShowsSiteIcons);
-    if (BookmarkDlg) BookmarkDlg->TreeView1->SetSiteIcons(ShowsSiteIcons);
+    TTreeView::SiteIconFinder find;
+    if (ShowsSiteIcons) find = [](const std::string& url) { return TSiteIcons::Shared().Find(url); };
+    TSiteIcons::Shared().Unlisten(this);
+    if (ShowsSiteIcons)
+        TSiteIcons::Shared().Listen(this, [this](const std::string&) {
+            TreeView1->RedrawSiteIcons();
+            if (BookmarkDlg) BookmarkDlg->TreeView1->RedrawSiteIcons();
+        });
+    TreeView1->SetSiteIcons(find);
+    if (BookmarkDlg) BookmarkDlg->TreeView1->SetSiteIcons(find);
 }
 
 TMainForm::ThemeState TMainForm::SaveTheme()

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/SiteIcons.h"
+#include "platform/web/SiteIcons.h"
 #include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/IconBytes.h"

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/ShortcutIcons.h"
-#include "platform/SiteIcons.h"
-#include "platform/WebContext.h"
+#include "platform/store/ShortcutIcons.h"
+#include "platform/web/SiteIcons.h"
+#include "platform/web/WebContext.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/IconBytes.h"
