@@ -24,16 +24,16 @@
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
 #include "favorites/FavoritesPanel.h"
-#include "platform/Edit.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/ImageList.h"
-#include "platform/Keyboard.h"
-#include "platform/Label.h"
-#include "platform/Menus.h"
-#include "platform/Splitter.h"
-#include "platform/Timer.h"
-#include "platform/TreeView.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/vcl/Keyboard.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Splitter.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TreeView.h"
 
 class TTab;
 class TIEWindow;
@@ -255,6 +255,11 @@ public:
     void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
+    void AddFavoriteByKey();
+    void ShowHistoryByKey();
+    void ToggleFavoritesPanel();
+    // The command menu, below the toolbar's left end, for the keyboard.
+    void ShowCommandMenu();
     // The address box with its text selected, ready to be typed over.
     void FocusAddressbar();
 

@@ -7,9 +7,9 @@
 
 #include <glibmm/fileutils.h>
 
-#include "platform/ContentFilters.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "platform/web/ContentFilters.h"
+#include "platform/store/IniFile.h"
+#include "platform/store/Registry.h"
 
 namespace fs = std::filesystem;
 

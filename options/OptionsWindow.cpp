@@ -9,12 +9,12 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/HistoryStore.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowser.h"
-#include "platform/WebData.h"
+#include "platform/base/Error.h"
+#include "platform/store/HistoryStore.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebData.h"
 
 namespace fs = std::filesystem;
 

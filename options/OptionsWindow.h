@@ -2,7 +2,7 @@
 // The Internet options of Vornix, a program of its own: the home page, what
 // a start after a clean close opens (「起動時」), the Favorites folder's
 // location, and clearing the web data that every browser of Vornix shares. Settings go to the registry stand-in (see
-// platform/Registry.h); the browser reads them afresh where it uses them.
+// platform/store/Registry.h); the browser reads them afresh where it uses them.
 //
 // Tests reach the widgets by name: the entries "home-page" and
 // "favorites-folder", the radio buttons "startup-last-tabs" and

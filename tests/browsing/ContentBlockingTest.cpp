@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "browsing/ContentBlocking.h"
-#include "platform/ContentFilters.h"
-#include "platform/Label.h"
-#include "platform/Menus.h"
-#include "platform/WebBrowser.h"
+#include "platform/web/ContentFilters.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
+#include "platform/web/WebBrowser.h"
 #include "support/BrowsingFixture.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
