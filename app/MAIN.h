@@ -96,6 +96,8 @@ public:
     bool ThemeMenuFilled = false;
     TColor TabTextColor = 0;
     TColor TabBgTextColor = 0;
+    // The theme's "[Icons] Show": whether sites' icons show.
+    bool ShowsSiteIcons = true;
 
     // The open tabs and views, and the only code that opens and closes
     // them; TabList, ViewList and TabCount read its fields.
@@ -152,6 +154,10 @@ public:
     void ShowNoPage() override;
     std::string TabThemeDir() const override { return ThemeDir; }
     TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
+    bool TabShowsSiteIcon() const override { return ShowsSiteIcons; }
+    TColor LoadingMarkColor() const override;
+    // Shows sites' icons in the lists of pages, or none, as the theme says.
+    void ShowSiteIcons();
     void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
 
     // What the frame asks of the window.

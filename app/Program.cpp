@@ -102,6 +102,7 @@ void MakeFavoritesWindow()
 {
     if (!MainForm || BookmarkDlg) return;
     TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    MainForm->ShowSiteIcons();
     TraceStartStep("favorites-window-made");
     if (MainForm->D1->Checked()) BookmarkDlg->Show();
 }

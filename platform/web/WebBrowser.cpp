@@ -15,6 +15,7 @@
 #include "platform/store/Registry.h"
 #include "platform/vcl/Keyboard.h"
 #include "platform/web/ContentFilters.h"
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebBrowserDownload.h"
 #include "platform/web/WebBrowserEncoding.h"
 #include "platform/web/WebBrowserPages.h"
@@ -171,6 +172,7 @@ struct TWebBrowser::Engine {
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static void IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
     static void UriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static gboolean Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self);
     static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
@@ -229,6 +231,8 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     static const SignalBinding kViewSignals[] = {
         {"notify::title", G_CALLBACK(TitleChanged)},
         {"notify::uri", G_CALLBACK(UriChanged)},
+        {"notify::favicon", G_CALLBACK(IconChanged)},
+        {"notify::is-loading", G_CALLBACK(IconChanged)},
         {"scroll-event", G_CALLBACK(Scroll)},
         {"load-changed", G_CALLBACK(LoadChanged)},
         {"load-failed", G_CALLBACK(LoadFailed)},
@@ -312,6 +316,17 @@ void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointe
     // one when its load has finished.
     const char* title = webkit_web_view_get_title(view);
     if (title && *title) Raise(owner->OnTitleChange, std::string(title));
+}
+
+void TWebBrowser::Engine::IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self)
+{
+    auto* owner = static_cast<TWebBrowser*>(self);
+    if (g_strcmp0(property->name, "favicon") == 0) {
+        owner->icon_ = SiteIconAtScale(webkit_web_view_get_favicon(view), ScreenScale());
+        // Every list that shows the page has its icon at once.
+        TSiteIcons::Shared().Learn(owner->LocationURL(), owner->icon_);
+    }
+    Raise(owner->OnIconChange);
 }
 
 void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)

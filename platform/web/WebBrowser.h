@@ -9,6 +9,7 @@
 
 #include <gtkmm/box.h>
 
+#include "platform/vcl/SiteIcon.h"
 #include "platform/web/WebBrowserFindBar.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -130,6 +131,8 @@ public:
     bool Busy() const;
     // Whether the engine's content filters filter the page (ContentFilters.h).
     bool Filtered() const;
+    // The icon the page gave, null while it has given none.
+    const SiteIcon& Icon() const { return icon_; }
     // False while the page's web process does not answer (a script that
     // never ends); it may answer again later.
     bool Responding() const;
@@ -201,6 +204,8 @@ public:
     // The page asks to close its window (window.close(), where the engine
     // lets it: in a window a page opened).
     std::function<void()> OnWindowClosing;
+    // The page's icon or whether it loads changed: what a tab shows of it.
+    std::function<void()> OnIconChange;
 
 private:
     struct Engine;
@@ -226,6 +231,7 @@ private:
     void SetZoom(double level);
 
     Gtk::Box box_;
+    SiteIcon icon_;
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;

@@ -19,6 +19,7 @@
 #include "platform/base/GObjectRef.h"
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
+#include "platform/web/SiteIcons.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,7 @@ WebKitWebContext* SharedWebContext()
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         GObjectRef<WebKitWebContext> made(webkit_web_context_new_with_website_data_manager(data.get()));
         webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
+        EnableSiteIconRecord(made.get());
         return made;
     }();
     return context.get();
