@@ -10,6 +10,7 @@
 #include <gtkmm/box.h>
 #include <sigc++/connection.h>
 
+#include "platform/vcl/SiteIcon.h"
 #include "platform/web/WebBrowserDialog.h"
 #include "platform/web/WebBrowserFindBar.h"
 
@@ -148,6 +149,10 @@ public:
     void Stop();
     // Whether a page is loading.
     bool Busy() const;
+    // Whether the engine's content filters filter the page (ContentFilters.h).
+    bool Filtered() const;
+    // The icon the page gave, null while it has given none.
+    const SiteIcon& Icon() const { return icon_; }
     // False while the page's web process does not answer (a script that
     // never ends); it may answer again later.
     bool Responding() const;
@@ -198,7 +203,8 @@ public:
     std::function<void(const std::string& url)> OnUntitledDocument;
     // The status line: how the load goes ("サイト ... を開いています...",
     // "... を待っています...", "... を読み込んでいます...", "ページが表示されました",
-    // ...), that the page does not respond, and the address of the link
+    // "このページへのリクエストをブロックしました" for a page the content
+    // filters blocked, ...), that the page does not respond, and the address of the link
     // under the pointer ("" when it leaves the link). Downloads report on
     // their own (TWebBrowserDownload).
     std::function<void(const std::string& text)> OnStatusTextChange;
@@ -231,6 +237,8 @@ public:
     // "scheme://host[:port]" of `url`: the site a permission is kept for;
     // "" for an address without a host.
     static std::string OriginOf(const std::string& url);
+    // The page's icon or whether it loads changed: what a tab shows of it.
+    std::function<void()> OnIconChange;
 
 private:
     struct Engine;
@@ -248,12 +256,15 @@ private:
     // A program's or user's own navigation ends any crash recovery.
     WebKitWebView* ViewForUserAction();
     void UpdateCommandState();
+    // Gives the view the content filters a page at `url` is to have.
+    void FilterFor(const std::string& url);
     // Moves `step` pages through the history from where the steps already
     // on their way lead.
     void TravelHistory(int step);
     void SetZoom(double level);
 
     Gtk::Box box_;
+    SiteIcon icon_;
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
