@@ -24,23 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Cookies, cache and site data are the user's alone: the folder and all in
-// it, also what an older version or a looser umask left readable. Links are
-// not followed. SQLite gives its journals the mode of the database, so a
-// store made here ahead of the engine stays private as it grows.
-void KeepPrivate(const fs::path& dir, const fs::path& cookieStore)
+// The cookie store is made private before the engine writes to it: SQLite
+// gives its journals the mode of the database, so it stays private as it
+// grows. An existing store keeps its mode.
+void MakeCookieStore(const fs::path& cookieStore)
 {
-    g_mkdir_with_parents(dir.c_str(), 0700);
-    std::error_code error;
-    fs::permissions(dir, fs::perms::owner_all, error);
-    for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const fs::file_status status = it->symlink_status(error);
-        if (fs::is_directory(status))
-            fs::permissions(it->path(), fs::perms::owner_all, error);
-        else if (fs::is_regular_file(status))
-            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, error);
-        error.clear();  // one entry that cannot be changed leaves the others to do
-    }
     const int fd = g_open(cookieStore.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) close(fd);
 }
@@ -50,8 +38,12 @@ void KeepPrivate(const fs::path& dir, const fs::path& cookieStore)
 WebKitWebContext* SharedWebContext()
 {
     static const GObjectRef<WebKitWebContext> context = [] {
+        // Cookies, cache and site data are the user's alone: the data
+        // folder is private from its making. Nothing in it is walked or
+        // changed: a start touches no file it does not write.
+        MakeUserDataDir();
         const fs::path dir = UserDataDir();
-        KeepPrivate(dir, dir / "cookies.sqlite");
+        MakeCookieStore(dir / "cookies.sqlite");
         GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
             "base-data-directory", (dir / "WebData").c_str(),
             "base-cache-directory", (dir / "Cache").c_str(),
