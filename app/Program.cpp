@@ -10,6 +10,7 @@
 #include "app/StartPage.h"
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
+#include "browsing/MemorySetting.h"
 #include "favorites/BookMark.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -160,6 +161,8 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
 {
     TApplication& app = Application();
     TWebBrowser::DefaultHomePage = kMakerSiteURL;
+    // The engine takes them as its context is made, with the start page.
+    SetWebMemoryLimits(ReadMemorySetting());
     auto* mainForm = TComponent::Create<TMainForm>(&app);
     TraceStartStep("form-built");
     app.MainForm = mainForm;

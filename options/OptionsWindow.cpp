@@ -9,6 +9,7 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
+#include "browsing/MemorySetting.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/HistoryStore.h"
@@ -102,6 +103,24 @@ OptionsWindow::OptionsWindow()
         customBox_.set_sensitive(searchService_.get_active_row_number() == static_cast<int>(SearchServices().size()));
     });
 
+    memoryLimit_.set_name("memory-limit");
+    memoryLimit_.set_range(64, 1 << 20);
+    memoryLimit_.set_increments(64, 512);
+    memoryInterval_.set_name("memory-check-interval");
+    memoryInterval_.set_range(1, 3600);
+    memoryInterval_.set_increments(1, 10);
+    memoryRow_.pack_start(memoryLimitLabel_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryLimit_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryIntervalLabel_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryInterval_, Gtk::PACK_SHRINK);
+    memoryNote_.set_xalign(0);
+    memoryNote_.set_line_wrap(true);
+    memoryNote_.set_max_width_chars(50);
+    memoryBox_.set_border_width(6);
+    memoryBox_.pack_start(memoryRow_, Gtk::PACK_SHRINK);
+    memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
+    memoryFrame_.add(memoryBox_);
+
     cookies_.set_name("cookies");
     cache_.set_name("cache");
     history_.set_name("history");
@@ -126,8 +145,8 @@ OptionsWindow::OptionsWindow()
     for (Gtk::Button* b : {&ok_, &cancel_, &apply_}) buttons_.pack_start(*b, Gtk::PACK_SHRINK);
 
     for (Gtk::Widget* w :
-         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &dataFrame_,
-                                            &buttons_})
+         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_,
+                                            &memoryFrame_, &dataFrame_, &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
@@ -155,6 +174,10 @@ void OptionsWindow::Load()
     favorites_.set_text(loadedFavorites_);
     loadedSearch_ = CurrentSearchService();
     ShowSearchService(loadedSearch_);
+    loadedMemory_ = ReadMemorySetting();
+    if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
+    memoryLimit_.set_value(loadedMemory_.limitMiB);
+    memoryInterval_.set_value(loadedMemory_.checkSeconds);
 }
 
 void OptionsWindow::ShowSearchService(const TSearchService& service)
@@ -202,7 +225,11 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
-    if (!homeChanged && !startUpChanged && !favoritesChanged && !searchChanged) return true;
+    const WebMemoryLimits memory{static_cast<unsigned>(memoryLimit_.get_value_as_int()),
+                                 static_cast<unsigned>(memoryInterval_.get_value_as_int())};
+    const bool memoryChanged =
+        memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
+    if (!homeChanged && !startUpChanged && !favoritesChanged && !searchChanged && !memoryChanged) return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
@@ -211,6 +238,7 @@ bool OptionsWindow::Apply()
         if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
+        if (memoryChanged) WriteMemorySetting(memory);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
@@ -223,6 +251,7 @@ bool OptionsWindow::Apply()
     loadedStartUp_ = startUp;
     loadedFavorites_ = favorites;
     loadedSearch_ = search;
+    loadedMemory_ = memory;
     favorites_.set_text(favorites);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/WebContext.h"
 
 #include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,7 +34,28 @@ void MakeCookieStore(const fs::path& cookieStore)
     if (fd >= 0) close(fd);
 }
 
+// The engine ends a process whose memory is past this fraction of its limit.
+constexpr double kKillFraction = 1.0;
+// The engine's own ceiling for the default limit.
+constexpr unsigned kDefaultLimitCapMiB = 3 * 1024;
+
+WebMemoryLimits& MemoryLimits()
+{
+    static WebMemoryLimits limits;
+    return limits;
+}
+
 }  // namespace
+
+unsigned DefaultWebMemoryLimitMiB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return kDefaultLimitCapMiB;
+    const unsigned long long mib = static_cast<unsigned long long>(pages) * pageSize / (1024 * 1024);
+    return static_cast<unsigned>(std::min<unsigned long long>(mib, kDefaultLimitCapMiB));
+}
+
+void SetWebMemoryLimits(const WebMemoryLimits& limits) { MemoryLimits() = limits; }
 
 WebKitWebContext* SharedWebContext()
 {
@@ -52,7 +74,17 @@ WebKitWebContext* SharedWebContext()
         webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data.get()),
                                                      (dir / "cookies.sqlite").c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        GObjectRef<WebKitWebContext> made(webkit_web_context_new_with_website_data_manager(data.get()));
+        WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+        const WebMemoryLimits& limits = MemoryLimits();
+        webkit_memory_pressure_settings_set_memory_limit(memory,
+                                                         limits.limitMiB ? limits.limitMiB : DefaultWebMemoryLimitMiB());
+        webkit_memory_pressure_settings_set_poll_interval(memory, limits.checkSeconds);
+        webkit_memory_pressure_settings_set_kill_threshold(memory, kKillFraction);
+        // What the 4.1 API sets only as the context is made.
+        GObjectRef<WebKitWebContext> made(WEBKIT_WEB_CONTEXT(g_object_new(
+            WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "process-swap-on-cross-site-navigation-enabled",
+            TRUE, "memory-pressure-settings", memory, nullptr)));
+        webkit_memory_pressure_settings_free(memory);
         webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
         return made;
     }();
