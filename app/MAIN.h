@@ -24,16 +24,16 @@
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
 #include "favorites/FavoritesPanel.h"
-#include "platform/Edit.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/ImageList.h"
-#include "platform/Keyboard.h"
-#include "platform/Label.h"
-#include "platform/Menus.h"
-#include "platform/Splitter.h"
-#include "platform/Timer.h"
-#include "platform/TreeView.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/vcl/Keyboard.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Splitter.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TreeView.h"
 
 class TTab;
 class TIEWindow;
@@ -94,6 +94,8 @@ public:
     bool ThemeMenuFilled = false;
     TColor TabTextColor = 0;
     TColor TabBgTextColor = 0;
+    // The theme's "[Icons] Show": whether sites' icons show.
+    bool ShowsSiteIcons = true;
 
     // The open tabs and views, and the only code that opens and closes
     // them; TabList, ViewList and TabCount read its fields.
@@ -150,6 +152,10 @@ public:
     void ShowNoPage() override;
     std::string TabThemeDir() const override { return ThemeDir; }
     TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
+    bool TabShowsSiteIcon() const override { return ShowsSiteIcons; }
+    TColor LoadingMarkColor() const override;
+    // Shows sites' icons in the lists of pages, or none, as the theme says.
+    void ShowSiteIcons();
     void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
 
     // What the frame asks of the window.
@@ -244,6 +250,11 @@ public:
     void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
+    void AddFavoriteByKey();
+    void ShowHistoryByKey();
+    void ToggleFavoritesPanel();
+    // The command menu, below the toolbar's left end, for the keyboard.
+    void ShowCommandMenu();
     // The address box with its text selected, ready to be typed over.
     void FocusAddressbar();
 

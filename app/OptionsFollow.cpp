@@ -1,7 +1,7 @@
 // The settings of the Internet options that the running window follows.
 #include "app/MAIN.h"
 #include "browsing/SearchService.h"
-#include "platform/RegistryWatch.h"
+#include "platform/store/RegistryWatch.h"
 
 void TMainForm::FollowOptions()
 {

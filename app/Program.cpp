@@ -12,12 +12,12 @@
 #include "app/UserFolder.h"
 #include "browsing/MemorySetting.h"
 #include "favorites/BookMark.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/Registry.h"
-#include "platform/StartTrace.h"
-#include "platform/WebContext.h"
-#include "platform/WebBrowser.h"
+#include "platform/base/Error.h"
+#include "platform/base/StartTrace.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebContext.h"
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
@@ -102,6 +102,7 @@ void MakeFavoritesWindow()
 {
     if (!MainForm || BookmarkDlg) return;
     TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    MainForm->ShowSiteIcons();
     TraceStartStep("favorites-window-made");
     if (MainForm->D1->Checked()) BookmarkDlg->Show();
 }
@@ -204,6 +205,8 @@ int RunProgram(int argc, char** argv)
     UseProgramNames();
     TraceStartStep("main");
     TApplication& app = Application();
+    // Before any thread starts: it sets the environment.
+    ChooseEngineDrawing();
     app.Initialize(argc, argv);
     TraceStartStep("gtk-ready");
     app.Title = kAppTitle;

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/StartUp.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 
 namespace fs = std::filesystem;
 

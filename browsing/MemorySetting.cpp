@@ -3,7 +3,7 @@
 #include <string>
 
 #include "browsing/BrowserSettings.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 
 namespace {
 constexpr const char* kLimitValue = "MemoryLimit";

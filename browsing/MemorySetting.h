@@ -4,7 +4,7 @@
 // change holds from the next start. "MemoryLimit" in MiB (missing or 0:
 // the machine's memory, at most 3 GiB) and "MemoryCheckInterval" in
 // seconds (missing or 0: 30).
-#include "platform/WebContext.h"
+#include "platform/web/WebContext.h"
 
 // What is kept; a value that is no number counts as missing.
 WebMemoryLimits ReadMemorySetting();

@@ -10,12 +10,13 @@
 
 #include "app/ProgramNames.h"
 #include "browsing/MemorySetting.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/HistoryStore.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowser.h"
-#include "platform/WebData.h"
+#include "platform/base/Error.h"
+#include "platform/store/HistoryStore.h"
+#include "platform/store/Registry.h"
+#include "platform/store/ShortcutIcons.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebData.h"
 
 namespace fs = std::filesystem;
 
@@ -79,10 +80,13 @@ OptionsWindow::OptionsWindow()
 
     favorites_.set_name("favorites-folder");
     browse_.set_name("browse");
-    favoritesBox_.set_border_width(6);
+    fetchIcons_.set_name("fetch-icons");
     favoritesBox_.pack_start(favorites_, Gtk::PACK_EXPAND_WIDGET);
     favoritesBox_.pack_start(browse_, Gtk::PACK_SHRINK);
-    favoritesFrame_.add(favoritesBox_);
+    favoritesColumn_.set_border_width(6);
+    favoritesColumn_.pack_start(favoritesBox_, Gtk::PACK_SHRINK);
+    favoritesColumn_.pack_start(fetchIcons_, Gtk::PACK_SHRINK);
+    favoritesFrame_.add(favoritesColumn_);
 
     searchService_.set_name("search-service");
     for (const TSearchService& service : SearchServices()) searchService_.append(service.name);
@@ -172,6 +176,8 @@ void OptionsWindow::Load()
     home_.set_text(loadedHome_);
     (loadedStartUp_ == TStartUp::StartPage ? startPage_ : lastTabs_).set_active(true);
     favorites_.set_text(loadedFavorites_);
+    loadedFetchIcons_ = ShortcutIconFetching();
+    fetchIcons_.set_active(loadedFetchIcons_);
     loadedSearch_ = CurrentSearchService();
     ShowSearchService(loadedSearch_);
     loadedMemory_ = ReadMemorySetting();
@@ -214,6 +220,8 @@ bool OptionsWindow::Apply()
     const bool homeChanged = home != loadedHome_;
     const bool startUpChanged = startUp != loadedStartUp_;
     const bool favoritesChanged = favorites != loadedFavorites_;
+    const bool fetchIcons = fetchIcons_.get_active();
+    const bool fetchIconsChanged = fetchIcons != loadedFetchIcons_;
     TSearchService search;
     if (!ChosenSearchService(search)) return false;
     // A custom service's name comes from its address.
@@ -229,7 +237,8 @@ bool OptionsWindow::Apply()
                                  static_cast<unsigned>(memoryInterval_.get_value_as_int())};
     const bool memoryChanged =
         memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
-    if (!homeChanged && !startUpChanged && !favoritesChanged && !searchChanged && !memoryChanged) return true;
+    if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged && !memoryChanged)
+        return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
@@ -243,6 +252,7 @@ bool OptionsWindow::Apply()
         // one and reads the other.
         if (favoritesChanged)
             for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) WriteValue(key, "Favorites", favorites);
+        if (fetchIconsChanged) SetShortcutIconFetching(fetchIcons);
     } catch (const Exception& e) {
         Tell(e.Message());
         return false;
@@ -250,6 +260,7 @@ bool OptionsWindow::Apply()
     loadedHome_ = home;
     loadedStartUp_ = startUp;
     loadedFavorites_ = favorites;
+    loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
     loadedMemory_ = memory;
     favorites_.set_text(favorites);

@@ -2,11 +2,11 @@
 // The Internet options of Vornix, a program of its own: the home page, what
 // a start after a clean close opens (「起動時」), the Favorites folder's
 // location, and clearing the web data that every browser of Vornix shares. Settings go to the registry stand-in (see
-// platform/Registry.h); the browser reads them afresh where it uses them.
+// platform/store/Registry.h); the browser reads them afresh where it uses them.
 //
 // Tests reach the widgets by name: the entries "home-page" and
 // "favorites-folder", the radio buttons "startup-last-tabs" and
-// "startup-start-page", the button "browse", the check buttons "cookies",
+// "startup-start-page", the button "browse", the check buttons "fetch-icons", "cookies",
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
 // the label "clear-status", the list "search-service" (the listed services'
 // names, then 「カスタム」), the entry "search-address" and the list
@@ -27,7 +27,7 @@
 
 #include "app/StartUp.h"
 #include "browsing/SearchService.h"
-#include "platform/WebContext.h"
+#include "platform/web/WebContext.h"
 
 class THistoryStore;
 
@@ -69,6 +69,8 @@ private:
     Gtk::Box favoritesBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
+    Gtk::Box favoritesColumn_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_I)", true};
     Gtk::Frame searchFrame_{"検索サービス"};
     Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::ComboBoxText searchService_;
@@ -102,6 +104,7 @@ private:
     std::string loadedHome_;
     TStartUp loadedStartUp_ = TStartUp::LastTabs;
     std::string loadedFavorites_;
+    bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
     WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;

@@ -10,8 +10,8 @@
 
 #include "browsing/UnopenedTabs.h"
 #include "desktop/InstalledProgram.h"
-#include "platform/InternetShortcut.h"
-#include "platform/SessionFile.h"
+#include "platform/store/InternetShortcut.h"
+#include "platform/store/SessionFile.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
@@ -213,6 +213,28 @@ TEST_F(SessionRestore, ACleanCloseOpensTheTabsOrTheStartPageAsTheUserChose)
             WriteFile(sandbox.Home() / ".config/vornix/registry.ini", registry.substr(0, registry.find("[Software\\Vornix\\Main]")));
         }
     }
+}
+
+// A logout or a shutdown sends SIGTERM: the program ends as by its close
+// button, the window's place and theme written, the tabs marked closed
+// cleanly.
+TEST_F(SessionRestore, SigtermEndsTheProgramAsACloseDoes)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server(NumberedPages(2));
+    const pid_t pid = sandbox.Start(kProgram, {server.Url("/p0"), server.Url("/p1")});
+    WaitForFocus(pid);
+    WaitForTabs(pid, {"p0", "p1"});
+    ASSERT_EQ(ReadFile(sandbox.WorkFolder() / "setting.ini").find("[Window]"), std::string::npos);
+    kill(pid, SIGTERM);
+    const ProgramEnd end = sandbox.WaitForEnd(pid, kWait);
+    EXPECT_EQ(end.exitCode, 0) << end.errors;
+    const std::string settings = ReadFile(sandbox.WorkFolder() / "setting.ini");
+    EXPECT_NE(settings.find("[Theme]\r\nDir=default\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("[Window]"), std::string::npos) << settings;
+    ASSERT_TRUE(Saved());
+    EXPECT_TRUE(Saved()->clean);
+    EXPECT_EQ(Saved()->tabs.size(), 2u);
 }
 
 TEST_F(SessionRestore, TwentyRestoredTabsStartOneWebProcessAndTheSpare)

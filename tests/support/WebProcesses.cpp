@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "bench/ProcessTree.h"
+#include "support/ProcessTree.h"
 #include "support/RunScript.h"
 #include "support/WaitUntil.h"
 
@@ -14,10 +14,10 @@ std::vector<WebProcess> WebProcesses() { return WebProcessesBelow(getpid()); }
 
 std::vector<WebProcess> WebProcessesBelow(int root)
 {
-    const auto all = bench::Processes(false);
+    const auto all = test::Processes(false);
     std::vector<WebProcess> found;
-    for (int pid : bench::Descendants(all, root)) {
-        const bench::Process& p = all.at(pid);
+    for (int pid : test::Descendants(all, root)) {
+        const test::Process& p = all.at(pid);
         if (p.name == "WebKitWebProcess" && !p.ended) found.push_back({pid, p.cpuTicks});
     }
     return found;
@@ -32,7 +32,7 @@ std::set<int> WebProcessIds()
 
 bool ProcessAlive(int pid)
 {
-    const auto all = bench::Processes(false);
+    const auto all = test::Processes(false);
     const auto it = all.find(pid);
     return it != all.end() && !it->second.ended;
 }
