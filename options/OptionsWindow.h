@@ -10,8 +10,9 @@
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
 // the label "clear-status", the list "search-service" (the listed services'
 // names, then 「カスタム」), the entry "search-address" and the list
-// "search-encoding" (UTF-8, Shift_JIS), the spin buttons "memory-limit"
-// (MiB) and "memory-check-interval" (seconds).
+// "search-encoding" (UTF-8, Shift_JIS), the radio buttons
+// "download-start-window" and "download-start-notice", the spin buttons
+// "memory-limit" (MiB) and "memory-check-interval" (seconds).
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "app/StartUp.h"
+#include "browsing/DownloadsWindow.h"
 #include "browsing/SearchService.h"
 #include "platform/web/WebContext.h"
 
@@ -78,6 +80,10 @@ private:
     Gtk::Entry searchAddress_;
     Gtk::ComboBoxText searchEncoding_;
     Gtk::Label searchNote_{"カスタムのアドレスでは、検索する言葉の入る所に %s と書きます。"};
+    Gtk::Frame downloadFrame_{"ダウンロードの開始時"};
+    Gtk::Box downloadBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton downloadWindow_{"ダウンロード ウィンドウを表示する(_W)", true};
+    Gtk::RadioButton downloadNotice_{"短い通知だけを表示する(_N)", true};
     Gtk::Frame memoryFrame_{"ページのメモリ"};
     Gtk::Box memoryBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::Box memoryRow_{Gtk::ORIENTATION_HORIZONTAL, 4};
@@ -106,6 +112,7 @@ private:
     std::string loadedFavorites_;
     bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
+    TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
     WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing

@@ -57,6 +57,7 @@ fs::path OwnFolderIn(const fs::path& xdg)
 void SetUserFolderName(const std::string& name) { UserFolderName() = name; }
 std::string UserConfigDir() { return OwnFolderIn(XdgDir("XDG_CONFIG_HOME", ".config")).string(); }
 std::string UserDataDir() { return OwnFolderIn(XdgDir("XDG_DATA_HOME", ".local/share")).string(); }
+std::string UserCacheDir() { return OwnFolderIn(XdgDir("XDG_CACHE_HOME", ".cache")).string(); }
 std::string UserRegistryFile() { return UserConfigDir() + "/registry.ini"; }
 
 void MakeUserDataDir() { g_mkdir_with_parents(UserDataDir().c_str(), 0700); }

@@ -45,6 +45,9 @@ void MakeUserDataDir();
 // The permission bits of UserDataDir() (0700 for one made here); 0 when it
 // is not there.
 unsigned UserDataDirMode();
+// $XDG_CACHE_HOME/<name>, by default ~/.cache/<name>: what can be made
+// again from what the program has.
+std::string UserCacheDir();
 // UserConfigDir()/registry.ini.
 std::string UserRegistryFile();
 // UserDataDir()/Favorites.
