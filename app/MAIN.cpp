@@ -251,6 +251,7 @@ void TMainForm::BuildMenu()
             PopupMenu2->Add(item);
     }
     BuildEncodingMenu();
+    BuildContentBlockingMenu();
     // The theme list is filled when the menu first opens; until then the
     // submenu is there, empty.
     N17->Widget();

@@ -71,6 +71,8 @@ public:
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
+    // Content blocking, on or off, and off for the active page's site.
+    TMenuItem *A1, *N30;
 
     // Scratch bitmaps, used only while ImageList1 is filled.
     TBitmap BookmarkBitmap, FolderBitmap, PageBitmap;
@@ -213,6 +215,15 @@ public:
     void ShowEncodingChecks();
     void EncodingClick(TObject* Sender);
 
+    // ---- app/ContentBlockingMenu.cpp ----
+    // 広告をブロック is checked while blocking is on; このサイトではブロックしない
+    // while the active page's site is one it is off on, and usable only on
+    // a web page (or our own page in place of one) while blocking is on.
+    // Either choice reloads the active page.
+    void ShowContentBlockingChecks();
+    void A1Click(TObject* Sender);
+    void N30Click(TObject* Sender);
+
     // ---- app/StartPage.cpp ----
     // The open start pages show the side panel's Favorites as they are now.
     void ShowFavoritesInStartPages();
@@ -278,6 +289,9 @@ private:
 
     // app/EncodingMenu.cpp
     void BuildEncodingMenu();
+
+    // app/ContentBlockingMenu.cpp
+    void BuildContentBlockingMenu();
 
     // app/OptionsFollow.cpp
     void FollowOptions();

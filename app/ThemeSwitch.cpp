@@ -36,6 +36,7 @@ struct TMainForm::ThemeState {
 void TMainForm::PopupMenu2Popup(TObject*)
 {
     ShowEncodingChecks();
+    ShowContentBlockingChecks();
     if (ThemeMenuFilled) return;
     // Set first: a folder that cannot be listed stops the listing for the
     // rest of the run.

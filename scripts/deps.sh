@@ -11,7 +11,8 @@ PACKAGES="build-essential cmake pkg-config
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core dbus-x11
   dbus-daemon at-spi2-core python3-pyatspi desktop-file-utils xdg-utils dpkg-dev
   lintian appstream groff-base man-db
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev
+  webext-ublock-origin-chromium"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

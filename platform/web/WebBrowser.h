@@ -129,6 +129,8 @@ public:
     void Stop();
     // Whether a page is loading.
     bool Busy() const;
+    // Whether the engine's content filters filter the page (ContentFilters.h).
+    bool Filtered() const;
     // The icon the page gave, null while it has given none.
     const SiteIcon& Icon() const { return icon_; }
     // False while the page's web process does not answer (a script that
@@ -181,7 +183,8 @@ public:
     std::function<void(const std::string& url)> OnUntitledDocument;
     // The status line: how the load goes ("サイト ... を開いています...",
     // "... を待っています...", "... を読み込んでいます...", "ページが表示されました",
-    // ...), that the page does not respond, and the address of the link
+    // "このページへのリクエストをブロックしました" for a page the content
+    // filters blocked, ...), that the page does not respond, and the address of the link
     // under the pointer ("" when it leaves the link). Downloads report on
     // their own (TWebBrowserDownload).
     std::function<void(const std::string& text)> OnStatusTextChange;
@@ -220,6 +223,8 @@ private:
     // A program's or user's own navigation ends any crash recovery.
     WebKitWebView* ViewForUserAction();
     void UpdateCommandState();
+    // Gives the view the content filters a page at `url` is to have.
+    void FilterFor(const std::string& url);
     // Moves `step` pages through the history from where the steps already
     // on their way lead.
     void TravelHistory(int step);

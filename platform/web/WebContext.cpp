@@ -149,6 +149,17 @@ void KeepOwnSettings(WebKitWebView* view)
     webkit_web_view_set_settings(view, own.get());
 }
 
+// A view sharing `related`'s process and, for now, its settings, but with
+// content of its own: the user content manager, whose filters follow the
+// page each view shows (ContentFilters.h).
+WebKitWebView* NewViewRelatedTo(WebKitWebView* related)
+{
+    GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                        webkit_web_view_get_settings(related), "user-content-manager", content.get(),
+                                        nullptr));
+}
+
 void DropSpare(gpointer spare)
 {
     gtk_widget_destroy(GTK_WIDGET(spare));
@@ -307,8 +318,8 @@ void PrepareSpareWebView()
 
 WebKitWebView* NewWebView()
 {
-    WebKitWebView* view = WEBKIT_WEB_VIEW(g_spare ? webkit_web_view_new_with_related_view(g_spare)
-                                                  : webkit_web_view_new_with_context(SharedWebContext()));
+    WebKitWebView* view = g_spare ? NewViewRelatedTo(g_spare)
+                                  : WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(SharedWebContext()));
     // Each view holds the spare it took, whatever the views before it still
     // hold: the next view takes the next spare.
     if (g_spare) {
@@ -326,7 +337,7 @@ WebKitWebView* NewWebView()
 
 WebKitWebView* NewRelatedWebView(WebKitWebView* related)
 {
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
+    WebKitWebView* view = NewViewRelatedTo(related);
     KeepOwnSettings(view);
     SetDrawing(view);
     return view;
