@@ -113,7 +113,7 @@ void TTab::DrawTitle(const std::string& text, int right)
     ApplyTextColor();
     // The tab may cut the title short; its tooltip and its accessible name
     // give it whole.
-    Widget().set_tooltip_text(text);
+    SetHint(text);
     SetAccessible(*this, TAccessibleRole::PageTab, text);
     // A page title is text, never a mnemonic.
     Canvas().DrawText(text, TRect{5, 5, right, 50}, true, false);

@@ -198,6 +198,9 @@ public:
     // The page asks to close its window (window.close(), where the engine
     // lets it: in a window a page opened).
     std::function<void()> OnWindowClosing;
+    // The browser's first load became a download: it has shown no page,
+    // and has none to show.
+    std::function<void()> OnOnlyDownload;
 
 private:
     struct Engine;
