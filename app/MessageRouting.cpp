@@ -5,10 +5,10 @@
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
-#include "platform/Application.h"
-#include "platform/Keyboard.h"
-#include "platform/ViewContainer.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Keyboard.h"
+#include "platform/vcl/ViewContainer.h"
+#include "platform/web/WebBrowserDownload.h"
 
 namespace {
 // How long a window key pressed in a page waits for the page's say before
@@ -132,6 +132,7 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
         {{GDK_KEY_h, GDK_CONTROL_MASK}, &TMainForm::ShowHistoryByKey},
         {{GDK_KEY_b, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::ToggleFavoritesPanel},
         {{GDK_KEY_F10, 0}, &TMainForm::ShowCommandMenu},
+        {{GDK_KEY_j, GDK_CONTROL_MASK}, &TMainForm::ShowDownloads},
     };
     return commands;
 }

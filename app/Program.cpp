@@ -10,13 +10,14 @@
 #include "app/StartPage.h"
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
+#include "browsing/ContentBlocking.h"
 #include "favorites/BookMark.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/Registry.h"
-#include "platform/StartTrace.h"
-#include "platform/WebContext.h"
-#include "platform/WebBrowser.h"
+#include "platform/base/Error.h"
+#include "platform/base/StartTrace.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebContext.h"
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
@@ -101,6 +102,7 @@ void MakeFavoritesWindow()
 {
     if (!MainForm || BookmarkDlg) return;
     TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    MainForm->ShowSiteIcons();
     TraceStartStep("favorites-window-made");
     if (MainForm->D1->Checked()) BookmarkDlg->Show();
 }
@@ -172,6 +174,9 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         TEdit& address = *mainForm->Addressbar;
         if (address.Entry().is_focus() && !address.Modified()) address.SelectAll();
         AfterFirstPage(MakeFavoritesWindow);
+        // The lists are read, converted and compiled off the main thread;
+        // the pages load unfiltered until the filters are ready.
+        AfterFirstPage(TContentBlocking::Start);
     };
     mainForm->AfterFirstFrame(FinishStart);
     return mainForm;
@@ -184,6 +189,8 @@ int RunProgram(int argc, char** argv)
     UseProgramNames();
     TraceStartStep("main");
     TApplication& app = Application();
+    // Before any thread starts: it sets the environment.
+    ChooseEngineDrawing();
     app.Initialize(argc, argv);
     TraceStartStep("gtk-ready");
     app.Title = kAppTitle;

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <glibmm/uriutils.h>
 
-#include "app/MAIN.h"
 #include "about/MakerSite.h"
+#include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
-#include "platform/Canvas.h"
-#include "platform/WebBrowserPages.h"
-#include "platform/WebContext.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/web/WebBrowserPages.h"
+#include "platform/web/WebContext.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/vcl/Types.h"
 
 // The scheme of the start page's addresses.
 inline constexpr const char* kStartPageScheme = "vornix";

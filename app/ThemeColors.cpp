@@ -2,8 +2,8 @@
 
 #include "app/MAIN.h"
 #include "controls/ThemeFiles.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/base/Error.h"
+#include "platform/store/IniFile.h"
 
 #include <cstdlib>
 #include <utility>
@@ -39,6 +39,7 @@ void TMainForm::LoadThemeColors(const std::string& dir)
         }
         target.set(color);
     }
+    ShowsSiteIcons = TIniFile(file).ReadString(ThemeIconKey::Section, ThemeIconKey::Show, "1") != "0";
 }
 
 TEditColors EditColorsOn(TColor field)

@@ -4,7 +4,7 @@
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
-#include "platform/Form.h"
+#include "platform/vcl/Form.h"
 
 TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     : TMDIChild(owner, tabs.ViewArea()), tabs_(tabs), host_(host)
@@ -23,6 +23,7 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnOpenBehind = [this](const std::string& u) { WebBrowser1OpenBehind(u); };
     WebBrowser1.OnWindowClosing = [this] { WebBrowser1WindowClosing(); };
     WebBrowser1.OnOnlyDownload = [this] { WebBrowser1OnlyDownload(); };
+    WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -76,6 +77,7 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnOpenBehind = nullptr;
     WebBrowser1.OnWindowClosing = nullptr;
     WebBrowser1.OnOnlyDownload = nullptr;
+    WebBrowser1.OnIconChange = nullptr;
     // The tab takes the count down after this close: 1 means the last view.
     if (tabs_.GetTabCount() == 1) host_.ShowNoPage();
     Action = TCloseAction::caFree;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 
 std::string SearchURL(const TSearchService& service, const std::string& text)
 {

@@ -3,7 +3,7 @@
 #include <glibmm/uriutils.h>
 
 #include "browsing/BrowserSettings.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "browsing/UnopenedTabs.h"
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 // How long after a change the tabs are written; the changes of that time go

@@ -8,8 +8,8 @@
 // by a thread of its own.
 #include <string>
 
-#include "platform/SessionFile.h"
-#include "platform/Timer.h"
+#include "platform/store/SessionFile.h"
+#include "platform/vcl/Timer.h"
 
 class TTabList;
 

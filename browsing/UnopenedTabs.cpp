@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/Error.h"
-#include "platform/FavoritesFolder.h"
+#include "platform/base/Error.h"
+#include "platform/store/FavoritesFolder.h"
 
 namespace {
 // `base`, or `base (2)`, `base (3)`, ... for the first that `taken` says is free.

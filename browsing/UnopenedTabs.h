@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SessionFile.h"
+#include "platform/store/SessionFile.h"
 
 class TUnopenedTabs {
 public:

@@ -2,15 +2,16 @@
 // The Internet options of Vornix, a program of its own: the home page, what
 // a start after a clean close opens (「起動時」), the Favorites folder's
 // location, and clearing the web data that every browser of Vornix shares. Settings go to the registry stand-in (see
-// platform/Registry.h); the browser reads them afresh where it uses them.
+// platform/store/Registry.h); the browser reads them afresh where it uses them.
 //
 // Tests reach the widgets by name: the entries "home-page" and
 // "favorites-folder", the radio buttons "startup-last-tabs" and
-// "startup-start-page", the button "browse", the check buttons "cookies",
+// "startup-start-page", the button "browse", the check buttons "fetch-icons", "cookies",
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
 // the label "clear-status", the list "search-service" (the listed services'
 // names, then 「カスタム」), the entry "search-address" and the list
-// "search-encoding" (UTF-8, Shift_JIS).
+// "search-encoding" (UTF-8, Shift_JIS), the radio buttons
+// "download-start-window" and "download-start-notice".
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "app/StartUp.h"
+#include "browsing/DownloadsWindow.h"
 #include "browsing/SearchService.h"
 
 class THistoryStore;
@@ -66,6 +68,8 @@ private:
     Gtk::Box favoritesBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
+    Gtk::Box favoritesColumn_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_I)", true};
     Gtk::Frame searchFrame_{"検索サービス"};
     Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::ComboBoxText searchService_;
@@ -73,6 +77,10 @@ private:
     Gtk::Entry searchAddress_;
     Gtk::ComboBoxText searchEncoding_;
     Gtk::Label searchNote_{"カスタムのアドレスでは、検索する言葉の入る所に %s と書きます。"};
+    Gtk::Frame downloadFrame_{"ダウンロードの開始時"};
+    Gtk::Box downloadBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton downloadWindow_{"ダウンロード ウィンドウを表示する(_W)", true};
+    Gtk::RadioButton downloadNotice_{"短い通知だけを表示する(_N)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
@@ -91,7 +99,9 @@ private:
     std::string loadedHome_;
     TStartUp loadedStartUp_ = TStartUp::LastTabs;
     std::string loadedFavorites_;
+    bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
+    TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.

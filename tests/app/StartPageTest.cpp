@@ -8,22 +8,22 @@
 #include <glibmm/convert.h>
 #include <webkit2/webkit2.h>
 
-#include "support/ProgramStart.h"
 #include "about/MakerSite.h"
 #include "app/Program.h"
 #include "app/StartPage.h"
 #include "browsing/SearchQuery.h"
 #include "favorites/BookMark.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
 #include "support/HttpServer.h"
 #include "support/HttpsServer.h"
-#include "platform/Application.h"
-#include "support/TreeRows.h"
-#include "support/WindowsFavorites.h"
+#include "support/ProgramStart.h"
 #include "support/RealInput.h"
-#include "support/WebProcesses.h"
+#include "support/TreeRows.h"
 #include "support/WaitUntil.h"
+#include "support/WebProcesses.h"
 #include "support/WindowManager.h"
+#include "support/WindowsFavorites.h"
 
 namespace test {
 namespace {

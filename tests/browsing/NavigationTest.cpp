@@ -4,7 +4,7 @@
 
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/MainWindow.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browsing/UnopenedTabs.h"
-#include "platform/InternetShortcut.h"
+#include "platform/store/InternetShortcut.h"
 #include "support/Fixtures.h"
 
 using namespace test;

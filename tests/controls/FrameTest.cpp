@@ -11,8 +11,8 @@
 
 #include "browsing/CHILDWIN.h"
 #include "controls/Frame.h"
-#include "platform/Application.h"
-#include "platform/WindowLock.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/WindowLock.h"
 #include "support/MainWindow.h"
 #include "support/RealInput.h"
 #include "support/Screen.h"

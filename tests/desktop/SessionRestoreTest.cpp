@@ -10,8 +10,8 @@
 
 #include "browsing/UnopenedTabs.h"
 #include "desktop/InstalledProgram.h"
-#include "platform/InternetShortcut.h"
-#include "platform/SessionFile.h"
+#include "platform/store/InternetShortcut.h"
+#include "platform/store/SessionFile.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"

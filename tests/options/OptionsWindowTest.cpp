@@ -23,10 +23,10 @@
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
 #include "options/OptionsWindow.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowser.h"
+#include "platform/base/Error.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
@@ -190,6 +190,21 @@ TEST_F(OptionsTest, TheSearchServiceIsChosenFromTheListOrTyped)
         EXPECT_EQ(Named<Gtk::ComboBoxText>(again, "search-service")->get_active_row_number(), c.row);
         EXPECT_EQ(Named<Gtk::Entry>(again, "search-address")->get_text(), c.row == 4 ? c.address : "");
     }
+}
+
+TEST_F(OptionsTest, WhatStartingADownloadShowsIsKept)
+{
+    for (const char* radio : {"download-start-notice", "download-start-window"}) {
+        {
+            OptionsWindow window;
+            Named<Gtk::RadioButton>(window, radio)->set_active(true);
+            EXPECT_TRUE(window.Apply());
+        }
+        OptionsWindow again;
+        EXPECT_TRUE(Named<Gtk::RadioButton>(again, radio)->get_active()) << radio;
+    }
+    EXPECT_EQ(ReadDownloadStart(), TDownloadStart::Window);
+    EXPECT_NE(ReadFile(UserRegistryFile()).find("DownloadStart=Window"), std::string::npos);
 }
 
 struct RefusalCase {

@@ -17,9 +17,9 @@
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/Application.h"
-#include "platform/WebBrowser.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebBrowserDownload.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/HttpsServer.h"
