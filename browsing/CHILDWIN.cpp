@@ -36,6 +36,7 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnScriptDialog = [this](const std::shared_ptr<TScriptDialog>& d) { WebBrowser1ScriptDialog(d); };
     WebBrowser1.OnPopupBlocked = [this](const std::string& u) { WebBrowser1PopupBlocked(u); };
     WebBrowser1.PopupsAllowed = [](const std::string& origin) { return SitePermissions().Allowed(origin, kPopups); };
+    WebBrowser1.OnOnlyDownload = [this] { WebBrowser1OnlyDownload(); };
     WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
@@ -98,6 +99,7 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnPopupBlocked = nullptr;
     dialog_.DropAll();
     bar_.DropAll();
+    WebBrowser1.OnOnlyDownload = nullptr;
     WebBrowser1.OnIconChange = nullptr;
     // The tab takes the count down after this close: 1 means the last view.
     if (tabs_.GetTabCount() == 1) host_.ShowNoPage();
@@ -235,4 +237,11 @@ void TIEWindow::AskToClose(std::function<void(bool closed)> done)
         if (close && !Closing()) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
         if (done) done(close);
     });
+}
+
+void TIEWindow::WebBrowser1OnlyDownload()
+{
+    // A tab opened for what became a download would stay blank: it goes,
+    // and the download goes on. The last tab stays, as a close leaves it.
+    if (tabs_.GetTabCount() > 1) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
 }

@@ -49,6 +49,7 @@ public:
     void WebBrowser1NewWindow2(WebKitWebView*& ppDisp, bool& Cancel);
     void WebBrowser1OpenBehind(const std::string& URL);
     void WebBrowser1WindowClosing();
+    void WebBrowser1OnlyDownload();
     void WebBrowser1ScriptDialog(const std::shared_ptr<TScriptDialog>& dialog);
     void WebBrowser1PopupBlocked(const std::string& URL);
 

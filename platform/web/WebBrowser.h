@@ -237,6 +237,9 @@ public:
     // "scheme://host[:port]" of `url`: the site a permission is kept for;
     // "" for an address without a host.
     static std::string OriginOf(const std::string& url);
+    // The browser's first load became a download: it has shown no page,
+    // and has none to show.
+    std::function<void()> OnOnlyDownload;
     // The page's icon or whether it loads changed: what a tab shows of it.
     std::function<void()> OnIconChange;
 
@@ -265,6 +268,8 @@ private:
 
     Gtk::Box box_;
     SiteIcon icon_;
+    std::string largeIconFor_;  // the page whose larger icon icon_ is
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // gone with the browser
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
