@@ -451,8 +451,12 @@ gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const 
     }
     // A download took the load over, and reports itself; one of our own
     // pages that fails is not replaced by another.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        if (!webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(engine.view.get())))
+            Raise(self->OnOnlyDownload);
+        return TRUE;
+    }
+    if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
         return TRUE;
     const std::string url = uri ? uri : "";
     const char* status = g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentFilter) ? kBlocked : kCannotShow;
@@ -530,16 +534,22 @@ gboolean TWebBrowser::Engine::PermissionRequest(WebKitWebView*, WebKitPermission
     return TRUE;
 }
 
-void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                               gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
     // Say that the page is gone instead of leaving an empty view. Under the
-    // page's own URL, so that Refresh loads the page again.
+    // page's own URL, so that Refresh loads the page again; nothing loads
+    // it unasked, so a page that ends its process at once never runs in a
+    // loop.
     if (self->recovery_ != Recovery::None) return;
     self->recovery_ = Recovery::Loading;
     const std::string url = self->LocationURL();
-    Raise(self->OnStatusTextChange, std::string(kCannotShow));
-    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? kBlankPage : url, kCannotShow);
+    const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+    const std::string status = memory ? kMemoryExceeded : kCannotShow;
+    Raise(self->OnStatusTextChange, status);
+    self->ShowOwnPage(BrowserPageHtml(memory ? MemoryExceededPage() : CrashedPage(), url),
+                      url.empty() ? kBlankPage : url, status);
 }
 
 void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
