@@ -19,6 +19,7 @@
 #include "platform/GObjectRef.h"
 #include "platform/Registry.h"
 #include "platform/StartTrace.h"
+#include "platform/WebInputMethod.h"
 
 namespace fs = std::filesystem;
 
@@ -314,6 +315,7 @@ WebKitWebView* NewWebView()
         KeepOwnSettings(view);
     }
     SetDrawing(view);
+    UseWindowInputMethod(view);
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
     FollowFirstLoad(view);
@@ -327,6 +329,7 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related)
     WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
     KeepOwnSettings(view);
     SetDrawing(view);
+    UseWindowInputMethod(view);
     return view;
 }
 
