@@ -9,11 +9,11 @@
 #include <string>
 
 #include "about/MakerSite.h"
-#include "platform/FadeIn.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Timer.h"
+#include "platform/vcl/FadeIn.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Timer.h"
 
 // The about box's picture of the program's icon, compiled into the program.
 inline constexpr const char* kAboutIcon = "/io/github/vornix/Vornix/icons/vornix-32.bmp";

@@ -4,7 +4,7 @@
 
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
-#include "platform/Charset.h"
+#include "platform/web/Charset.h"
 
 namespace {
 

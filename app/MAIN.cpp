@@ -8,14 +8,15 @@
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
 #include "controls/ThemeFiles.h"
-#include "platform/Accessible.h"
-#include "platform/ViewContainer.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/StartTrace.h"
-#include "platform/Text.h"
-#include "platform/WebBrowserDownload.h"
-#include "platform/WindowLock.h"
+#include "platform/base/Error.h"
+#include "platform/base/StartTrace.h"
+#include "platform/base/Text.h"
+#include "platform/store/RegistryWatch.h"
+#include "platform/vcl/Accessible.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ViewContainer.h"
+#include "platform/vcl/WindowLock.h"
+#include "platform/web/WebBrowserDownload.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -59,6 +60,7 @@ TMainForm::~TMainForm()
     Session.reset();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
+    Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
@@ -332,6 +334,7 @@ void TMainForm::FormCreate(TObject*)
     BindFavoritesHandlers();
     BindHistoryHandlers();
     BindFrameHandlers();
+    FollowOptions();
 
     Report([&] { LoadThemeColors(ThemeDir); });
 
@@ -546,9 +549,10 @@ TWindowSetting TMainForm::WindowPlace() const
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
-    // Quitting ends the downloads on their way: only when the user says so.
+    // Quitting ends the downloads on their way: only when the user says so,
+    // unless the session ends, which waits for no answer.
     if (TWebBrowserDownload::Running() > 0) {
-        if (!Application().Confirm(kQuitWithDownloads, Application().Title)) {
+        if (!Application().EndingSession() && !Application().Confirm(kQuitWithDownloads, Application().Title)) {
             Action = TCloseAction::caNone;
             return;
         }

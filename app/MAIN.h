@@ -24,22 +24,23 @@
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
 #include "favorites/FavoritesPanel.h"
-#include "platform/Edit.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/ImageList.h"
-#include "platform/Keyboard.h"
-#include "platform/Label.h"
-#include "platform/Menus.h"
-#include "platform/Splitter.h"
-#include "platform/Timer.h"
-#include "platform/TreeView.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/vcl/Keyboard.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Splitter.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TreeView.h"
 
 class TTab;
 class TIEWindow;
 class TViewContainer;
 class TAddressCompletion;
 class THistoryWindow;
+class TRegistryWatch;
 
 class TMainForm : public TForm, public IViewHost, public IFrameHost {
 public:
@@ -168,6 +169,13 @@ public:
     THistoryWindow* HistoryWindow = nullptr;  // made when first shown
     void H1Click(TObject* Sender);
 
+    // ---- app/OptionsFollow.cpp ----
+    // What the Internet options set reaches the running window at once: the
+    // options write the registry, which the window watches.
+    std::unique_ptr<TRegistryWatch> OptionsWatch;
+    // Takes every followed setting as the registry has it now.
+    void ApplyOptions();
+
     // ---- app/ThemeColors.cpp ----
     // Reads "<dir>/theme.ini" and applies its six colours.
     void LoadThemeColors(const std::string& dir);
@@ -236,6 +244,11 @@ public:
     void ReopenClosedTab();
     void NextTab();
     void PreviousTab();
+    void AddFavoriteByKey();
+    void ShowHistoryByKey();
+    void ToggleFavoritesPanel();
+    // The command menu, below the toolbar's left end, for the keyboard.
+    void ShowCommandMenu();
     // The address box with its text selected, ready to be typed over.
     void FocusAddressbar();
 
@@ -257,6 +270,9 @@ private:
 
     // app/EncodingMenu.cpp
     void BuildEncodingMenu();
+
+    // app/OptionsFollow.cpp
+    void FollowOptions();
 
     // app/MessageRouting.cpp
     void BindApplicationHooks();

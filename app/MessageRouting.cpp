@@ -5,10 +5,10 @@
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
-#include "platform/Application.h"
-#include "platform/Keyboard.h"
-#include "platform/ViewContainer.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Keyboard.h"
+#include "platform/vcl/ViewContainer.h"
+#include "platform/web/WebBrowserDownload.h"
 
 namespace {
 // How long a window key pressed in a page waits for the page's say before
@@ -24,6 +24,14 @@ GtkWidget* KeyTarget(GdkEvent* event)
     return GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
 }
 
+// The keys that open a context menu; in an edit box its own, in a page the
+// page's, elsewhere the command menu.
+bool IsMenuKey(const GdkEventKey& event)
+{
+    const TShortcut key = ShortcutOf(event);
+    return key == TShortcut{GDK_KEY_Menu, 0} || key == TShortcut{GDK_KEY_F10, GDK_SHIFT_MASK};
+}
+
 // Whether the focus of `window` lies in `area`.
 bool FocusIn(Gtk::Window& window, TControl& area)
 {
@@ -36,6 +44,8 @@ void TMainForm::BindApplicationHooks()
 {
     Application().OnMessage = [this](GdkEvent* m, bool& h) { AppMessages(m, h); };
     Application().OnActivate = [this](TObject* s) { AppActiveMessages(s); };
+    // A logout or a shutdown closes the window as its close button does.
+    Application().OnEndSession = [this] { Close(); };
     // A download reports wherever the user is, whichever tab it came from.
     TWebBrowserDownload::OnStatusTextChange = [this](const std::string& text) { ShowStatus(text); };
     // The window sees a key before the widget with the focus. A page has the
@@ -46,6 +56,10 @@ void TMainForm::BindApplicationHooks()
         [this](GdkEventKey* e) {
             GtkWidget* focus = gtk_window_get_focus(Window().gobj());
             if (FocusIn(Window(), *ClientArea)) return OfferKeyToPage(e, focus);
+            if (IsMenuKey(*e) && !(focus && GTK_IS_ENTRY(focus))) {
+                ShowCommandMenu();
+                return true;
+            }
             return RunKeyCommand(e, focus) || RunPageCommand(e, focus);
         },
         false);
@@ -100,6 +114,10 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
         {{GDK_KEY_Page_Up, GDK_CONTROL_MASK}, &TMainForm::PreviousTab},
         {{GDK_KEY_l, GDK_CONTROL_MASK}, &TMainForm::FocusAddressbar},
         {{GDK_KEY_F6, 0}, &TMainForm::FocusAddressbar},
+        {{GDK_KEY_d, GDK_CONTROL_MASK}, &TMainForm::AddFavoriteByKey},
+        {{GDK_KEY_h, GDK_CONTROL_MASK}, &TMainForm::ShowHistoryByKey},
+        {{GDK_KEY_b, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::ToggleFavoritesPanel},
+        {{GDK_KEY_F10, 0}, &TMainForm::ShowCommandMenu},
     };
     return commands;
 }
@@ -141,6 +159,21 @@ void TMainForm::CloseActiveTab()
 }
 
 void TMainForm::ReopenClosedTab() { Tabs.ReopenClosedTab(); }
+
+// The menu's commands, as the menu runs them.
+void TMainForm::AddFavoriteByKey() { N26->Click(); }
+
+void TMainForm::ShowHistoryByKey() { H1->Click(); }
+
+void TMainForm::ToggleFavoritesPanel() { N29->Click(); }
+
+void TMainForm::ShowCommandMenu()
+{
+    // The key that asked, when there is one: the menu takes the keyboard from it.
+    GdkEvent* trigger = gtk_get_current_event();
+    PopupMenu2->PopupBelow(ToolBarPanel, trigger);
+    if (trigger) gdk_event_free(trigger);
+}
 
 void TMainForm::NextTab() { SwitchTab(+1); }
 

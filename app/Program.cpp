@@ -11,12 +11,12 @@
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
 #include "favorites/BookMark.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/Registry.h"
-#include "platform/StartTrace.h"
-#include "platform/WebContext.h"
-#include "platform/WebBrowser.h"
+#include "platform/base/Error.h"
+#include "platform/base/StartTrace.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebContext.h"
 
 namespace {
 // The program's icon for the desktop, in the sizes window managers pick
@@ -184,6 +184,8 @@ int RunProgram(int argc, char** argv)
     UseProgramNames();
     TraceStartStep("main");
     TApplication& app = Application();
+    // Before any thread starts: it sets the environment.
+    ChooseEngineDrawing();
     app.Initialize(argc, argv);
     TraceStartStep("gtk-ready");
     app.Title = kAppTitle;

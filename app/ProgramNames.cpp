@@ -1,7 +1,7 @@
 #include "app/ProgramNames.h"
 
-#include "platform/Registry.h"
-#include "platform/WebBrowser.h"
+#include "platform/store/Registry.h"
+#include "platform/web/WebBrowser.h"
 
 void UseProgramNames()
 {

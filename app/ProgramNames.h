@@ -1,13 +1,11 @@
 #pragma once
 // The names Vornix goes by on the desktop, given to the platform layer,
 // which knows no program of its own.
+#include "browsing/BrowserSettings.h"
 
 // The folder of the program's own files below the user's configuration and
 // data folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME).
 inline constexpr const char* kUserFolderName = "vornix";
-// The registry key of the browser's settings; its "HomePage" value is the
-// home page, which the Internet options edit.
-inline constexpr const char* kHomePageKey = "Software\\Vornix\\WebBrowser";
 // The Internet options, a program beside the browser's own.
 inline constexpr const char* kOptionsProgram = "vornix-options";
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/base/Error.h"
+#include "platform/store/IniFile.h"
+#include "platform/vcl/Bitmap.h"
 
 namespace {
 constexpr const char* kSettingFile = "./setting.ini";

@@ -4,7 +4,7 @@
 // close.
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/vcl/Types.h"
 
 inline constexpr const char* kDefaultTheme = "default";
 

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <glibmm/uriutils.h>
 
-#include "app/MAIN.h"
 #include "about/MakerSite.h"
+#include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
-#include "platform/Canvas.h"
-#include "platform/WebBrowserPages.h"
-#include "platform/WebContext.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/web/WebBrowserPages.h"
+#include "platform/web/WebContext.h"
 
 namespace {
 
@@ -44,18 +44,6 @@ void AppendFavorites(std::string& html, const std::vector<StartPageFavorite>& en
     html += "</ul>";
 }
 
-// The Favorites list with its heading, the part of the page that follows
-// the Favorites folder.
-std::string FavoritesSectionHtml(const std::vector<StartPageFavorite>& favorites)
-{
-    std::string html = "<section id=\"favorites\"><h2>お気に入り</h2>";
-    if (favorites.empty())
-        html += "<p class=\"empty\">お気に入りはまだありません。</p>";
-    else
-        AppendFavorites(html, favorites);
-    return html + "</section>";
-}
-
 // `text` as a JavaScript string literal.
 std::string ScriptString(const std::string& text)
 {
@@ -75,6 +63,19 @@ std::string ScriptString(const std::string& text)
         }
     }
     return literal + "\"";
+}
+
+// Puts the Favorites into the start page shown, once its document is
+// there. In the program's own script world, and only in a start page: the
+// list never reaches a page from the web, which may have taken the tab's
+// place since.
+std::string FavoritesScript()
+{
+    return "if (location.protocol == " + ScriptString(std::string(kStartPageScheme) + ":") +
+           ") { const fill = () => { const list = document.getElementById('favorites'); "
+           "if (list) list.outerHTML = " + ScriptString(StartPageFavoritesHtml(CurrentStartPageFavorites())) +
+           "; }; if (document.readyState == 'loading') document.addEventListener('DOMContentLoaded', fill); "
+           "else fill(); }";
 }
 
 std::vector<StartPageFavorite> FavoritesBelow(const TTreeNode& node)
@@ -163,16 +164,27 @@ std::string StartPageHtml(const StartPageContent& c)
     html += kAppVersion;
     html += "</p><form action=\"";
     html += kMakerSiteURL;
-    html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" "
-            "placeholder=\"ウェブを検索\" autofocus> <button type=\"submit\">検索</button></form>";
-    html += FavoritesSectionHtml(c.favorites);
-    html += "</body></html>";
+    html += "search\" method=\"get\"><input type=\"search\" name=\"q\" aria-label=\"ウェブ検索\" placeholder=\"";
+    html += HtmlEscaped(c.searchHint);
+    html += "\" autofocus> <button type=\"submit\">検索</button></form>";
+    html += "<section id=\"favorites\"><h2>お気に入り</h2></section></body></html>";
     return html;
+}
+
+std::string StartPageFavoritesHtml(const std::vector<StartPageFavorite>& favorites)
+{
+    std::string html = "<section id=\"favorites\"><h2>お気に入り</h2>";
+    if (favorites.empty())
+        html += "<p class=\"empty\">お気に入りはまだありません。</p>";
+    else
+        AppendFavorites(html, favorites);
+    return html + "</section>";
 }
 
 StartPageContent CurrentStartPageContent()
 {
     StartPageContent content;
+    content.searchHint = SearchHint(CurrentSearchService());
     if (!MainForm) return content;
     TCanvas& toolbar = MainForm->ToolBarPanel ? MainForm->ToolBarPanel->Canvas() : MainForm->Panel4->Canvas();
     // The toolbar's face behind the title, as the theme paints it.
@@ -182,21 +194,20 @@ StartPageContent CurrentStartPageContent()
     content.listHeading = MainForm->Label1->Font().Color;
     content.listHeadingBackground = MainForm->Panel3->Color();
     content.listText = MainForm->TreeView1->Font().Color;
+    return content;
+}
+
+std::vector<StartPageFavorite> CurrentStartPageFavorites()
+{
+    if (!MainForm) return {};
     // The side panel's root is the Favorites folder itself.
     TTreeNodes& items = MainForm->TreeView1->Items();
-    if (items.TopCount() > 0) content.favorites = FavoritesBelow(*items.Top(0));
-    return content;
+    return items.TopCount() > 0 ? FavoritesBelow(*items.Top(0)) : std::vector<StartPageFavorite>{};
 }
 
 void TMainForm::ShowFavoritesInStartPages()
 {
-    // In the program's own script world, and only in a start page: the list
-    // never reaches a page from the web, which may have taken the tab's
-    // place since.
-    const std::string script = "if (location.protocol == " + ScriptString(std::string(kStartPageScheme) + ":") +
-                               ") { const list = document.getElementById('favorites'); "
-                               "if (list) list.outerHTML = " +
-                               ScriptString(FavoritesSectionHtml(CurrentStartPageContent().favorites)) + "; }";
+    const std::string script = FavoritesScript();
     for (int i = 0; i < TabCount; ++i)
         if (TWebBrowser& page = ViewList[i]->WebBrowser1; page.LocationURL().rfind(kMakerSiteURL, 0) == 0)
             page.RunProgramScript(script);
@@ -204,5 +215,7 @@ void TMainForm::ShowFavoritesInStartPages()
 
 void RegisterStartPage()
 {
-    RegisterLocalScheme(kStartPageScheme, ServeStartPage);
+    RegisterLocalScheme(kStartPageScheme, ServeStartPage, [](const std::string& uri) {
+        return IsStartPage(uri) ? FavoritesScript() : std::string();
+    });
 }

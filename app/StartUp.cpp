@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
 
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 
 namespace {
 constexpr const char* kLastTabs = "LastTabs";

@@ -2,8 +2,8 @@
 
 #include "app/MAIN.h"
 #include "controls/ThemeFiles.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/base/Error.h"
+#include "platform/store/IniFile.h"
 
 #include <cstdlib>
 #include <utility>

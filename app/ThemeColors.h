@@ -2,8 +2,8 @@
 // The colours of a theme's "theme.ini".
 #include <string>
 
-#include "platform/Convert.h"
-#include "platform/Types.h"
+#include "platform/base/Convert.h"
+#include "platform/vcl/Types.h"
 
 // A colour written as a sign and six hexadecimal digits, red, green and
 // blue: the first character is not examined and characters after the

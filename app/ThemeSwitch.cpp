@@ -2,12 +2,12 @@
 // of every skin bitmap and colour, the open tabs and start pages included.
 #include "app/MAIN.h"
 #include "app/StartPage.h"
-#include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
-#include "platform/Application.h"
-#include "platform/DirSearch.h"
-#include "platform/Error.h"
+#include "controls/ThemeFiles.h"
+#include "platform/base/Error.h"
+#include "platform/store/DirSearch.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 constexpr const char* kThemesFolder = "resources/";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/ProgramNames.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 
 class BenchHome {
 public:

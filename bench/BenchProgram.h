@@ -24,7 +24,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchHome.h"
-#include "bench/ProcessTree.h"
+#include "support/ProcessTree.h"
 
 extern char** environ;
 
@@ -114,7 +114,7 @@ struct Start {
 // gone: what one start leaves running would slow the next.
 inline void EndTree(pid_t root)
 {
-    const std::vector<int> tree = Descendants(Processes(false), root);
+    const std::vector<int> tree = test::Descendants(test::Processes(false), root);
     kill(root, SIGKILL);
     for (int pid : tree) kill(pid, SIGKILL);
     int status = 0;
@@ -122,7 +122,7 @@ inline void EndTree(pid_t root)
     // The others are no children of ours: whoever adopted them reaps them.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     for (int pid : tree)
-        while (Running(pid) && Clock::now() < deadline) usleep(2000);
+        while (test::Running(pid) && Clock::now() < deadline) usleep(2000);
 }
 
 // Starts `args` in a fresh home, once `prepare` has had its say about that

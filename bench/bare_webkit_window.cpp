@@ -21,7 +21,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "bench/ProcessTree.h"
+#include "support/ProcessTree.h"
 
 namespace {
 // The longest draw of the view so far, and when the one under way began.
@@ -85,10 +85,10 @@ void StartView()
                          if (event != WEBKIT_LOAD_FINISHED) return;
                          std::printf("drawwait %.1f\nloaded\n", g_longestDraw / 1000.0);
                          std::fflush(stdout);
-                         std::printf("pss-load %ld\n", bench::TreePssKb(getpid()));
+                         std::printf("pss-load %ld\n", test::TreePssKb(getpid()));
                          std::fflush(stdout);
                          g_timeout_add(1000, [](gpointer) -> gboolean {
-                             std::printf("pss %ld\n", bench::TreePssKb(getpid()));
+                             std::printf("pss %ld\n", test::TreePssKb(getpid()));
                              std::fflush(stdout);
                              _exit(0);
                          }, nullptr);

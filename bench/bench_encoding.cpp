@@ -21,7 +21,7 @@
 #include "bench/BenchHome.h"
 #include "bench/BenchWindow.h"
 #include "browsing/CHILDWIN.h"
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 #include "support/HttpServer.h"
 
 namespace {

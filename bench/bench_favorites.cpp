@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/MAIN.h"
-#include "bench/BenchWindow.h"
-#include "platform/Application.h"
 #include "bench/BenchHome.h"
-#include "platform/FavoritesFolder.h"
-#include "platform/Registry.h"
+#include "bench/BenchWindow.h"
+#include "platform/store/FavoritesFolder.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
 #include "support/Fixtures.h"
 
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/MAIN.h"
-#include "bench/BenchWindow.h"
 #include "bench/BenchHome.h"
-#include "platform/Application.h"
+#include "bench/BenchWindow.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -13,7 +13,7 @@
 
 #include "app/MAIN.h"
 #include "bench/BenchWindow.h"
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

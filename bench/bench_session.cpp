@@ -35,12 +35,13 @@
 #include "app/StartUp.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
-#include "bench/ProcessTree.h"
 #include "browsing/CHILDWIN.h"
-#include "platform/Application.h"
-#include "platform/SessionFile.h"
-#include "platform/WebBrowser.h"
+#include "platform/store/SessionFile.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebContext.h"
 #include "support/HttpServer.h"
+#include "support/ProcessTree.h"
 
 namespace fs = std::filesystem;
 
@@ -78,7 +79,7 @@ int RunStartChild(char** argv)
     AwaitLoad(argv[2], [] {
         Say("loaded");
         After(kSettleMs, [] {
-            Say("pss " + std::to_string(bench::TreePssKb(getpid())));
+            Say("pss " + std::to_string(test::TreePssKb(getpid())));
             _exit(0);
         });
     });
@@ -260,6 +261,8 @@ int main(int argc, char** argv)
         BenchHome home;
         int noArgc = 1;
         char** noArgv = argv;
+        // Before any thread starts: it sets the environment.
+        ChooseEngineDrawing();
         Application().Initialize(noArgc, noArgv);
         TWebBrowser::DefaultHomePage = "about:blank";
         tabs = HistoriesOf(server.Url("/page"), kStartTabs);

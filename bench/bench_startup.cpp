@@ -52,13 +52,13 @@
 #include "app/MAIN.h"
 #include "app/Program.h"
 #include "app/StartPage.h"
-#include "platform/StartTrace.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
-#include "bench/ProcessTree.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
+#include "platform/base/StartTrace.h"
 #include "support/HttpServer.h"
+#include "support/ProcessTree.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +99,7 @@ Script g_script;
 void AfterSpare()
 {
     After(kSettleMs, [] {
-        Say("pss-spare " + std::to_string(bench::TreePssKb(getpid())));
+        Say("pss-spare " + std::to_string(test::TreePssKb(getpid())));
         _exit(0);
     });
 }
@@ -136,7 +136,7 @@ void Cycle(int left, long beganKb)
 {
     if (left == 0) {
         After(kSettleMs * 2, [beganKb] {
-            Say("cycles " + std::to_string(beganKb) + " " + std::to_string(bench::TreePssKb(getpid())));
+            Say("cycles " + std::to_string(beganKb) + " " + std::to_string(test::TreePssKb(getpid())));
             _exit(0);
         });
         return;
@@ -153,7 +153,7 @@ void NextTab(int tab)
 {
     if (tab > kTabs) {
         After(kSettleMs, [] {
-            const long kb = bench::TreePssKb(getpid());
+            const long kb = test::TreePssKb(getpid());
             Say("pss10 " + std::to_string(kb));
             Cycle(g_script.cycles, kb);
         });
@@ -180,12 +180,12 @@ int RunProgramChild(int argc, char** argv)
         g_script.loaded = true;
         if (g_script.firstLoadOnly) {
             // The memory at the load, and whether the spare was there yet.
-            Say("pss-load " + std::to_string(bench::TreePssKb(getpid())) + (g_script.spareLoaded ? " 1" : " 0"));
+            Say("pss-load " + std::to_string(test::TreePssKb(getpid())) + (g_script.spareLoaded ? " 1" : " 0"));
             if (g_script.spareLoaded) AfterSpare();
             return;
         }
         After(kSettleMs, [] {
-            Say("pss1 " + std::to_string(bench::TreePssKb(getpid())));
+            Say("pss1 " + std::to_string(test::TreePssKb(getpid())));
             NextTab(2);
         });
     });

@@ -19,13 +19,13 @@
 
 #include "app/MAIN.h"
 #include "bench/BenchClock.h"
+#include "bench/BenchHome.h"
 #include "bench/BenchWindow.h"
 #include "browsing/CHILDWIN.h"
-#include "platform/Application.h"
-#include "bench/BenchHome.h"
-#include "bench/ProcessTree.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
 #include "support/HttpServer.h"
+#include "support/ProcessTree.h"
 
 namespace fs = std::filesystem;
 
@@ -87,11 +87,11 @@ LoadTimes OpenTab(TMainForm& form, const std::string& url)
 // Resident memory of this process, and of the processes below it by name.
 void PrintMemory(int tabs)
 {
-    const std::map<int, bench::Process> all = bench::Processes();
+    const std::map<int, test::Process> all = test::Processes();
     struct Sum {
         int count = 0;
         long rssKb = 0, pssKb = 0;
-        void Add(const bench::Process& p)
+        void Add(const test::Process& p)
         {
             ++count;
             rssKb += p.rssKb;
@@ -99,7 +99,7 @@ void PrintMemory(int tabs)
         }
     };
     std::map<std::string, Sum> below;
-    for (int pid : bench::Descendants(all, getpid())) below[all.at(pid).name].Add(all.at(pid));
+    for (int pid : test::Descendants(all, getpid())) below[all.at(pid).name].Add(all.at(pid));
     Sum self, total;
     self.Add(all.at(getpid()));
     total.Add(all.at(getpid()));

@@ -6,8 +6,8 @@
 #include <gtkmm/window.h>
 
 #include "browsing/History.h"
-#include "platform/Edit.h"
-#include "platform/Keyboard.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Keyboard.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // up to date from its page's events, through the window's host interface.
 #include <string>
 
-#include "platform/MDIChild.h"
-#include "platform/WebBrowser.h"
-#include "platform/WidgetControl.h"
+#include "platform/vcl/MDIChild.h"
+#include "platform/vcl/WidgetControl.h"
+#include "platform/web/WebBrowser.h"
 
 class IViewHost;
 class TTabList;

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 
 THistory::THistory(const std::string& file) : Now([] { return g_get_real_time() / 1000; }), store_(file)
 {

@@ -13,7 +13,7 @@
 #include <sigc++/signal.h>
 
 #include "browsing/HistoryIndex.h"
-#include "platform/HistoryStore.h"
+#include "platform/store/HistoryStore.h"
 
 class THistory {
 public:

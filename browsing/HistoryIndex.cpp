@@ -6,7 +6,7 @@
 #include <cmath>
 #include <queue>
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/HistoryStore.h"
+#include "platform/store/HistoryStore.h"
 
 class THistoryIndex {
 public:

@@ -6,7 +6,7 @@
 #include <pangomm/fontdescription.h>
 
 #include "browsing/History.h"
-#include "platform/WidgetControl.h"
+#include "platform/vcl/WidgetControl.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <gtkmm/treeview.h>
 #include <sigc++/connection.h>
 
-#include "platform/Form.h"
+#include "platform/vcl/Form.h"
 
 class THistory;
 class TWidgetControl;

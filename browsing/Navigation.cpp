@@ -6,9 +6,9 @@
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
 #include "controls/ToolBarItem.h"
-#include "platform/Application.h"
-#include "platform/Edit.h"
-#include "platform/Keyboard.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Keyboard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // page the focus, and Esc in the address box puts the page's address back.
 // The window's controls bind their events to the handlers here; the window
 // is reached through its view host.
-#include "platform/Types.h"
+#include "platform/vcl/Types.h"
 
 class IViewHost;
 class TAddressCompletion;

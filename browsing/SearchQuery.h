@@ -1,11 +1,14 @@
 #pragma once
-// The web search request of the search box.
+// The web search request of the search box and the start page.
 #include <string>
 
-// The search service's host.
-inline constexpr const char* kSearchHost = "www.google.co.jp";
+#include "browsing/SearchService.h"
 
-// "http://<host>/search?lr=lang_ja&ie=Shift_JIS&q=" followed by every byte
-// of the text's Shift_JIS form as "%" and two upper-case hexadecimal digits.
-// A character Shift_JIS cannot hold is sent as the conversion substitutes it.
+// The service's address with every "%s" replaced by the text's bytes in the
+// service's encoding, each as "%" and two upper-case hexadecimal digits:
+// "http://www.google.co.jp/search?lr=lang_ja&ie=Shift_JIS&q=" and the
+// Shift_JIS bytes by default. A character Shift_JIS cannot hold is sent as
+// the conversion substitutes it.
+std::string SearchURL(const TSearchService& service, const std::string& text);
+// The search of the service chosen now.
 std::string SearchURL(const std::string& text);

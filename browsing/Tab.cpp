@@ -1,11 +1,11 @@
 #include "browsing/Tab.h"
 
-#include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
-#include "platform/Accessible.h"
-#include "platform/WindowLock.h"
+#include "controls/ThemeFiles.h"
+#include "platform/vcl/Accessible.h"
+#include "platform/vcl/WindowLock.h"
 
 namespace {
 constexpr int kCloseAreaStart = 85;  // x beyond this closes the tab

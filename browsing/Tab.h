@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/ImgDrawPanel.h"
-#include "platform/Menus.h"
+#include "platform/vcl/Menus.h"
 
 class IViewHost;
 class TIEWindow;

@@ -6,13 +6,13 @@
 #include <exception>
 #include <vector>
 
-#include "controls/ThemeFiles.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "browsing/ViewHost.h"
 #include "controls/TabBar.h"
-#include "platform/Application.h"
-#include "platform/ViewContainer.h"
+#include "controls/ThemeFiles.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ViewContainer.h"
 
 namespace {
 constexpr int kTabWidth = 100;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SessionFile.h"
+#include "platform/store/SessionFile.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 

@@ -2,7 +2,8 @@
 
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
-#include "platform/Application.h"
+#include "browsing/UnopenedTabs.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 // How long after a change the tabs are written; the changes of that time go
@@ -39,7 +40,9 @@ std::string TTabSession::Restore(const TSession& session, bool loadActive)
 {
     const int saved = static_cast<int>(session.tabs.size());
     const int opened = tabs_.Restore(session.tabs, session.active, loadActive);
-    return opened < saved ? LeftOutMessage(saved, opened) : std::string();
+    if (opened == saved) return {};
+    const std::vector<TSessionTab> leftOut(session.tabs.begin() + opened, session.tabs.end());
+    return LeftOutMessage(saved, opened) + "\n" + TUnopenedTabs::Keep(leftOut);
 }
 
 void TTabSession::Follow()

@@ -8,8 +8,8 @@
 // by a thread of its own.
 #include <string>
 
-#include "platform/SessionFile.h"
-#include "platform/Timer.h"
+#include "platform/store/SessionFile.h"
+#include "platform/vcl/Timer.h"
 
 class TTabList;
 
@@ -23,8 +23,9 @@ public:
     // What the last run left; a broken file has been put aside (Read()).
     TSessionFile::ReadResult ReadLastRun() { return file_.Read(); }
     // Opens the session's tabs after the open ones (TTabList::Restore,
-    // the active one loaded with `loadActive`); the user's message when
-    // some were left out for want of room, else "".
+    // the active one loaded with `loadActive`); those left out for want of
+    // room are kept as favorites (TUnopenedTabs). The user's message when
+    // some were left out, saying where they are, else "".
     std::string Restore(const TSession& session, bool loadActive);
     // From now on the tabs are written a second after each change, the
     // first time a second from now.

@@ -4,7 +4,7 @@
 // otherwise, so its tests can run on a fake.
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/vcl/Types.h"
 
 class TIEWindow;
 

@@ -12,8 +12,8 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/window.h>
 
-#include "platform/Canvas.h"
-#include "platform/Control.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Control.h"
 
 struct TCompletionRow {
     std::string title;

@@ -7,7 +7,7 @@
 // events to the handlers here; the window itself is reached through its
 // IFrameHost, and for its states through the form it is.
 #include "controls/FrameHost.h"
-#include "platform/Form.h"
+#include "platform/vcl/Form.h"
 
 class TToolBarItem;
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "platform/Form.h"
+#include "platform/vcl/Form.h"
 
 namespace hitzones {
 

@@ -2,7 +2,7 @@
 // The family of panels that paint themselves from a bitmap file of the
 // theme. A panel keeps only the file's path and reads the file again at
 // every paint, so a theme edited on disk shows at the next paint.
-#include "platform/Panel.h"
+#include "platform/vcl/Panel.h"
 
 class TImgDrawPanel : public TPanel {
 public:

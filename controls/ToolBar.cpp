@@ -1,6 +1,6 @@
 #include "controls/ToolBar.h"
 
-#include "platform/Label.h"
+#include "platform/vcl/Label.h"
 
 namespace {
 // Room for one line of the canvas font below the title's top at y 3.

@@ -4,7 +4,7 @@
 
 #include "controls/HitZones.h"
 #include "favorites/FavoritesHost.h"
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 
 TBookmarkDlg* BookmarkDlg = nullptr;
 

@@ -7,12 +7,12 @@
 // dragged almost anywhere, resizes through its own edge zones, opens a page
 // in a new tab on double-click or Enter (and stays open), and hides with
 // its "×".
-#include "platform/FadeIn.h"
-#include "platform/Form.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/Timer.h"
-#include "platform/TreeView.h"
+#include "platform/vcl/FadeIn.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Panel.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TreeView.h"
 
 class IFavoritesHost;
 

@@ -3,12 +3,12 @@
 // and keeping the trees and the start pages up to date with the folder.
 #include "favorites/BookMark.h"
 #include "favorites/FavoritesPanel.h"
-#include "platform/DirSearch.h"
-#include "platform/InternetShortcut.h"
-#include "platform/Registry.h"
-#include "platform/ShortcutName.h"
-#include "platform/Text.h"
-#include "platform/TreeView.h"
+#include "platform/base/Text.h"
+#include "platform/store/DirSearch.h"
+#include "platform/store/InternetShortcut.h"
+#include "platform/store/Registry.h"
+#include "platform/store/ShortcutName.h"
+#include "platform/vcl/TreeView.h"
 
 namespace {
 

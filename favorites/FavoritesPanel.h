@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "favorites/FavoritesHost.h"
-#include "platform/FavoritesFolderWatch.h"
-#include "platform/Types.h"
+#include "platform/store/FavoritesFolderWatch.h"
+#include "platform/vcl/Types.h"
 
 class TEdit;
 class TIEWindow;

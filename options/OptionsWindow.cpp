@@ -4,16 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/HistoryStore.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowser.h"
-#include "platform/WebData.h"
+#include "platform/base/Error.h"
+#include "platform/store/HistoryStore.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebData.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,25 @@ OptionsWindow::OptionsWindow()
     favoritesBox_.pack_start(browse_, Gtk::PACK_SHRINK);
     favoritesFrame_.add(favoritesBox_);
 
+    searchService_.set_name("search-service");
+    for (const TSearchService& service : SearchServices()) searchService_.append(service.name);
+    searchService_.append("カスタム");
+    searchAddress_.set_name("search-address");
+    searchAddress_.set_placeholder_text("https://search.example/?q=%s");
+    searchEncoding_.set_name("search-encoding");
+    for (const char* encoding : {kUtf8, kShiftJis}) searchEncoding_.append(encoding);
+    customBox_.pack_start(searchAddress_, Gtk::PACK_EXPAND_WIDGET);
+    customBox_.pack_start(searchEncoding_, Gtk::PACK_SHRINK);
+    searchNote_.set_xalign(0);
+    searchNote_.set_line_wrap(true);
+    searchBox_.set_border_width(6);
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&searchService_, &customBox_, &searchNote_})
+        searchBox_.pack_start(*w, Gtk::PACK_SHRINK);
+    searchFrame_.add(searchBox_);
+    searchService_.signal_changed().connect([this] {
+        customBox_.set_sensitive(searchService_.get_active_row_number() == static_cast<int>(SearchServices().size()));
+    });
+
     cookies_.set_name("cookies");
     cache_.set_name("cache");
     history_.set_name("history");
@@ -106,7 +126,8 @@ OptionsWindow::OptionsWindow()
     for (Gtk::Button* b : {&ok_, &cancel_, &apply_}) buttons_.pack_start(*b, Gtk::PACK_SHRINK);
 
     for (Gtk::Widget* w :
-         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &dataFrame_, &buttons_})
+         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &dataFrame_,
+                                            &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
@@ -132,6 +153,34 @@ void OptionsWindow::Load()
     home_.set_text(loadedHome_);
     (loadedStartUp_ == TStartUp::StartPage ? startPage_ : lastTabs_).set_active(true);
     favorites_.set_text(loadedFavorites_);
+    loadedSearch_ = CurrentSearchService();
+    ShowSearchService(loadedSearch_);
+}
+
+void OptionsWindow::ShowSearchService(const TSearchService& service)
+{
+    const auto& services = SearchServices();
+    const auto listed = std::find(services.begin(), services.end(), service);
+    searchService_.set_active(static_cast<int>(listed - services.begin()));
+    const bool custom = listed == services.end();
+    searchAddress_.set_text(custom ? service.address : "");
+    searchEncoding_.set_active_text(custom ? service.encoding : kUtf8);
+    customBox_.set_sensitive(custom);
+}
+
+bool OptionsWindow::ChosenSearchService(TSearchService& service)
+{
+    const auto& services = SearchServices();
+    const int row = searchService_.get_active_row_number();
+    if (row >= 0 && row < static_cast<int>(services.size())) {
+        service = services[row];
+        return true;
+    }
+    service = {"", searchAddress_.get_text(), searchEncoding_.get_active_text()};
+    if (UsableSearchAddress(service.address, service.encoding)) return true;
+    Tell("検索サービスのアドレスには、http:// か https:// で始まり、検索する言葉の入る所に %s のある"
+         "アドレスを入力してください。");
+    return false;
 }
 
 bool OptionsWindow::Apply()
@@ -142,6 +191,10 @@ bool OptionsWindow::Apply()
     const bool homeChanged = home != loadedHome_;
     const bool startUpChanged = startUp != loadedStartUp_;
     const bool favoritesChanged = favorites != loadedFavorites_;
+    TSearchService search;
+    if (!ChosenSearchService(search)) return false;
+    // A custom service's name comes from its address.
+    const bool searchChanged = search.address != loadedSearch_.address || search.encoding != loadedSearch_.encoding;
     if (favoritesChanged) {
         std::error_code ec;
         if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
@@ -149,7 +202,7 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
-    if (!homeChanged && !startUpChanged && !favoritesChanged) return true;
+    if (!homeChanged && !startUpChanged && !favoritesChanged && !searchChanged) return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
@@ -157,6 +210,7 @@ bool OptionsWindow::Apply()
     try {
         if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
         if (startUpChanged) WriteStartUp(startUp);
+        if (searchChanged) WriteSearchService(search);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
@@ -168,6 +222,7 @@ bool OptionsWindow::Apply()
     loadedHome_ = home;
     loadedStartUp_ = startUp;
     loadedFavorites_ = favorites;
+    loadedSearch_ = search;
     favorites_.set_text(favorites);
     return true;
 }

@@ -2,16 +2,19 @@
 // The Internet options of Vornix, a program of its own: the home page, what
 // a start after a clean close opens (「起動時」), the Favorites folder's
 // location, and clearing the web data that every browser of Vornix shares. Settings go to the registry stand-in (see
-// platform/Registry.h); the browser reads them afresh where it uses them.
+// platform/store/Registry.h); the browser reads them afresh where it uses them.
 //
 // Tests reach the widgets by name: the entries "home-page" and
 // "favorites-folder", the radio buttons "startup-last-tabs" and
 // "startup-start-page", the button "browse", the check buttons "cookies",
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
-// and the label "clear-status".
+// the label "clear-status", the list "search-service" (the listed services'
+// names, then 「カスタム」), the entry "search-address" and the list
+// "search-encoding" (UTF-8, Shift_JIS).
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "app/StartUp.h"
+#include "browsing/SearchService.h"
 
 class THistoryStore;
 
@@ -43,6 +47,10 @@ public:
 private:
     void Load();
     void Browse();
+    void ShowSearchService(const TSearchService& service);
+    // The service as chosen in the window; false, with the reason told,
+    // when a custom address cannot be used.
+    bool ChosenSearchService(TSearchService& service);
     void Tell(const std::string& text);
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
@@ -58,6 +66,13 @@ private:
     Gtk::Box favoritesBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
+    Gtk::Frame searchFrame_{"検索サービス"};
+    Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::ComboBoxText searchService_;
+    Gtk::Box customBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::Entry searchAddress_;
+    Gtk::ComboBoxText searchEncoding_;
+    Gtk::Label searchNote_{"カスタムのアドレスでは、検索する言葉の入る所に %s と書きます。"};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
@@ -76,6 +91,7 @@ private:
     std::string loadedHome_;
     TStartUp loadedStartUp_ = TStartUp::LastTabs;
     std::string loadedFavorites_;
+    TSearchService loadedSearch_;
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.

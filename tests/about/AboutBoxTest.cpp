@@ -8,8 +8,8 @@
 #include <gdkmm/monitor.h>
 #include <glibmm/main.h>
 
-#include "support/ProgramStart.h"
 #include "about/MakerSite.h"
+#include "support/ProgramStart.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
 #include "support/WindowManager.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/IniFile.h"
+#include "platform/store/IniFile.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <map>
 
+#include "browsing/HistoryWindow.h"
+#include "support/Dialogs.h"
+#include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/PageInputFixture.h"
 #include "support/RealInput.h"
@@ -117,7 +120,8 @@ TEST_F(Keys, APageKeepsTheKeysItTakes)
         const char* seen;
     } keys[] = {
         {"ctrl+l", "kept l"}, {"F6", "kept F6"}, {"ctrl+t", "kept t"}, {"ctrl+w", "kept w"},
-        {"ctrl+Page_Up", "kept PageUp"},
+        {"ctrl+Page_Up", "kept PageUp"}, {"ctrl+d", "kept d"}, {"ctrl+h", "kept h"}, {"ctrl+shift+b", "kept B"},
+        {"F10", "kept F10"},
     };
     for (const auto& key : keys) {
         SCOPED_TRACE(key.keys);
@@ -127,8 +131,87 @@ TEST_F(Keys, APageKeepsTheKeysItTakes)
         Pump(200);
         EXPECT_EQ(State(), "0 1a");
         EXPECT_FALSE(form->Addressbar->Entry().has_focus());
+        EXPECT_TRUE(form->Panel2->Visible());
+        EXPECT_EQ(form->HistoryWindow, nullptr);
+        EXPECT_FALSE(form->PopupMenu2->Widget().get_visible());
         view->SetCaption("");
     }
+}
+
+// The command menu opens from the keyboard below the toolbar wherever the
+// focus is but in a page or an edit box, which keep their own menu keys;
+// its mnemonics work, and the favorites and history commands have keys.
+TEST_F(Keys, CommandKeysOpenTheMenuAndRunTheFavoritesAndHistoryCommands)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title><body style='height:100%'>text")}});
+    OpenForm(true);
+    Open(server.Url("/page"), "page");
+    Gtk::Menu& menu = form->PopupMenu2->Widget();
+    const auto menuShown = [&] { return menu.get_visible() && menu.get_toplevel()->get_window(); };
+    const struct {
+        const char* where;
+        std::function<void()> focus;
+        const char* keys;
+        bool opens;
+    } cases[] = {
+        {"the favorites panel", [&] { ClickAt(*form->TreeView1, 60, 200); }, "shift+F10", true},
+        {"the favorites panel", [&] { ClickAt(*form->TreeView1, 60, 200); }, "Menu", true},
+        {"the favorites panel", [&] { ClickAt(*form->TreeView1, 60, 200); }, "F10", true},
+        {"the address box", [&] { FocusBox(*form->Addressbar); }, "F10", true},
+        {"the address box", [&] { FocusBox(*form->Addressbar); }, "shift+F10", false},
+        {"the page", [&] { FocusPage(); }, "shift+F10", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + ": " + c.keys);
+        c.focus();
+        SettleInput(200);
+        PressKeys(c.keys);
+        if (c.opens) {
+            ASSERT_TRUE(WaitUntil(menuShown, kPageTimeout));
+            // Below the toolbar's left end, on the screen.
+            int x = 0, y = 0, toolbarX = 0, toolbarY = 0;
+            menu.get_toplevel()->get_window()->get_origin(x, y);
+            form->ToolBarPanel->Widget().get_window()->get_origin(toolbarX, toolbarY);
+            const Gtk::Allocation toolbar = form->ToolBarPanel->Widget().get_allocation();
+            EXPECT_NEAR(x, toolbarX + toolbar.get_x(), 8);
+            EXPECT_NEAR(y, toolbarY + toolbar.get_y() + toolbar.get_height(), 8);
+        } else {
+            Pump(500);
+            EXPECT_FALSE(menu.get_visible());
+        }
+        PressKeys("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !menu.get_visible(); }, kPageTimeout));
+        SettleInput(200);
+    }
+
+    // お気に入り(&B) → お気に入りパネルを表示(&S) by their mnemonics, then Ctrl+Shift+B.
+    ClickAt(*form->TreeView1, 60, 200);
+    PressKeys("shift+F10");
+    ASSERT_TRUE(WaitUntil(menuShown, kPageTimeout));
+    PressKeys("b");
+    SettleInput(200);
+    PressKeys("s");
+    EXPECT_TRUE(WaitUntil([&] { return !form->Panel2->Visible() && !menu.get_visible(); }, kPageTimeout));
+    EXPECT_FALSE(form->N29->Checked());
+    PressKeys("ctrl+shift+b");
+    EXPECT_TRUE(WaitUntil([&] { return form->Panel2->Visible(); }, kPageTimeout));
+
+    // Ctrl+H shows the history window.
+    FocusPage();
+    PressKeys("ctrl+h");
+    ASSERT_TRUE(WaitUntil([&] { return form->HistoryWindow && form->HistoryWindow->Window().get_visible(); },
+                          kPageTimeout));
+    form->HistoryWindow->Window().hide();
+
+    // Ctrl+D, in the page, opens the star's dialog; cancelled, nothing is added.
+    std::vector<std::string> captions;
+    FocusPage();
+    ClickDialogButtonWhenShown("キャンセル", &captions);
+    PressKeys("ctrl+d");
+    EXPECT_TRUE(WaitUntil([&] { return !captions.empty(); }, kPageTimeout));
+    Pump(300);
+    EXPECT_TRUE(fs::is_empty(Fav()));
 }
 
 // A page whose script never ends answers no key: the window's keys, pressed

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/MAIN.h"
-#include "platform/Application.h"
-#include "platform/ViewContainer.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ViewContainer.h"
 #include "support/Bmp.h"
 #include "support/MainWindow.h"
 

@@ -4,7 +4,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "browsing/CHILDWIN.h"
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 #include "support/HttpServer.h"
 #include "support/MainWindow.h"
 #include "support/WaitUntil.h"

@@ -1,8 +1,8 @@
 // Quit in the command menu closes the window as its close button does.
 #include <gtest/gtest.h>
 
+#include "platform/vcl/Application.h"
 #include "support/BrowsingFixture.h"
-#include "platform/Application.h"
 #include "support/Fixtures.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"

@@ -5,23 +5,25 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <glibmm/convert.h>
 #include <webkit2/webkit2.h>
 
-#include "support/ProgramStart.h"
 #include "about/MakerSite.h"
 #include "app/Program.h"
 #include "app/StartPage.h"
 #include "browsing/SearchQuery.h"
 #include "favorites/BookMark.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
 #include "support/HttpServer.h"
-#include "platform/Application.h"
-#include "support/TreeRows.h"
-#include "support/WindowsFavorites.h"
+#include "support/HttpsServer.h"
+#include "support/ProgramStart.h"
 #include "support/RealInput.h"
-#include "support/WebProcesses.h"
+#include "support/TreeRows.h"
 #include "support/WaitUntil.h"
+#include "support/WebProcesses.h"
 #include "support/WindowManager.h"
+#include "support/WindowsFavorites.h"
 
 namespace test {
 namespace {
@@ -50,9 +52,7 @@ TEST(StartPageHtml, EscapesEveryNameAndAddressAndLinksOnlyWebAndFileAddresses)
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
-        StartPageContent content;
-        content.favorites = {{c.name, std::string(c.url), {}}};
-        const std::string html = StartPageHtml(content);
+        const std::string html = StartPageFavoritesHtml({{c.name, std::string(c.url), {}}});
         EXPECT_NE(html.find(c.expected), std::string::npos) << html;
         if (c.forbidden) {
             EXPECT_EQ(html.find(c.forbidden), std::string::npos) << html;
@@ -62,16 +62,14 @@ TEST(StartPageHtml, EscapesEveryNameAndAddressAndLinksOnlyWebAndFileAddresses)
 
 TEST(StartPageHtml, ShowsFoldersWithTheirEntriesAndSaysWhenThereAreNone)
 {
-    StartPageContent content;
-    EXPECT_NE(StartPageHtml(content).find("お気に入りはまだありません。"), std::string::npos);
-    content.favorites = {{"A & B", std::nullopt, {{"inner", std::string("http://in/"), {}}}},
-                         {"empty", std::nullopt, {}}};
-    const std::string html = StartPageHtml(content);
+    EXPECT_NE(StartPageFavoritesHtml({}).find("お気に入りはまだありません。"), std::string::npos);
+    const std::string html = StartPageFavoritesHtml({{"A & B", std::nullopt, {{"inner", std::string("http://in/"), {}}}},
+                                                     {"empty", std::nullopt, {}}});
     EXPECT_NE(html.find("<li class=\"folder\"><span>A &amp; B</span><ul><li class=\"page\"><a href=\"http://in/\""),
               std::string::npos)
         << html;
     EXPECT_NE(html.find("<li class=\"folder\"><span>empty</span></li>"), std::string::npos) << html;
-    EXPECT_NE(html.find("バージョン 0.0.9"), std::string::npos);
+    EXPECT_NE(StartPageHtml({}).find("バージョン 0.0.9"), std::string::npos);
 }
 
 
@@ -332,6 +330,214 @@ TEST_F(StartPage, PagesFromTheWebCanNeitherFrameFetchNorOpenIt)
 const char* kListedLinks = R"(
     Array.from(document.querySelectorAll('#favorites li.page > a')).map(a => a.textContent + ' -> ' + a.href).join('\n'))";
 
+// Every way a page can ask for the start page, run from a page of each kind
+// of origin: each reports what it got to `R` + its name. The service worker
+// reports on its own, from "/sw.js".
+constexpr const char* kStartPageProbe = R"(
+(() => {
+    const S = 'vornix://start/';
+    const errors = [];
+    addEventListener('error', e => { if (e.message) errors.push(e.message); }, true);
+    const report = (name, value) =>
+        fetch(R + name, {method: 'POST', mode: 'no-cors', body: String(value) + ' ' + errors.join(' ')}).catch(() => {});
+    const settle = (name, ask) => {
+        try {
+            Promise.resolve(ask()).then(v => report(name, v), e => report(name, 'error ' + e));
+        } catch (e) {
+            report(name, 'error ' + e);
+        }
+    };
+    const later = ms => new Promise(done => setTimeout(done, ms));
+    const documentOf = w => {
+        try {
+            return w && w.document ? w.document.documentElement.outerHTML : 'no document';
+        } catch (e) {
+            return 'blocked ' + e;
+        }
+    };
+    const rulesOf = sheet => {
+        try {
+            return sheet ? Array.from(sheet.cssRules).map(r => r.cssText + (r.styleSheet ? rulesOf(r.styleSheet) : '')).join(' ') : 'no sheet';
+        } catch (e) {
+            return 'blocked ' + e;
+        }
+    };
+    const element = html => {
+        const holder = document.createElement('div');
+        holder.innerHTML = html;
+        const made = holder.firstElementChild;
+        (document.body || document.documentElement).appendChild(made);
+        return made;
+    };
+    const loaded = el => new Promise(done => {
+        el.onload = () => done('load');
+        el.onerror = () => done('error');
+        setTimeout(() => done('timeout'), 3000);
+    });
+    settle('syncxhr', () => {
+        const x = new XMLHttpRequest();
+        x.open('GET', S, false);
+        x.send();
+        return x.status + ' ' + x.responseText;
+    });
+    settle('asyncxhr', () => new Promise(done => {
+        const x = new XMLHttpRequest();
+        x.open('GET', S);
+        x.onload = () => done(x.status + ' ' + x.responseText);
+        x.onerror = () => done('error');
+        x.send();
+    }));
+    settle('fetch', () => fetch(S).then(r => r.text()));
+    settle('iframe', () => {
+        const f = element('<iframe src="' + S + '"></iframe>');
+        return later(2000).then(() => documentOf(f.contentWindow));
+    });
+    settle('img', () => {
+        const i = element('<img src="' + S + '">');
+        return loaded(i).then(v => v + ' ' + i.naturalWidth);
+    });
+    settle('script', () => {
+        const script = document.createElement('script');
+        script.src = S;
+        const done = loaded(script);
+        document.documentElement.appendChild(script);
+        return done;
+    });
+    settle('link', () => {
+        const l = element('<link rel="stylesheet" href="' + S + '">');
+        return loaded(l).then(v => v + ' ' + rulesOf(l.sheet));
+    });
+    settle('import', () => {
+        const style = element('<style>@import url("' + S + '");</style>');
+        return later(2000).then(() => rulesOf(style.sheet));
+    });
+    settle('object', () => {
+        const o = element('<object type="text/html" data="' + S + '"></object>');
+        return later(2000).then(() => {
+            try {
+                return o.contentDocument ? o.contentDocument.documentElement.outerHTML : 'no document';
+            } catch (e) {
+                return 'blocked ' + e;
+            }
+        });
+    });
+    settle('post', () => {
+        const f = element('<iframe name="posted"></iframe>');
+        const form = element('<form method="post" target="posted" action="' + S + '"><input name="q" value="x"></form>');
+        form.submit();
+        return later(2000).then(() => documentOf(f.contentWindow));
+    });
+    settle('location', () => {
+        const f = element('<iframe></iframe>');
+        f.contentWindow.location = S;
+        return later(2000).then(() => documentOf(f.contentWindow));
+    });
+    settle('open', () => {
+        const w = window.open(S);
+        return later(2000).then(() => documentOf(w));
+    });
+    settle('worker', () => {
+        if (!window.isSecureContext || !navigator.serviceWorker) return 'unavailable';
+        return navigator.serviceWorker.register('/sw.js').then(() => 'registered', e => 'refused ' + e);
+    });
+    return 'asked';
+})())";
+constexpr const char* kProbeNames[] = {"syncxhr", "asyncxhr", "fetch", "iframe", "img",  "script", "link",
+                                       "import",  "object",   "post",  "location", "open", "worker"};
+
+// The service worker of a probed site: what it fetches of the start page
+// goes to its site's "/report/<source>/sw".
+std::string ServiceWorker(const std::string& source)
+{
+    return "self.addEventListener('install', e => e.waitUntil(fetch('vornix://start/')"
+           ".then(r => r.text(), e => 'error ' + e).then(t => fetch('/report/" + source + "/sw', "
+           "{method: 'POST', body: t}))));";
+}
+
+// What a page of each origin asks must never show it the user's favorites:
+// the start page it may get holds none, and what it reports back to the
+// loopback servers says nothing of them. The start page in the program's
+// own tab shows them all the same.
+TEST_F(StartPage, NoPageOfAnyOriginReadsTheFavoritesInAnyWayItCanAsk)
+{
+    const fs::path favorites = DefaultFavoritesDir();
+    WriteFile(favorites / "秘密のフォルダ" / "銀行.url", Shortcut("http://bank.secret.example/"));
+    const std::string probePage = "<title>probe</title><body></body>";
+    const HttpResponse worker = [] {
+        HttpResponse w;
+        w.contentType = "text/javascript";
+        return w;
+    }();
+    auto workerFor = [&](const std::string& source) {
+        HttpResponse w = worker;
+        w.body = ServiceWorker(source);
+        return w;
+    };
+    HttpServer http({{"/probe", HttpResponse::Html(probePage)}, {"/sw.js", workerFor("http")}});
+    HttpsServer https({{"/probe", HttpResponse::Html(probePage)}, {"/sw.js", workerFor("https")}});
+    const TempDir files;
+    WriteFile(files.Path() / "probe.html", probePage);
+    const std::string fileUrl = Glib::filename_to_uri((files.Path() / "probe.html").string());
+    auto filter = TWebBrowser::NavigationFilter;
+    TWebBrowser::NavigationFilter = [&, filter](const std::string& url) {
+        return url.rfind(https.Url("/"), 0) == 0 || url == fileUrl || filter(url);
+    };
+    TMainForm& main = Start();
+    webkit_web_context_allow_tls_certificate_for_host(
+        webkit_web_view_get_context(main.ViewList[0]->WebBrowser1.Application()), https.Certificate(), "127.0.0.1");
+
+    struct Source {
+        const char* name;
+        std::string url;
+        std::string title;
+        std::function<std::string(const std::string&)> body;  // what was reported at a path
+        bool worker;  // a secure context of a site, where a service worker may run
+    };
+    const auto httpBody = [&](const std::string& path) { return http.Hits(path) ? " " + http.LastBody(path) : ""; };
+    const Source sources[] = {
+        {"http", http.Url("/probe"), "probe", httpBody, true},
+        {"https", https.Url("/probe"), "probe",
+         [&](const std::string& path) { return https.Hits(path) ? " " + https.LastBody(path) : ""; }, true},
+        {"data", "data:text/html," + probePage, "probe", httpBody, false},
+        {"file", fileUrl, "probe", httpBody, false},
+        {"blank", "about:blank", "about:blank", httpBody, false},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        TIEWindow* view = NewTab(source.url);
+        ASSERT_TRUE(WaitPage(view, source.url, source.title));
+        const std::string base = source.name == std::string("https") ? https.Url("/report/https/")
+                                                                       : http.Url(std::string("/report/") + source.name + "/");
+        EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "const R = '" + base + "'; " + kStartPageProbe), "asked");
+    }
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        std::vector<std::string> paths;
+        for (const char* name : kProbeNames) paths.push_back(std::string("/report/") + source.name + "/" + name);
+        // Every way has been tried: each has reported.
+        EXPECT_TRUE(WaitUntil(
+            [&] { return std::all_of(paths.begin(), paths.end(), [&](const auto& p) { return !source.body(p).empty(); }); },
+            20000));
+        const std::string worker = source.body(paths.back());
+        if (source.worker) {
+            EXPECT_NE(worker.find("registered"), std::string::npos) << worker;
+            paths.push_back(std::string("/report/") + source.name + "/sw");
+            EXPECT_TRUE(WaitUntil([&] { return !source.body(paths.back()).empty(); }, 10000));
+        }
+        for (const std::string& path : paths) {
+            const std::string got = source.body(path);
+            for (const char* secret : {"秘密", "銀行", "bank.secret"})
+                EXPECT_EQ(got.find(secret), std::string::npos) << path << ":" << got;
+        }
+        // The synchronous request, which used to read it whole, gets the
+        // page without the list.
+        if (const std::string sync = source.body(paths.front()); sync.find("200 ") != std::string::npos) {
+            EXPECT_NE(sync.find("id=\"favorites\""), std::string::npos) << sync;
+        }
+    }
+    EXPECT_EQ(RunScript(main.ViewList[0]->WebBrowser1.Application(), kListedLinks), "銀行 -> http://bank.secret.example/");
+}
+
 TEST_F(StartPage, ListsFavoritesFromJapaneseWindowsByNameAndOpensTheirPages)
 {
     HttpServer windows(WindowsFavoritePages());
@@ -383,6 +589,45 @@ TEST_F(StartPage, FollowsTheFolderKeepingItsSearchTextAndScrollPlace)
         << RunScript(page, changed);
     EXPECT_EQ(RunScript(page, "document.querySelector('input[name=q]').value + ' ' + scrollY"), "途中 300");
     EXPECT_EQ(main.ViewList[0]->WebBrowser1.LocationURL(), kMakerSiteURL);
+}
+
+namespace {
+// Every complaint of a library that has no handler of its own while it lives.
+class Complaints {
+public:
+    Complaints() : previous_(g_log_set_default_handler(Record, this)) {}
+    ~Complaints() { g_log_set_default_handler(previous_, nullptr); }
+    const std::vector<std::string>& Seen() const { return seen_; }
+
+private:
+    static void Record(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self)
+    {
+        if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+            static_cast<Complaints*>(self)->seen_.push_back(std::string(domain ? domain : "") + ": " + message);
+    }
+    GLogFunc previous_;
+    std::vector<std::string> seen_;
+};
+}  // namespace
+
+// Tabs of the last run that have not loaded have no page to change: a
+// change of the favorites reaches the start pages shown, and nothing else.
+TEST_F(StartPage, AChangeOfTheFavoritesSendsNothingToATabNotLoadedYet)
+{
+    const fs::path favorites = DefaultFavoritesDir();
+    WriteFile(favorites / "old.url", Shortcut("http://old/"));
+    TMainForm& main = Start();
+    main.Tabs.Restore({{kMakerSiteURL, "Vornix スタートページ", ""}, {kMakerSiteURL, "Vornix スタートページ", ""}}, 0,
+                      false);
+    ASSERT_EQ(main.TabCount, 3);
+    const Complaints complaints;
+    WriteFile(favorites / "new.url", Shortcut("http://new/"));
+    WebKitWebView* shown = main.ViewList[0]->WebBrowser1.Application();
+    EXPECT_TRUE(WaitUntil([&] { return RunScript(shown, kListedLinks) == "new -> http://new/\nold -> http://old/"; },
+                          kPageTimeout))
+        << RunScript(shown, kListedLinks);
+    for (int i : {1, 2}) EXPECT_TRUE(main.ViewList[i]->WebBrowser1.SessionHeld()) << i;
+    EXPECT_EQ(complaints.Seen(), std::vector<std::string>{});
 }
 
 // A bookmarklet runs in a page the user opened, never in the program's own.

@@ -7,7 +7,7 @@
 #include <glib.h>
 
 #include "app/ThemeColors.h"
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 #include "support/MainWindow.h"
 #include "support/Screen.h"
 #include "support/WaitUntil.h"

@@ -6,8 +6,8 @@
 
 #include "app/MAIN.h"
 #include "app/Settings.h"
-#include "platform/Error.h"
-#include "platform/Application.h"
+#include "platform/base/Error.h"
+#include "platform/vcl/Application.h"
 #include "support/Bmp.h"
 #include "support/MainWindow.h"
 #include "support/RealInput.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/MAIN.h"
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 #include "support/MainWindow.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"

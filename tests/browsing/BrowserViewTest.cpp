@@ -13,12 +13,12 @@
 #include <string>
 
 #include "support/BrowsingFixture.h"
-#include "support/RealInput.h"
-#include "support/Screen.h"
-#include "support/WebProcesses.h"
 #include "support/HttpServer.h"
+#include "support/RealInput.h"
 #include "support/RunScript.h"
+#include "support/Screen.h"
 #include "support/WaitUntil.h"
+#include "support/WebProcesses.h"
 
 using namespace test;
 

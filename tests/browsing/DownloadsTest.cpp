@@ -5,8 +5,8 @@
 // while one is on its way asks first, and "no" keeps both.
 #include <gtest/gtest.h>
 
-#include "platform/Application.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowserDownload.h"
 #include "support/BrowsingFixture.h"
 #include "support/Dialogs.h"
 #include "support/HttpServer.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 #include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"

@@ -12,9 +12,9 @@
 
 #include "browsing/History.h"
 #include "browsing/HistoryWindow.h"
-#include "platform/Error.h"
-#include "platform/Form.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/base/Error.h"
+#include "platform/vcl/Form.h"
+#include "platform/web/WebBrowserDownload.h"
 #include "support/HistoryFixture.h"
 #include "support/RealInput.h"
 #include "support/TreeRows.h"

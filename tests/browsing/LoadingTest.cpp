@@ -8,11 +8,11 @@
 
 #include <cstdio>
 
+#include "controls/ToolBarItem.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Label.h"
 #include "support/BrowsingFixture.h"
 #include "support/Dialogs.h"
-#include "controls/ToolBarItem.h"
-#include "platform/Application.h"
-#include "platform/Label.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/Screen.h"

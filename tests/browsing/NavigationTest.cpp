@@ -4,7 +4,8 @@
 
 #include "browsing/CHILDWIN.h"
 #include "browsing/SearchQuery.h"
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
+#include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/MainWindow.h"
 #include "support/RunScript.h"
@@ -31,7 +32,57 @@ TEST(SearchURL, EncodesEveryShiftJisByte)
         {"\xF0\x9F\x98\x80", "%3F"},  // not in Shift_JIS: what the conversion substitutes
         {"ｶﾅ", "%B6%C5"},             // half-width katakana: one byte each
     };
-    for (const Case& c : cases) EXPECT_EQ(SearchURL(c.text), kSearchPrefix + c.query) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(SearchURL(SearchServices().front(), c.text), kSearchPrefix + c.query) << c.text;
+}
+
+TEST(SearchURL, PutsTheTextWhereTheServiceSaysInItsEncoding)
+{
+    struct Case {
+        TSearchService service;
+        const char* text;
+        const char* url;
+    };
+    const Case cases[] = {
+        {{"", "http://h/find?q=%s", kUtf8}, "検索 a", "http://h/find?q=%E6%A4%9C%E7%B4%A2%20%61"},
+        {{"", "http://h/find?q=%s", kShiftJis}, "検索 a", "http://h/find?q=%8C%9F%8D%F5%20%61"},
+        // Every mark is filled; another "%" stays as it is.
+        {{"", "https://h/%s/x?q=%s&r=%20", kUtf8}, "é", "https://h/%C3%A9/x?q=%C3%A9&r=%20"},
+        {SearchServices()[1], "a", "https://search.yahoo.co.jp/search?ei=UTF-8&p=%61"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SearchURL(c.service, c.text), c.url) << c.service.address;
+}
+
+// What the registry holds, as the Internet options write it or a user edits
+// it: a service that cannot be used searches with the default one.
+TEST(SearchService, IsReadFromTheRegistryAndFallsBackToTheDefault)
+{
+    TempDir dir;
+    UseHome(dir.Path());
+    struct Case {
+        const char* values;  // lines of [Software\Vornix\WebBrowser]
+        TSearchService expected;
+    };
+    const TSearchService custom{"127.0.0.1:8080", "http://127.0.0.1:8080/find?q=%s", kShiftJis};
+    const Case cases[] = {
+        {"", SearchServices()[0]},
+        {"SearchService=Bing\n", SearchServices()[2]},
+        {"searchservice = DuckDuckGo \n", SearchServices()[3]},
+        {"SearchService=Custom\nSearchURL=http://127.0.0.1:8080/find?q=%s\nSearchEncoding=Shift_JIS\n", custom},
+        {"SearchService=Custom\nSearchURL=http://127.0.0.1:8080/find\nSearchEncoding=UTF-8\n", SearchServices()[0]},
+        {"SearchService=Custom\nSearchURL=file:///find?q=%s\nSearchEncoding=UTF-8\n", SearchServices()[0]},
+        {"SearchService=Custom\nSearchURL=http://h/?q=%s\nSearchEncoding=EUC-JP\n", SearchServices()[0]},
+        {"SearchService=Nowhere\n", SearchServices()[0]},
+    };
+    for (const Case& c : cases) {
+        WriteFile(UserRegistryFile(), std::string("[Software\\Vornix\\WebBrowser]\n") + c.values);
+        EXPECT_EQ(CurrentSearchService(), c.expected) << c.values;
+    }
+    // Written and read back, listed or not.
+    for (const TSearchService& service : {SearchServices()[1], custom}) {
+        WriteSearchService(service);
+        EXPECT_EQ(CurrentSearchService(), service);
+    }
+    EXPECT_EQ(SearchHint(custom), "127.0.0.1:8080 で検索");
 }
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 #include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/BrowsingFixture.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/ViewContainer.h"
+#include "platform/base/Error.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ViewContainer.h"
 #include "support/Bmp.h"
+#include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/PageInputFixture.h"
 #include "support/RealInput.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/BrowsingFixture.h"
 #include "support/Bmp.h"
+#include "support/BrowsingFixture.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
 

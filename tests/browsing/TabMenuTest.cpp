@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Error.h"
+#include "platform/store/Registry.h"
+#include "platform/store/ShellUIHelper.h"
 #include "support/BrowsingFixture.h"
-#include "platform/Error.h"
-#include "platform/Registry.h"
-#include "platform/ShellUIHelper.h"
 #include "support/HttpServer.h"
 
 using namespace test;

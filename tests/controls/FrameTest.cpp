@@ -11,10 +11,11 @@
 
 #include "browsing/CHILDWIN.h"
 #include "controls/Frame.h"
-#include "platform/Application.h"
-#include "platform/WindowLock.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/WindowLock.h"
 #include "support/MainWindow.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/WaitUntil.h"
 #include "support/WindowManager.h"
 
@@ -509,6 +510,31 @@ TEST_F(FrameOnDesktop, DragsMoveAndResizeTheWindowAndTheLayoutFollows)
     f.Show();
     Pump(200);
     EXPECT_EQ(GeometryOf(f.Window()), placed);
+}
+
+// Narrower than 425 pixels the address box has no width: nothing of it
+// shows, where a window of a pixel would leave a sliver over the bar behind.
+TEST_F(FrameOnDesktop, BelowItsRoomTheAddressBoxLeavesNoSliver)
+{
+    TMainForm& f = ShowOnDesktop();
+    // A colour the bar has nowhere, so that any pixel of the box shows.
+    f.Addressbar->SetColors(0x00FF00, clBlack);
+    f.Addressbar->SetFocus();
+    f.Addressbar->SetText("http://127.0.0.1/");
+    for (const int width : {300, 425, 426}) {
+        SCOPED_TRACE(width);
+        const ScreenGeometry before = GeometryOf(f.Window());
+        const int dx = width - before.width;
+        MovePointer(*f.Image6, 1, 200);
+        DragFrom(*f.Image6, 1, 200, dx + DragFirstStep(dx), 0);
+        ASSERT_TRUE(WaitUntil([&] { return f.Width() == width; }, 5000)) << f.Width();
+        Pump(300);
+        // Not one pixel of the box shows where it would start.
+        for (int y = 0; width <= 425 && y < f.Addressbar->Height(); ++y)
+            EXPECT_NE(ScreenPixel(*f.ToolBarPanel, f.Addressbar->Left(), f.Addressbar->Top() + y), 0x00FF00u)
+                << "row " << y;
+        EXPECT_EQ(f.Addressbar->Width() > 0, width > 425);
+    }
 }
 
 TEST_F(FrameOnDesktop, ResizeFreezesThePageAndTheLayoutPassReleasesIt)

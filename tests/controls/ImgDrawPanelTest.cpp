@@ -7,8 +7,8 @@
 #include "controls/TextBar.h"
 #include "controls/ToolBar.h"
 #include "controls/ToolBarItem.h"
-#include "platform/Error.h"
-#include "platform/Label.h"
+#include "platform/base/Error.h"
+#include "platform/vcl/Label.h"
 #include "support/Bmp.h"
 #include "support/MainWindow.h"
 

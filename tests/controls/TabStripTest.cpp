@@ -9,10 +9,10 @@
 #include <gtkmm.h>
 
 #include "controls/TabBar.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
 #include "support/Bmp.h"
 #include "support/BrowsingFixture.h"
-#include "platform/Application.h"
-#include "platform/Bitmap.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/Screen.h"

@@ -2,9 +2,9 @@
 // tab, and marks no mnemonic.
 #include <gtest/gtest.h>
 
-#include "support/BrowsingFixture.h"
 #include "controls/ToolBar.h"
-#include "platform/Bitmap.h"
+#include "platform/vcl/Bitmap.h"
+#include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/WaitUntil.h"
 

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "browsing/UnopenedTabs.h"
 #include "desktop/InstalledProgram.h"
-#include "platform/SessionFile.h"
+#include "platform/store/InternetShortcut.h"
+#include "platform/store/SessionFile.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
@@ -213,6 +215,28 @@ TEST_F(SessionRestore, ACleanCloseOpensTheTabsOrTheStartPageAsTheUserChose)
     }
 }
 
+// A logout or a shutdown sends SIGTERM: the program ends as by its close
+// button, the window's place and theme written, the tabs marked closed
+// cleanly.
+TEST_F(SessionRestore, SigtermEndsTheProgramAsACloseDoes)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server(NumberedPages(2));
+    const pid_t pid = sandbox.Start(kProgram, {server.Url("/p0"), server.Url("/p1")});
+    WaitForFocus(pid);
+    WaitForTabs(pid, {"p0", "p1"});
+    ASSERT_EQ(ReadFile(sandbox.WorkFolder() / "setting.ini").find("[Window]"), std::string::npos);
+    kill(pid, SIGTERM);
+    const ProgramEnd end = sandbox.WaitForEnd(pid, kWait);
+    EXPECT_EQ(end.exitCode, 0) << end.errors;
+    const std::string settings = ReadFile(sandbox.WorkFolder() / "setting.ini");
+    EXPECT_NE(settings.find("[Theme]\r\nDir=default\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("[Window]"), std::string::npos) << settings;
+    ASSERT_TRUE(Saved());
+    EXPECT_TRUE(Saved()->clean);
+    EXPECT_EQ(Saved()->tabs.size(), 2u);
+}
+
 TEST_F(SessionRestore, TwentyRestoredTabsStartOneWebProcessAndTheSpare)
 {
     HttpServer server(NumberedPages(20));
@@ -262,7 +286,7 @@ TEST_F(SessionRestore, ABrokenSessionFileStartsCleanAndIsKeptAside)
     }
 }
 
-TEST_F(SessionRestore, SixtySavedTabsRestoreTheFirstFiftyAndSaySo)
+TEST_F(SessionRestore, SixtySavedTabsRestoreTheFirstFiftyAndKeepTheOtherTenAsFavorites)
 {
     HttpServer server(NumberedPages(60));
     WriteSession(Numbered(0, 60), 0, [&](int i) { return server.Url("/p" + std::to_string(i)); });
@@ -271,7 +295,19 @@ TEST_F(SessionRestore, SixtySavedTabsRestoreTheFirstFiftyAndSaySo)
         return CountOf(t, "page tab\t") == 50 && CountOf(t, "label\t前回開いていたタブは 60 個") == 1;
     });
     EXPECT_EQ(PageTabs(tree), Numbered(0, 50));
+    // One message: the first line says what opened, the second where the
+    // rest went.
+    const std::string folder = TUnopenedTabs::FolderName(std::time(nullptr));
     EXPECT_EQ(CountOf(tree, "label\t前回開いていたタブは 60 個ありましたが、一度に開けるタブは 50 個までのため、最初の 50 個を開きました。"), 1);
+    EXPECT_TRUE(Contains(tree, "開けなかった 10 個のタブは、お気に入りのフォルダ「" + folder + "」に入れました。"));
+    const fs::path kept = sandbox.Home() / ".local/share/vornix/Favorites" / folder;
+    for (int i = 50; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(ReadShortcutURL((kept / ("p" + n + ".url")).string()), server.Url("/p" + n));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 10);
+    EXPECT_EQ(server.Hits("/p55"), 0);
 }
 
 TEST_F(SessionRestore, TheCommandLinesAddressOpensAfterTheRestoredTabs)

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "favorites/BookMark.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/ShellUIHelper.h"
+#include "platform/store/Registry.h"
+#include "platform/store/ShellUIHelper.h"
+#include "platform/vcl/Application.h"
 #include "support/BrowsingFixture.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"

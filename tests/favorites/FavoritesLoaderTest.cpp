@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/MAIN.h"
-#include "platform/FavoritesFolder.h"
-#include "platform/ImageList.h"
-#include "platform/Registry.h"
+#include "platform/store/FavoritesFolder.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/ImageList.h"
 #include "support/MainWindow.h"
 #include "support/TreeRows.h"
 

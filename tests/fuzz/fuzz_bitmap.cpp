@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/Error.h"
 #include "FuzzFile.h"
+#include "platform/base/Error.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

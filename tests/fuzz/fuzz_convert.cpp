@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/ThemeColors.h"
-#include "platform/Convert.h"
-#include "platform/Error.h"
+#include "platform/base/Convert.h"
+#include "platform/base/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

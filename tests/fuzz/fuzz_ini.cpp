@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Error.h"
-#include "platform/IniFile.h"
 #include "FuzzFile.h"
+#include "platform/base/Error.h"
+#include "platform/store/IniFile.h"
 
 namespace {
 bool SameName(const std::string& a, const std::string& b)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/SessionFile.h"
+#include "platform/store/SessionFile.h"
 
 namespace {
 // The header EncodeSession puts before a body: its magic and the body's

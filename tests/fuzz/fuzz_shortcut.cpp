@@ -3,8 +3,8 @@
 // mark, or none of these).
 #include <cstdlib>
 
-#include "platform/InternetShortcut.h"
 #include "FuzzFile.h"
+#include "platform/store/InternetShortcut.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -14,6 +14,7 @@
 #include <glibmm/spawn.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/radiobutton.h>
@@ -22,10 +23,10 @@
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
 #include "options/OptionsWindow.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowser.h"
+#include "platform/base/Error.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
@@ -146,6 +147,49 @@ TEST_F(OptionsTest, AHomePageIsAddedToARegistryWithoutOne)
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKeyReadOnly(kHomePageKey));
     EXPECT_EQ(registry.ReadString("HomePage"), "http://new.example/");
+}
+
+// The search service: a listed one by its name, a custom address with its
+// encoding, each shown again by the next window; a custom address that
+// cannot search is refused and nothing is written.
+TEST_F(OptionsTest, TheSearchServiceIsChosenFromTheListOrTyped)
+{
+    const std::string key = "[Software\\Vornix\\WebBrowser]\r\nHomePage=" + std::string(kOldHome) + "\r\n";
+    const struct {
+        int row;  // in the list; the last is 「カスタム」
+        const char *address, *encoding;
+        bool accepted;
+        std::string section;  // what the key holds afterwards
+    } cases[] = {
+        {2, "", kUtf8, true, key + "SearchService=Bing\r\n"},
+        // The service's name goes last: a browser reading between the writes
+        // still finds the service it had.
+        {4, "http://127.0.0.1:8/find?q=%s", kShiftJis, true,
+         key + "SearchURL=http://127.0.0.1:8/find?q=%s\r\nSearchEncoding=Shift_JIS\r\nSearchService=Custom\r\n"},
+        {4, "http://127.0.0.1:8/find?q=", kUtf8, false, key},
+        {4, "javascript:alert('%s')", kUtf8, false, key},
+        // The default, unchanged: nothing to write.
+        {0, "", kUtf8, true, key},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        WriteFile(UserRegistryFile(), Registry(favorites));
+        messages.clear();
+        {
+            OptionsWindow window;
+            EXPECT_EQ(Named<Gtk::ComboBoxText>(window, "search-service")->get_active_text(), "Google");
+            Named<Gtk::ComboBoxText>(window, "search-service")->set_active(c.row);
+            Named<Gtk::Entry>(window, "search-address")->set_text(c.address);
+            Named<Gtk::ComboBoxText>(window, "search-encoding")->set_active_text(c.encoding);
+            EXPECT_EQ(window.Apply(), c.accepted);
+        }
+        EXPECT_EQ(IniSectionText(ReadFile(UserRegistryFile()), "Software\\Vornix\\WebBrowser"), c.section);
+        EXPECT_EQ(messages.size(), c.accepted ? 0u : 1u);
+        if (!c.accepted) continue;
+        OptionsWindow again;
+        EXPECT_EQ(Named<Gtk::ComboBoxText>(again, "search-service")->get_active_row_number(), c.row);
+        EXPECT_EQ(Named<Gtk::Entry>(again, "search-address")->get_text(), c.row == 4 ? c.address : "");
+    }
 }
 
 struct RefusalCase {

@@ -1,7 +1,7 @@
 // Completing a typed address into one the engine can load.
 #include <gtest/gtest.h>
 
-#include "platform/WebBrowser.h"
+#include "platform/web/WebBrowser.h"
 
 TEST(CompleteAddress, AddsTheSchemeAsTheWindowsControlDid)
 {

@@ -1,7 +1,7 @@
 // The application's message and error boxes: a failure that repeats opens
 // no second box while the first is open, and every box fits on the screen
 // however long its text.
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>

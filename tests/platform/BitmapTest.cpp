@@ -2,15 +2,15 @@
 // is decoded, a huge file is never read whole, and whatever the drawing
 // library fails with becomes the platform's invalid-bitmap error. The same
 // bytes read again are not decoded again.
-#include "platform/Bitmap.h"
+#include "platform/vcl/Bitmap.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <functional>
 
-#include "platform/Canvas.h"
-#include "platform/Error.h"
+#include "platform/base/Error.h"
+#include "platform/vcl/Canvas.h"
 #include "support/Bmp.h"
 #include "support/Fixtures.h"
 

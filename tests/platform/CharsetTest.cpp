@@ -2,7 +2,7 @@
 // detector makes of bytes that declare nothing.
 #include <gtest/gtest.h>
 
-#include "platform/Charset.h"
+#include "platform/web/Charset.h"
 #include "support/Fixtures.h"
 
 using test::Encoded;

@@ -1,10 +1,10 @@
-#include "platform/Convert.h"
+#include "platform/base/Convert.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 #include "support/Fixtures.h"
 
 using test::ErrorOf;

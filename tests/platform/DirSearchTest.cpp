@@ -1,4 +1,4 @@
-#include "platform/DirSearch.h"
+#include "platform/store/DirSearch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/InternetShortcut.h"
+#include "platform/store/InternetShortcut.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Watching the Favorites folder: which changes are seen, and how bursts of
 // them are told once.
-#include "platform/FavoritesFolderWatch.h"
+#include "platform/store/FavoritesFolderWatch.h"
 
 #include <gtest/gtest.h>
 #include <glibmm/main.h>
 
 #include <chrono>
 
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 #include "support/Fixtures.h"
 #include "support/WaitUntil.h"
 

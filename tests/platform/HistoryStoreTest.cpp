@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
-#include "platform/HistoryStore.h"
+#include "platform/base/Error.h"
+#include "platform/store/HistoryStore.h"
 #include "support/Fixtures.h"
 #include "support/WaitUntil.h"
 

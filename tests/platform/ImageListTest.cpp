@@ -1,13 +1,13 @@
 // The image list: cells cut from bitmaps, the image-size error, and the
 // notifications the controls that show the images rely on.
-#include "platform/ImageList.h"
+#include "platform/vcl/ImageList.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 #include "support/Fixtures.h"
 
 using test::ErrorOf;

@@ -1,11 +1,11 @@
-#include "platform/IniFile.h"
+#include "platform/store/IniFile.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The address a shortcut opens, from shortcut files as Windows and other
 // programs write them.
-#include "platform/InternetShortcut.h"
+#include "platform/store/InternetShortcut.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/Region.h"
+#include "platform/vcl/Region.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Canvas.h"
+#include "platform/vcl/Canvas.h"
 
 #include <utility>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "platform/Registry.h"
+#include "platform/store/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The session file: what it reads back, what it refuses, where a broken one
 // is kept, and how it is written (whole or not at all, for the user alone,
 // the latest session last).
-#include "platform/SessionFile.h"
+#include "platform/store/SessionFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <glib.h>
 
-#include "platform/Error.h"
+#include "platform/base/Error.h"
 #include "support/Fixtures.h"
 #include "support/WaitUntil.h"
 

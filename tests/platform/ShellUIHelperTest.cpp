@@ -1,6 +1,6 @@
 // The shell's favorites object: the Favorites folder's operations directly,
 // and the two dialogs driven through their hook under Xvfb.
-#include "platform/ShellUIHelper.h"
+#include "platform/store/ShellUIHelper.h"
 
 #include <gtest/gtest.h>
 #include <glibmm/main.h>
@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/FavoritesFolder.h"
-#include "platform/Registry.h"
+#include "platform/base/Error.h"
+#include "platform/store/FavoritesFolder.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The tree control: its nodes, the GTK tree that mirrors them, the tree's
 // own double-click and keys, and its looks.
-#include "platform/TreeView.h"
+#include "platform/vcl/TreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Form.h"
-#include "platform/ImageList.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
 #include "support/Fixtures.h"
 #include "support/WaitUntil.h"
 

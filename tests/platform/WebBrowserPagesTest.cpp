@@ -5,7 +5,7 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/WebBrowserPages.h"
+#include "platform/web/WebBrowserPages.h"
 
 namespace {
 

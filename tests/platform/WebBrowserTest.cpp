@@ -15,14 +15,14 @@
 #include <glibmm/exceptionhandler.h>
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/Application.h"
-#include "platform/WebBrowser.h"
-#include "platform/WebBrowserDownload.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebBrowserDownload.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/HttpsServer.h"
 #include "support/RunScript.h"
 #include "support/WaitUntil.h"
 #include "support/WebProcesses.h"
@@ -619,62 +619,9 @@ TEST_F(WebBrowserTest, ABrowserDestroyedWhileItsPageLoadsLeavesTheOthersWorking)
 }
 
 
-// A certificate for 127.0.0.1 that nobody vouches for, with its key.
-constexpr const char* kSelfSignedPem = R"(-----BEGIN CERTIFICATE-----
-MIIBkTCCATagAwIBAgIUCp5iZHDlq/qJvDCDpL1XH+wd+p0wCgYIKoZIzj0EAwIw
-FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNjAwMTgwOVoYDzIxMjYxMTIy
-MDAxODA5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
-PQMBBwNCAARDYHPlmxtiKnV8pDAqW/qfGBUpVLoQiKbvDwMlLb8tDOo1q+gPRlQJ
-ENjgJXUl3URm8MsB/TR+MfUs+QJqqQLwo2QwYjAdBgNVHQ4EFgQUuuBbgD7/H4Uv
-IiWceocgTCJtHrUwHwYDVR0jBBgwFoAUuuBbgD7/H4UvIiWceocgTCJtHrUwDwYD
-VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0kAMEYC
-IQCmh0Nmrdx+7bkWtFd7Fir+rTr8yai8IGdAp8JjrYq+zgIhAP0889LV1KMgPZiz
-NIRVu3k0FAGiCD+YrpTf1y4xOPiJ
------END CERTIFICATE-----
------BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgZpehNeChv0fuwy9c
-8XrzuIYxbz42NpfIoMDthS1EnWOhRANCAARDYHPlmxtiKnV8pDAqW/qfGBUpVLoQ
-iKbvDwMlLb8tDOo1q+gPRlQJENjgJXUl3URm8MsB/TR+MfUs+QJqqQLw
------END PRIVATE KEY-----
-)";
-
-// An HTTPS server on 127.0.0.1 with that certificate, run by this thread's
-// main loop; it counts the requests that get through.
-class UntrustedServer {
-public:
-    UntrustedServer()
-    {
-        GError* error = nullptr;
-        std::unique_ptr<GTlsCertificate, decltype(&g_object_unref)> certificate(
-            g_tls_certificate_new_from_pem(kSelfSignedPem, -1, &error), g_object_unref);
-        if (!certificate) throw std::runtime_error(error->message);
-        server_.reset(soup_server_new("tls-certificate", certificate.get(), nullptr));
-        soup_server_add_handler(server_.get(), nullptr, Serve, &requests, nullptr);
-        const auto options = SoupServerListenOptions(SOUP_SERVER_LISTEN_HTTPS | SOUP_SERVER_LISTEN_IPV4_ONLY);
-        if (!soup_server_listen_local(server_.get(), 0, options, &error)) throw std::runtime_error(error->message);
-        GSList* uris = soup_server_get_uris(server_.get());
-        url_ = "https://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) + "/";
-        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    }
-
-    const std::string& Url() const { return url_; }
-    int requests = 0;
-
-private:
-    static void Serve(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer count)
-    {
-        ++*static_cast<int*>(count);
-        static const char kPage[] = "<title>trusted by mistake</title>";
-        soup_server_message_set_status(message, 200, nullptr);
-        soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kPage, sizeof kPage - 1);
-    }
-    std::unique_ptr<SoupServer, decltype(&g_object_unref)> server_{nullptr, g_object_unref};
-    std::string url_;
-};
-
 TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithOurErrorPageAndNeverAsks)
 {
-    UntrustedServer server;
+    test::HttpsServer server;
     browser->SetSilent(true);
     DialogLog dialogs;
     Load(server.Url());

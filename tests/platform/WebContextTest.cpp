@@ -12,13 +12,13 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/WebBrowser.h"
-#include "platform/WebContext.h"
-#include "support/WebProcesses.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebContext.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/RunScript.h"
 #include "support/WaitUntil.h"
+#include "support/WebProcesses.h"
 
 using namespace test;
 

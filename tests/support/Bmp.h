@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/Types.h"
+#include "platform/vcl/Types.h"
 
 namespace test {
 // A 24-bit BMP of width x height whose pixel (x, y) is color(x, y).

@@ -10,8 +10,8 @@
 #include <gdkmm/seat.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/Application.h"
-#include "platform/ViewContainer.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ViewContainer.h"
 #include "support/Bmp.h"
 #include "support/WaitUntil.h"
 

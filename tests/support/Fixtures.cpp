@@ -14,8 +14,8 @@
 
 #include <glib.h>
 
-#include "platform/Error.h"
-#include "platform/Registry.h"
+#include "platform/base/Error.h"
+#include "platform/store/Registry.h"
 
 namespace test {
 

@@ -163,17 +163,25 @@ std::string HttpServer::LastBody(const std::string& path) const
     return it == bodies_.end() ? "" : it->second;
 }
 
+std::string HttpServer::LastTarget(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = targets_.find(path);
+    return it == targets_.end() ? "" : it->second;
+}
+
 std::string HttpServer::Arrived(const std::string& head, const std::string& body)
 {
     // "GET /path?query HTTP/1.1"
     const size_t start = head.find(' ');
     const size_t end = head.find(' ', start + 1);
     if (start == std::string::npos || end == std::string::npos) return "";
-    std::string path = head.substr(start + 1, end - start - 1);
-    path = path.substr(0, path.find('?'));
+    const std::string target = head.substr(start + 1, end - start - 1);
+    const std::string path = target.substr(0, target.find('?'));
     std::lock_guard lock(mutex_);
     ++hits_[path];
     bodies_[path] = body;
+    targets_[path] = target;
     return path;
 }
 

@@ -39,6 +39,9 @@ public:
     int Hits(const std::string& path) const;
     // The body of the last request for `path` (a form's data), "" if none.
     std::string LastBody(const std::string& path) const;
+    // The whole target of the last request for `path`, its query included
+    // ("/find?q=%8C%9F"), "" if none.
+    std::string LastTarget(const std::string& path) const;
     // Requests for `path` get no answer until it is released: a server that
     // keeps a browser waiting. With `bodyBytes`, the head of the answer and
     // that much of its body go out at once: a slow download. Released, they
@@ -61,8 +64,9 @@ private:
     std::map<std::string, HttpResponse> pages_;
     std::map<std::string, int> hits_;
     std::map<std::string, std::string> bodies_;
+    std::map<std::string, std::string> targets_;
     std::map<std::string, size_t> held_;  // path, body bytes answered at once
-    mutable std::mutex mutex_;  // guards hits_, bodies_ and held_
+    mutable std::mutex mutex_;  // guards hits_, bodies_, targets_ and held_
     int listener_ = -1;
     int wake_[2] = {-1, -1};  // a pipe that ends Run()
     int port_ = 0;

@@ -1,7 +1,7 @@
 #include "support/JapaneseInputFixture.h"
 
-#include "platform/Application.h"
-#include "platform/WebContext.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebContext.h"
 #include "support/RealInput.h"
 #include "support/RunScript.h"
 #include "support/WaitUntil.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "about/MakerSite.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/WebBrowser.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Application.h"
+#include "platform/web/WebBrowser.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
 

@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 #include "support/BrowsingFixture.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"

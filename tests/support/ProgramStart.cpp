@@ -6,7 +6,7 @@
 #include "about/MakerSite.h"
 #include "app/Program.h"
 #include "favorites/BookMark.h"
-#include "platform/Application.h"
+#include "platform/vcl/Application.h"
 #include "support/WaitUntil.h"
 
 namespace test {

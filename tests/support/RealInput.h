@@ -7,7 +7,7 @@
 
 #include <gdk/gdk.h>
 
-#include "platform/Control.h"
+#include "platform/vcl/Control.h"
 
 namespace test {
 

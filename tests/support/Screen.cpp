@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/GObjectRef.h"
+#include "platform/base/GObjectRef.h"
 #include "support/RealInput.h"
 
 namespace test {

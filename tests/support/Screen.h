@@ -6,7 +6,7 @@
 
 #include <gtkmm/widget.h>
 
-#include "platform/Control.h"
+#include "platform/vcl/Control.h"
 
 namespace test {
 

@@ -3,7 +3,7 @@
 // by their text, and where it shows them, for real clicks on them.
 #include <string>
 
-#include "platform/TreeView.h"
+#include "platform/vcl/TreeView.h"
 
 namespace test {
 

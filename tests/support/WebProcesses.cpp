@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "bench/ProcessTree.h"
+#include "support/ProcessTree.h"
 #include "support/WaitUntil.h"
 
 namespace test {
@@ -11,10 +11,10 @@ std::vector<WebProcess> WebProcesses() { return WebProcessesBelow(getpid()); }
 
 std::vector<WebProcess> WebProcessesBelow(int root)
 {
-    const auto all = bench::Processes(false);
+    const auto all = test::Processes(false);
     std::vector<WebProcess> found;
-    for (int pid : bench::Descendants(all, root)) {
-        const bench::Process& p = all.at(pid);
+    for (int pid : test::Descendants(all, root)) {
+        const test::Process& p = all.at(pid);
         if (p.name == "WebKitWebProcess" && !p.ended) found.push_back({pid, p.cpuTicks});
     }
     return found;
@@ -29,7 +29,7 @@ std::set<int> WebProcessIds()
 
 bool ProcessAlive(int pid)
 {
-    const auto all = bench::Processes(false);
+    const auto all = test::Processes(false);
     const auto it = all.find(pid);
     return it != all.end() && !it->second.ended;
 }

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/Form.h"
+#include "platform/vcl/Form.h"
 #include "support/WaitUntil.h"
 
 namespace test {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 
 namespace test {
 

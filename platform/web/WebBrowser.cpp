@@ -1,0 +1,924 @@
+#include "platform/web/WebBrowser.h"
+
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include <glibmm/exceptionhandler.h>
+#include <glibmm/main.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/base/GObjectRef.h"
+#include "platform/base/SignalConnection.h"
+#include "platform/base/StartTrace.h"
+#include "platform/store/Registry.h"
+#include "platform/vcl/Keyboard.h"
+#include "platform/web/WebBrowserDownload.h"
+#include "platform/web/WebBrowserEncoding.h"
+#include "platform/web/WebBrowserPages.h"
+#include "platform/web/WebContext.h"
+
+namespace {
+
+// Runs one of the program's event handlers. Exceptions must not unwind
+// through the engine's C code: like gtkmm's own signals, they go to the
+// application's exception handler.
+template <typename Handler, typename... Args>
+void Raise(const Handler& handler, Args&&... args)
+{
+    if (!handler) return;
+    try {
+        handler(std::forward<Args>(args)...);
+    } catch (...) {
+        Glib::exception_handlers_invoke();
+    }
+}
+
+constexpr const char* kBookmarkletScheme = "javascript:";
+// The script world of the program's own questions and changes to a page.
+constexpr const char* kProgramWorld = "browser";
+
+// The browser whose page is asking for a new window, while its
+// OnNewWindow2 handler runs.
+TWebBrowser* g_requester = nullptr;
+
+class RequesterScope {
+public:
+    explicit RequesterScope(TWebBrowser* requester) : previous_(std::exchange(g_requester, requester)) {}
+    ~RequesterScope() { g_requester = previous_; }
+    RequesterScope(const RequesterScope&) = delete;
+    RequesterScope& operator=(const RequesterScope&) = delete;
+
+private:
+    TWebBrowser* previous_;
+};
+
+// Where `item` lies in `list` from its current entry (0), or 0 when it is
+// no longer there.
+int HistoryPosition(WebKitBackForwardList* list, WebKitBackForwardListItem* item)
+{
+    for (int distance = 0;; ++distance) {
+        WebKitBackForwardListItem* back = webkit_back_forward_list_get_nth_item(list, -distance);
+        WebKitBackForwardListItem* forward = webkit_back_forward_list_get_nth_item(list, distance);
+        if (back == item) return -distance;
+        if (forward == item) return distance;
+        if (!back && !forward) return 0;
+    }
+}
+
+// The zoom levels that zooming in and out steps through.
+constexpr double kZoomLevels[] = {0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.2, 1.33, 1.5, 1.7, 2.0, 2.4, 3.0};
+
+bool IsSchemeName(const std::string& text)
+{
+    if (text.empty() || !g_ascii_isalpha(text[0])) return false;
+    for (char c : text)
+        if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+
+// A port after a host's colon: digits up to the end or the path.
+bool IsPortAt(const std::string& text, size_t at)
+{
+    size_t end = at;
+    while (end < text.size() && g_ascii_isdigit(text[end])) ++end;
+    return end > at && (end == text.size() || std::string("/?#").find(text[end]) != std::string::npos);
+}
+
+// Letters, digits, '-', '.', '_', an IPv6 address's brackets and colons, a
+// port, and the bytes of a name in another script.
+bool IsHostLike(const std::string& host)
+{
+    if (host.empty()) return false;
+    for (unsigned char c : host)
+        if (c < 0x80 && !g_ascii_isalnum(c) && std::string("-._:[]").find(static_cast<char>(c)) == std::string::npos)
+            return false;
+    return true;
+}
+
+constexpr const char* kBlankPage = "about:blank";
+
+// Downloads of every view, followed whatever becomes of the view.
+void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+    TWebBrowserDownload::Follow(download);
+}
+
+// The status line while a page loads, as the Windows control told it.
+std::string Opening(const std::string& url) { return "サイト " + url + " を開いています..."; }
+std::string Waiting(const std::string& url) { return "サイト " + url + " からの応答を待っています..."; }
+std::string Reading(const std::string& url) { return "ページ " + url + " を読み込んでいます..."; }
+constexpr const char* kDone = "ページが表示されました";
+constexpr const char* kStopped = "読み込みを中止しました";
+constexpr const char* kCannotShow = "ページを表示できません";
+constexpr const char* kNotResponding = "このページは応答していません (更新ボタンで終了できます)";
+
+}  // namespace
+
+// The engine view and the handlers of its signals.
+struct TWebBrowser::Engine {
+    Engine(TWebBrowser& owner, const Engine* relatedTo);
+    ~Engine()
+    {
+        CancelTitleQuery();
+        questions.clear();
+        connections.clear();
+        // A closed page's process ends with it: left alone, one running a
+        // script without end went on for many seconds. Not while a page it
+        // opened, or its opener, is still shown by the same process.
+        if (processUsers.use_count() == 1) webkit_web_view_terminate_web_process(view.get());
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Asks the page for its title; TitleAnswered raises the URL in its place
+    // if it has none.
+    void QueryTitle(TWebBrowser& owner);
+    void CancelTitleQuery();
+
+    // Whether the top document has moved within itself to the history's
+    // current entry; raises that as a completed navigation.
+    void FollowSameDocument(TWebBrowser& owner);
+    // Ends the history steps on their way once their entry is reached.
+    void CheckHistoryArrival();
+
+    GObjectRef<WebKitWebView> view;           // our own reference; the box holds another
+    // Shared by the engines whose views share a web process: a page and the
+    // windows it opened.
+    std::shared_ptr<int> processUsers;
+    GObjectRef<GCancellable> titleQuery;      // the question in flight, if any
+    // Where the history steps asked for lead, until the view is there.
+    GObjectRef<WebKitBackForwardListItem> historyTarget;
+    bool provisional = false;  // a new document is on its way, not yet committed
+    bool rereading = false;    // the load reads the same document again, in another encoding
+    bool composing = false;    // the page's input method is composing text
+    std::string completed;     // the URL last raised as completed
+    std::string started;       // the URL the load in progress was started for
+    bool loadFailed = false;   // the load in progress failed; its end says nothing more
+    // One of our own pages is on its way, and the status once it is there.
+    bool ownPageAsked = false, ownPageLoading = false;
+    bool ownPageShown = false;  // the document shown is one of our own pages
+    std::string ownPageStatus;
+    // The questions of AskAnswer on their way.
+    struct Question;
+    std::vector<std::shared_ptr<Question>> questions;
+    TWebBrowserEncoding encoding;               // after view: gone first
+    std::vector<SignalConnection> connections;  // after view: disconnected first
+
+    static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static void UriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static gboolean Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self);
+    static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
+    static void PreeditFinished(WebKitInputMethodContext*, gpointer self);
+    static void TitleAnswered(GObject* view, GAsyncResult* result, gpointer self);
+    static void QuestionAnswered(GObject* view, GAsyncResult* result, gpointer question);
+    static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer self);
+    static void ResourceLoadStarted(WebKitWebView* view, WebKitWebResource*, WebKitURIRequest* request, gpointer self);
+    static void ResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static void HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
+    static void MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
+    static GtkWidget* Create(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
+    static void Close(WebKitWebView*, gpointer self);
+    static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+    static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+    static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
+    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+};
+
+// One question of AskAnswer: answered, timed out, or dropped with its
+// browser, whichever comes first.
+struct TWebBrowser::Engine::Question {
+    GObjectRef<GCancellable> cancel{g_cancellable_new()};
+    sigc::connection timer;
+    std::function<void(bool answered)> done;  // null once told
+
+    ~Question()
+    {
+        timer.disconnect();
+        g_cancellable_cancel(cancel.get());
+    }
+    void Tell(bool answered)
+    {
+        if (!done) return;
+        const std::function<void(bool)> told = std::exchange(done, nullptr);
+        timer.disconnect();
+        Raise(told, answered);
+    }
+};
+
+TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
+    : processUsers(relatedTo ? relatedTo->processUsers : std::make_shared<int>())
+{
+    GtkWidget* widget = GTK_WIDGET(relatedTo ? NewRelatedWebView(relatedTo->view.get()) : NewWebView());
+    view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
+    // The one web context lives as long as the process.
+    static const gulong downloads =
+        g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
+    (void)downloads;
+    gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
+    gtk_widget_show(widget);
+    encoding.Attach(view.get());
+
+    static const SignalBinding kViewSignals[] = {
+        {"notify::title", G_CALLBACK(TitleChanged)},
+        {"notify::uri", G_CALLBACK(UriChanged)},
+        {"scroll-event", G_CALLBACK(Scroll)},
+        {"load-changed", G_CALLBACK(LoadChanged)},
+        {"load-failed", G_CALLBACK(LoadFailed)},
+        {"resource-load-started", G_CALLBACK(ResourceLoadStarted)},
+        {"notify::is-web-process-responsive", G_CALLBACK(ResponsivenessChanged)},
+        {"mouse-target-changed", G_CALLBACK(MouseTargetChanged)},
+        {"create", G_CALLBACK(Create)},
+        {"close", G_CALLBACK(Close)},
+        {"script-dialog", G_CALLBACK(ScriptDialog)},
+        {"permission-request", G_CALLBACK(PermissionRequest)},
+        {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
+        {"decide-policy", G_CALLBACK(DecidePolicy)},
+    };
+    ConnectSignals(connections, view.get(), kViewSignals, &owner);
+    connections.emplace_back(webkit_web_view_get_back_forward_list(view.get()), "changed",
+                             G_CALLBACK(HistoryChanged), &owner);
+    if (WebKitInputMethodContext* im = webkit_web_view_get_input_method_context(view.get())) {
+        connections.emplace_back(im, "preedit-started", G_CALLBACK(PreeditStarted), &owner);
+        connections.emplace_back(im, "preedit-finished", G_CALLBACK(PreeditFinished), &owner);
+    }
+    owner.findBar_.Attach(view.get());
+}
+
+void TWebBrowser::Engine::UriChanged(WebKitWebView*, GParamSpec*, gpointer self)
+{
+    auto* owner = static_cast<TWebBrowser*>(self);
+    owner->engine_->FollowSameDocument(*owner);
+}
+
+void TWebBrowser::Engine::FollowSameDocument(TWebBrowser& owner)
+{
+    // The view's URL also changes when a load is asked for or starts; only
+    // when the history's current entry has it has the document got there.
+    CheckHistoryArrival();
+    if (provisional) return;
+    const std::string url = owner.LocationURL();
+    WebKitBackForwardListItem* current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view.get()));
+    if (url.empty() || url == completed || !current || url != webkit_back_forward_list_item_get_uri(current)) return;
+    completed = url;
+    if (url != kBlankPage) owner.blank_ = false;
+    owner.UpdateCommandState();
+    Raise(owner.OnNavigateComplete2, url);
+}
+
+void TWebBrowser::Engine::CheckHistoryArrival()
+{
+    WebKitBackForwardListItem* current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view.get()));
+    if (historyTarget && historyTarget.get() == current) historyTarget.reset();
+}
+
+gboolean TWebBrowser::Engine::Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self)
+{
+    if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+    auto* owner = static_cast<TWebBrowser*>(self);
+    double dx = 0, dy = 0;
+    if (event->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+    if (event->direction == GDK_SCROLL_UP || dy < 0)
+        owner->ZoomIn();
+    else if (event->direction == GDK_SCROLL_DOWN || dy > 0)
+        owner->ZoomOut();
+    return TRUE;
+}
+
+void TWebBrowser::Engine::PreeditStarted(WebKitInputMethodContext*, gpointer self)
+{
+    static_cast<TWebBrowser*>(self)->engine_->composing = true;
+}
+
+void TWebBrowser::Engine::PreeditFinished(WebKitInputMethodContext*, gpointer self)
+{
+    static_cast<TWebBrowser*>(self)->engine_->composing = false;
+}
+
+void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self)
+{
+    auto* owner = static_cast<TWebBrowser*>(self);
+    owner->sessionStale_ = true;  // the history's entry has the title
+    // A new document starts without a title; the URL stands in for a missing
+    // one when its load has finished.
+    const char* title = webkit_web_view_get_title(view);
+    if (title && *title) Raise(owner->OnTitleChange, std::string(title));
+}
+
+void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)
+{
+    CancelTitleQuery();
+    titleQuery.reset(g_cancellable_new());
+    // In a world of its own, where the page's scripts cannot change the answer.
+    webkit_web_view_evaluate_javascript(view.get(), "document.title", -1, kProgramWorld, nullptr, titleQuery.get(),
+                                        TitleAnswered, &owner);
+}
+
+void TWebBrowser::Engine::CancelTitleQuery()
+{
+    if (titleQuery) g_cancellable_cancel(titleQuery.get());
+    titleQuery.reset();
+}
+
+void TWebBrowser::Engine::TitleAnswered(GObject* source, GAsyncResult* result, gpointer data)
+{
+    GError* error = nullptr;
+    GObjectRef<JSCValue> answer(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    // Cancelled: the browser is gone, or its page was replaced.
+    if (cancelled) return;
+    auto* self = static_cast<TWebBrowser*>(data);
+    std::string title;
+    if (answer && jsc_value_is_string(answer.get())) {
+        char* text = jsc_value_to_string(answer.get());
+        title = text;
+        g_free(text);
+    }
+    const char* known = webkit_web_view_get_title(WEBKIT_WEB_VIEW(source));
+    if (title.empty() && (!known || !*known)) Raise(self->OnTitleChange, self->LocationURL());
+}
+
+void TWebBrowser::Engine::QuestionAnswered(GObject* source, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<std::weak_ptr<Question>> question(static_cast<std::weak_ptr<Question>*>(data));
+    GError* error = nullptr;
+    GObjectRef<JSCValue> answer(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    g_clear_error(&error);
+    // A failure is an answer too (the process has gone); a question dropped
+    // with its browser is no longer there.
+    if (const std::shared_ptr<Question> asked = question->lock()) asked->Tell(true);
+}
+
+void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    Engine& engine = *self->engine_;
+    self->sessionStale_ = true;
+    if (event == WEBKIT_LOAD_STARTED) {
+        engine.provisional = true;
+        engine.loadFailed = false;
+        engine.rereading = engine.encoding.LoadStarted();
+        engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
+        if (engine.ownPageLoading) return;
+        engine.started = self->LocationURL();
+        Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
+        // A browser's first page has nothing else to be known by.
+        if (engine.completed.empty() && !engine.rereading) Raise(self->OnUntitledDocument, self->LocationURL());
+    } else if (event == WEBKIT_LOAD_REDIRECTED) {
+        Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        engine.provisional = false;
+        // The engine refuses a port it blocks (e.g. 9, 25) without a
+        // failure: it commits an empty page in its place.
+        if (const std::string blocked = std::exchange(engine.started, "");
+            blocked.rfind("http", 0) == 0 && self->LocationURL() == kBlankPage) {
+            GError* error = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                                                "restricted port");
+            LoadFailed(view, event, blocked.c_str(), error, data);
+            g_error_free(error);
+            return;
+        }
+        engine.ownPageShown = engine.ownPageLoading;
+        engine.CheckHistoryArrival();
+        engine.CancelTitleQuery();
+        self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
+        self->UpdateCommandState();
+        engine.completed = self->LocationURL();
+        if (engine.completed != kBlankPage) self->blank_ = false;
+        // The same document read again is no navigation, and keeps its title.
+        if (!engine.rereading) {
+            Raise(self->OnNavigateComplete2, engine.completed);
+            Raise(self->OnUntitledDocument, engine.completed);
+        }
+        if (!engine.ownPageLoading) {
+            Raise(self->OnStatusTextChange, Reading(engine.completed));
+            // What a page of ours shows of the user's reaches it here, never
+            // through its scheme.
+            self->RunProgramScript(LocalPageScriptFor(engine.completed));
+        }
+        engine.encoding.LoadCommitted();
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        // A load that failed before it committed leaves the last document.
+        engine.provisional = false;
+        engine.encoding.LoadFinished();
+        if (std::exchange(engine.loadFailed, false)) return;
+        Raise(self->OnStatusTextChange,
+              std::exchange(engine.ownPageLoading, false) ? std::exchange(engine.ownPageStatus, "") : kDone);
+        // The engine reports a document's title only after its load has
+        // finished, so whether it has one is asked of the page; the answer
+        // comes after the title.
+        const char* title = webkit_web_view_get_title(view);
+        if (!title || !*title) self->engine_->QueryTitle(*self);
+    }
+}
+
+gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                         gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    Engine& engine = *self->engine_;
+    engine.loadFailed = true;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        Raise(self->OnStatusTextChange, std::string(kStopped));
+        return TRUE;
+    }
+    // A download took the load over, and reports itself; one of our own
+    // pages that fails is not replaced by another.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
+        return TRUE;
+    const std::string url = uri ? uri : "";
+    Raise(self->OnStatusTextChange, std::string(kCannotShow));
+    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, kCannotShow);
+    return TRUE;
+}
+
+void TWebBrowser::Engine::ResourceLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request,
+                                              gpointer data)
+{
+    // The request for the document on its way has gone to the server.
+    auto* self = static_cast<TWebBrowser*>(data);
+    const Engine& engine = *self->engine_;
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (engine.provisional && !engine.ownPageLoading && uri && uri == self->LocationURL())
+        Raise(self->OnStatusTextChange, Waiting(uri));
+}
+
+void TWebBrowser::Engine::ResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data)
+{
+    const bool responsive = webkit_web_view_get_is_web_process_responsive(view);
+    Raise(static_cast<TWebBrowser*>(data)->OnStatusTextChange, std::string(responsive ? "" : kNotResponding));
+}
+
+void TWebBrowser::Engine::HistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self)
+{
+    auto* owner = static_cast<TWebBrowser*>(self);
+    owner->sessionStale_ = true;
+    owner->UpdateCommandState();
+    // Going back or forward within a document may move the entry after the URL.
+    owner->engine_->FollowSameDocument(*owner);
+}
+
+void TWebBrowser::Engine::MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data)
+{
+    const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    Raise(static_cast<TWebBrowser*>(data)->OnStatusTextChange, std::string(link ? link : ""));
+}
+
+GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationAction*, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    WebKitWebView* ppDisp = nullptr;
+    bool cancel = false;
+    {
+        RequesterScope scope(self);
+        Raise(self->OnNewWindow2, ppDisp, cancel);
+    }
+    // The requesting view itself can never be its own new window.
+    if (cancel || !ppDisp || ppDisp == view) return nullptr;
+    // The receiving browser keeps its reference: the engine takes none.
+    return GTK_WIDGET(ppDisp);
+}
+
+void TWebBrowser::Engine::Close(WebKitWebView*, gpointer self)
+{
+    Raise(static_cast<TWebBrowser*>(self)->OnWindowClosing);
+}
+
+gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self)
+{
+    if (!static_cast<TWebBrowser*>(self)->silent_) return FALSE;
+    // Unanswered, confirm() gives false and prompt() null; a page may always
+    // be left, or a silent browser could be held on it for good.
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+}
+
+gboolean TWebBrowser::Engine::PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self)
+{
+    if (!static_cast<TWebBrowser*>(self)->silent_) return FALSE;
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    // Say that the page is gone instead of leaving an empty view. Under the
+    // page's own URL, so that Refresh loads the page again.
+    if (self->recovery_ != Recovery::None) return;
+    self->recovery_ = Recovery::Loading;
+    const std::string url = self->LocationURL();
+    Raise(self->OnStatusTextChange, std::string(kCannotShow));
+    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? kBlankPage : url, kCannotShow);
+}
+
+void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
+{
+    engine_->ownPageAsked = true;
+    engine_->ownPageStatus = status;
+    webkit_web_view_load_alternate_html(View(), html.c_str(), url.c_str(), nullptr);
+}
+
+std::string CompleteAddress(const std::string& typed)
+{
+    if (typed.empty()) return typed;
+    if (typed[0] == '/') {
+        gchar* uri = g_filename_to_uri(typed.c_str(), nullptr, nullptr);
+        const std::string result = uri ? uri : typed;
+        g_free(uri);
+        return result;
+    }
+    const size_t hostEnd = typed.find_first_of("/?#");
+    const std::string host = typed.substr(0, hostEnd);
+    const size_t colon = host.find(':');
+    // "localhost:8080/x" is a host and a port, not the scheme "localhost".
+    if (colon != std::string::npos && IsSchemeName(host.substr(0, colon)) && !IsPortAt(typed, colon + 1)) return typed;
+    return IsHostLike(host) ? "http://" + typed : typed;
+}
+
+TWebBrowser::TWebBrowser() : box_(Gtk::ORIENTATION_VERTICAL)
+{
+    box_.pack_end(findBar_.Widget(), Gtk::PACK_SHRINK);
+}
+
+TWebBrowser::~TWebBrowser() = default;
+
+WebKitWebView* TWebBrowser::Application()
+{
+    if (!engine_) {
+        const Engine* related = g_requester && g_requester != this ? g_requester->engine_.get() : nullptr;
+        engine_ = std::make_unique<Engine>(*this, related);
+    }
+    return engine_->view.get();
+}
+
+WebKitWebView* TWebBrowser::View() const
+{
+    return engine_ ? engine_->view.get() : nullptr;
+}
+
+WebKitWebView* TWebBrowser::ViewForUserAction()
+{
+    recovery_ = Recovery::None;
+    return View();
+}
+
+void TWebBrowser::Navigate(const std::string& url)
+{
+    Application();
+    engine_->historyTarget.reset();
+    const std::string address = CompleteAddress(url);
+    blank_ = (!navigated_ || blank_) && address == kBlankPage;
+    navigated_ = true;
+    webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
+    // What the engine did before its web process could start on the page:
+    // on the first load, starting that process and setting up its GL.
+    TraceStartStep("load-asked");
+}
+
+void TWebBrowser::GoBack() { TravelHistory(-1); }
+
+void TWebBrowser::GoForward() { TravelHistory(+1); }
+
+void TWebBrowser::TravelHistory(int step)
+{
+    WebKitWebView* view = ViewForUserAction();
+    if (!view) return;
+    // Steps taken before the entry they lead to has been reached add up, so
+    // that two quick steps back go two entries back.
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+    const int from = engine_->historyTarget ? HistoryPosition(list, engine_->historyTarget.get()) : 0;
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, from + step);
+    if (!item) return;
+    engine_->historyTarget.reset(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)));
+    webkit_web_view_go_to_back_forward_list_item(view, item);
+}
+
+void TWebBrowser::Refresh()
+{
+    if (WebKitWebView* view = ViewForUserAction()) webkit_web_view_reload(view);
+}
+
+std::string TWebBrowser::LocationURL() const
+{
+    if (held_) return held_->url;
+    const char* uri = View() ? webkit_web_view_get_uri(View()) : nullptr;
+    return uri ? uri : "";
+}
+
+std::string TWebBrowser::LocationName() const
+{
+    const char* title = held_ ? held_->title.c_str() : View() ? webkit_web_view_get_title(View()) : nullptr;
+    return title && *title ? title : LocationURL();
+}
+
+const std::string& TWebBrowser::SessionState()
+{
+    if (held_) return held_->state;
+    if (!sessionStale_) return sessionState_;
+    sessionStale_ = false;
+    sessionState_.clear();
+    if (!View()) return sessionState_;
+    WebKitWebViewSessionState* state = webkit_web_view_get_session_state(View());
+    GBytes* bytes = webkit_web_view_session_state_serialize(state);
+    webkit_web_view_session_state_unref(state);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    sessionState_.assign(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return sessionState_;
+}
+
+bool TWebBrowser::SessionStateStale() const
+{
+    return !held_ && sessionStale_ && View();
+}
+
+void TWebBrowser::HoldSession(const std::string& state, const std::string& url, const std::string& title)
+{
+    held_ = std::make_unique<HeldSession>(HeldSession{state, url, title});
+}
+
+void TWebBrowser::LoadSession()
+{
+    if (!held_) return;
+    const std::unique_ptr<HeldSession> held = std::move(held_);
+    WebKitWebView* view = Application();
+    GBytes* bytes = g_bytes_new(held->state.data(), held->state.size());
+    WebKitWebViewSessionState* state = webkit_web_view_session_state_new(bytes);
+    g_bytes_unref(bytes);
+    WebKitBackForwardListItem* current = nullptr;
+    if (state) {
+        webkit_web_view_restore_session_state(view, state);
+        webkit_web_view_session_state_unref(state);
+        current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    }
+    if (!current) return Navigate(held->url.empty() ? kBlankPage : held->url);
+    // A blank tab of the last run is blank again.
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+    blank_ = webkit_back_forward_list_get_length(list) == 1 &&
+             g_strcmp0(webkit_back_forward_list_item_get_uri(current), kBlankPage) == 0;
+    navigated_ = true;
+    webkit_web_view_go_to_back_forward_list_item(ViewForUserAction(), current);
+}
+
+bool TWebBrowser::ShowsOwnPage() const
+{
+    if (!engine_) return false;
+    const Engine& engine = *engine_;
+    // The document shown stays until the next one commits: the one asked
+    // for counts as well as the one there.
+    return engine.ownPageShown || engine.ownPageAsked || engine.ownPageLoading || IsLocalSchemeURL(engine.completed) ||
+           IsLocalSchemeURL(LocationURL());
+}
+
+bool TWebBrowser::IsBookmarklet(const std::string& url)
+{
+    return g_ascii_strncasecmp(url.c_str(), kBookmarkletScheme, std::strlen(kBookmarkletScheme)) == 0;
+}
+
+bool TWebBrowser::RunBookmarklet(const std::string& url)
+{
+    if (!IsBookmarklet(url) || LocationURL().empty() || ShowsOwnPage()) return false;
+    const std::string code = url.substr(std::strlen(kBookmarkletScheme));
+    // As browsers do; an address that is no valid percent-encoding runs as
+    // it stands.
+    char* decoded = g_uri_unescape_string(code.c_str(), nullptr);
+    const std::string script = decoded ? decoded : code;
+    g_free(decoded);
+    webkit_web_view_evaluate_javascript(View(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return true;
+}
+
+void TWebBrowser::RunProgramScript(const std::string& script)
+{
+    // A held history has no page to run in yet.
+    if (script.empty() || !View() || held_ || LocationURL().empty()) return;
+    webkit_web_view_evaluate_javascript(View(), script.data(), static_cast<gssize>(script.size()), kProgramWorld,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+struct TWebBrowser::Accelerator {
+    TShortcut key;
+    bool (*action)(TWebBrowser&);  // false: the key was not for the browser after all
+    bool inPageOnly;                // outside the page the key is the focus's own
+};
+
+const TWebBrowser::Accelerator* TWebBrowser::AcceleratorOf(const GdkEventKey& event)
+{
+    using Action = bool (*)(TWebBrowser&);
+    static const Action reload = [](TWebBrowser& b) { return b.Refresh(), true; };
+    static const Action zoomIn = [](TWebBrowser& b) { return b.ZoomIn(), true; };
+    static const Action zoomOut = [](TWebBrowser& b) { return b.ZoomOut(), true; };
+    static const Action resetZoom = [](TWebBrowser& b) { return b.ResetZoom(), true; };
+    static const Accelerator kAccelerators[] = {
+        {{GDK_KEY_F5, 0}, reload, false},
+        {{GDK_KEY_r, GDK_CONTROL_MASK}, reload, false},
+        {{GDK_KEY_Left, GDK_MOD1_MASK}, [](TWebBrowser& b) { return b.GoBack(), true; }, false},
+        {{GDK_KEY_Right, GDK_MOD1_MASK}, [](TWebBrowser& b) { return b.GoForward(), true; }, false},
+        {{GDK_KEY_f, GDK_CONTROL_MASK}, [](TWebBrowser& b) { return b.findBar_.Open(), true; }, false},
+        // Plus is a shifted key on most keyboards, equal its unshifted self.
+        {{GDK_KEY_plus, GDK_CONTROL_MASK}, zoomIn, false},
+        {{GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, zoomIn, false},
+        {{GDK_KEY_equal, GDK_CONTROL_MASK}, zoomIn, false},
+        {{GDK_KEY_KP_Add, GDK_CONTROL_MASK}, zoomIn, false},
+        {{GDK_KEY_minus, GDK_CONTROL_MASK}, zoomOut, false},
+        {{GDK_KEY_KP_Subtract, GDK_CONTROL_MASK}, zoomOut, false},
+        {{GDK_KEY_0, GDK_CONTROL_MASK}, resetZoom, false},
+        {{GDK_KEY_KP_0, GDK_CONTROL_MASK}, resetZoom, false},
+        {{GDK_KEY_p, GDK_CONTROL_MASK}, [](TWebBrowser& b) { return b.Print(), true; }, false},
+        // Esc in the find bar closes it; on a page that has loaded it is the
+        // page's own.
+        {{GDK_KEY_Escape, 0},
+         [](TWebBrowser& b) {
+             if (b.findBar_.HasFocus() || !b.Busy()) return false;
+             return b.Stop(), true;
+         },
+         true},
+    };
+    if (event.type != GDK_KEY_PRESS) return nullptr;
+    const TShortcut key = ShortcutOf(event);
+    for (const Accelerator& a : kAccelerators)
+        if (a.key == key) return &a;
+    return nullptr;
+}
+
+bool TWebBrowser::TranslateAccelerator(GdkEventKey* event)
+{
+    if (!event || !View() || engine_->composing) return false;
+    const Accelerator* accelerator = AcceleratorOf(*event);
+    return accelerator && accelerator->action(*this);
+}
+
+bool TWebBrowser::IsPageCommand(const GdkEventKey& event)
+{
+    const Accelerator* accelerator = AcceleratorOf(event);
+    return accelerator && !accelerator->inPageOnly;
+}
+
+bool TWebBrowser::RunPageCommand(GdkEventKey* event)
+{
+    return event && IsPageCommand(*event) && TranslateAccelerator(event);
+}
+
+void TWebBrowser::AskAnswer(int ms, std::function<void(bool answered)> done)
+{
+    // Without a page there is no process to wait for.
+    if (!View()) return Raise(done, true);
+    std::erase_if(engine_->questions, [](const auto& q) { return !q->done; });
+    auto question = std::make_shared<Engine::Question>();
+    question->done = std::move(done);
+    engine_->questions.push_back(question);
+    // In the browser's own world, where no script of the page can answer.
+    webkit_web_view_evaluate_javascript(View(), "0", -1, "browser", nullptr, question->cancel.get(),
+                                        Engine::QuestionAnswered, new std::weak_ptr<Engine::Question>(question));
+    question->timer = Glib::signal_timeout().connect(
+        [weak = std::weak_ptr<Engine::Question>(question)] {
+            if (const auto asked = weak.lock()) asked->Tell(false);
+            return false;
+        },
+        ms);
+}
+
+void TWebBrowser::SetFocus()
+{
+    if (WebKitWebView* view = View()) gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+double TWebBrowser::ZoomLevel() const
+{
+    return View() ? webkit_web_view_get_zoom_level(View()) : 1.0;
+}
+
+void TWebBrowser::ZoomIn()
+{
+    for (double level : kZoomLevels)
+        if (level > ZoomLevel() + 0.001) return SetZoom(level);
+}
+
+void TWebBrowser::ZoomOut()
+{
+    for (auto it = std::rbegin(kZoomLevels); it != std::rend(kZoomLevels); ++it)
+        if (*it < ZoomLevel() - 0.001) return SetZoom(*it);
+}
+
+void TWebBrowser::ResetZoom() { SetZoom(1.0); }
+
+void TWebBrowser::SetZoom(double level)
+{
+    if (View()) webkit_web_view_set_zoom_level(View(), level);
+}
+
+void TWebBrowser::Print()
+{
+    if (!View()) return;
+    GObjectRef<WebKitPrintOperation> operation(webkit_print_operation_new(View()));
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(View()));
+    webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+}
+
+void TWebBrowser::Stop()
+{
+    if (View()) webkit_web_view_stop_loading(View());
+}
+
+bool TWebBrowser::Busy() const
+{
+    return View() && webkit_web_view_is_loading(View());
+}
+
+bool TWebBrowser::Responding() const
+{
+    return !View() || webkit_web_view_get_is_web_process_responsive(View());
+}
+
+void TWebBrowser::EndWebProcess()
+{
+    if (View()) webkit_web_view_terminate_web_process(View());
+}
+
+bool TWebBrowser::ContainsWindow(GtkWidget* widget) const
+{
+    return widget && gtk_widget_is_ancestor(widget, GTK_WIDGET(box_.gobj()));
+}
+
+void TWebBrowser::UpdateCommandState()
+{
+    struct Command {
+        int command;
+        gboolean (*available)(WebKitWebView*);
+        bool TWebBrowser::*last;
+    };
+    static const Command kCommands[] = {
+        {CSC_NAVIGATEFORWARD, webkit_web_view_can_go_forward, &TWebBrowser::canGoForward_},
+        {CSC_NAVIGATEBACK, webkit_web_view_can_go_back, &TWebBrowser::canGoBack_},
+    };
+    for (const Command& c : kCommands) {
+        const bool now = c.available(View());
+        if (now == this->*c.last) continue;
+        this->*c.last = now;
+        Raise(OnCommandStateChange, c.command, now);
+    }
+}
+
+gboolean TWebBrowser::Engine::DecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer self)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        static_cast<TWebBrowser*>(self)->engine_->encoding.Responded(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        // What the engine cannot show is saved, as the Windows control did;
+        // the engine itself saves what the server calls an attachment.
+        if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+            return FALSE;
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (NavigationFilter && !NavigationFilter(uri ? uri : "")) {
+        webkit_policy_decision_ignore(decision);
+    } else if (webkit_navigation_action_get_mouse_button(action) == GDK_BUTTON_MIDDLE &&
+               webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        // A link's page for a window behind this one, whatever its target.
+        webkit_policy_decision_ignore(decision);
+        Raise(static_cast<TWebBrowser*>(self)->OnOpenBehind, std::string(uri ? uri : ""));
+    } else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        UseNavigation(view, decision);
+    } else {
+        return FALSE;  // a new window: the engine asks for one
+    }
+    return TRUE;
+}
+
+std::string TWebBrowser::Encoding() const
+{
+    return engine_ ? engine_->encoding.Encoding() : "";
+}
+
+std::string TWebBrowser::ChosenEncoding() const
+{
+    return engine_ ? engine_->encoding.Chosen() : "";
+}
+
+void TWebBrowser::SetEncoding(const std::string& charset)
+{
+    if (engine_) engine_->encoding.Choose(charset);
+}
+
+void TWebBrowser::GoHome()
+{
+    TRegistry registry;
+    const bool kept = !HomePageKey.empty() && registry.OpenKeyReadOnly(HomePageKey);
+    const std::string home = kept ? registry.ReadString("HomePage") : std::string();
+    Navigate(home.empty() ? DefaultHomePage : home);
+}
