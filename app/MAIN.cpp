@@ -16,6 +16,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ViewContainer.h"
 #include "platform/vcl/WindowLock.h"
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebBrowserDownload.h"
 
 TMainForm* MainForm = nullptr;
@@ -58,6 +59,7 @@ TMainForm::~TMainForm()
 {
     // The tabs going now are no change to write.
     Session.reset();
+    TSiteIcons::Shared().Unlisten(this);
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
@@ -248,6 +250,7 @@ void TMainForm::BuildMenu()
             PopupMenu2->Add(item);
     }
     BuildEncodingMenu();
+    BuildContentBlockingMenu();
     // The theme list is filled when the menu first opens; until then the
     // submenu is there, empty.
     N17->Widget();
@@ -354,6 +357,7 @@ void TMainForm::FormCreate(TObject*)
     RestoreWindowPlace();
     LayOut();
     MatchEditColors();
+    ShowSiteIcons();
 
     BindApplicationHooks();
 

@@ -71,6 +71,8 @@ public:
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
+    // Content blocking, on or off, and off for the active page's site.
+    TMenuItem *A1, *N30;
 
     // Scratch bitmaps, used only while ImageList1 is filled.
     TBitmap BookmarkBitmap, FolderBitmap, PageBitmap;
@@ -94,6 +96,8 @@ public:
     bool ThemeMenuFilled = false;
     TColor TabTextColor = 0;
     TColor TabBgTextColor = 0;
+    // The theme's "[Icons] Show": whether sites' icons show.
+    bool ShowsSiteIcons = true;
 
     // The open tabs and views, and the only code that opens and closes
     // them; TabList, ViewList and TabCount read its fields.
@@ -150,6 +154,10 @@ public:
     void ShowNoPage() override;
     std::string TabThemeDir() const override { return ThemeDir; }
     TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
+    bool TabShowsSiteIcon() const override { return ShowsSiteIcons; }
+    TColor LoadingMarkColor() const override;
+    // Shows sites' icons in the lists of pages, or none, as the theme says.
+    void ShowSiteIcons();
     void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
 
     // What the frame asks of the window.
@@ -204,6 +212,15 @@ public:
     // active tab's page alone.
     void ShowEncodingChecks();
     void EncodingClick(TObject* Sender);
+
+    // ---- app/ContentBlockingMenu.cpp ----
+    // 広告をブロック is checked while blocking is on; このサイトではブロックしない
+    // while the active page's site is one it is off on, and usable only on
+    // a web page (or our own page in place of one) while blocking is on.
+    // Either choice reloads the active page.
+    void ShowContentBlockingChecks();
+    void A1Click(TObject* Sender);
+    void N30Click(TObject* Sender);
 
     // ---- app/StartPage.cpp ----
     // The open start pages show the side panel's Favorites as they are now.
@@ -270,6 +287,9 @@ private:
 
     // app/EncodingMenu.cpp
     void BuildEncodingMenu();
+
+    // app/ContentBlockingMenu.cpp
+    void BuildContentBlockingMenu();
 
     // app/OptionsFollow.cpp
     void FollowOptions();

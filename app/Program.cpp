@@ -10,6 +10,7 @@
 #include "app/StartPage.h"
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
+#include "browsing/ContentBlocking.h"
 #include "favorites/BookMark.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -101,6 +102,7 @@ void MakeFavoritesWindow()
 {
     if (!MainForm || BookmarkDlg) return;
     TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    MainForm->ShowSiteIcons();
     TraceStartStep("favorites-window-made");
     if (MainForm->D1->Checked()) BookmarkDlg->Show();
 }
@@ -172,6 +174,9 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         TEdit& address = *mainForm->Addressbar;
         if (address.Entry().is_focus() && !address.Modified()) address.SelectAll();
         AfterFirstPage(MakeFavoritesWindow);
+        // The lists are read, converted and compiled off the main thread;
+        // the pages load unfiltered until the filters are ready.
+        AfterFirstPage(TContentBlocking::Start);
     };
     mainForm->AfterFirstFrame(FinishStart);
     return mainForm;

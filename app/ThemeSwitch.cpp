@@ -5,9 +5,11 @@
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
 #include "controls/ThemeFiles.h"
+#include "favorites/BookMark.h"
 #include "platform/base/Error.h"
 #include "platform/store/DirSearch.h"
 #include "platform/vcl/Application.h"
+#include "platform/web/SiteIcons.h"
 
 namespace {
 constexpr const char* kThemesFolder = "resources/";
@@ -18,6 +20,7 @@ constexpr const char* kThemesFolder = "resources/";
 struct TMainForm::ThemeState {
     std::string themeDir;
     std::vector<TColor> colors;  // in the order of ThemeColorTargets
+    bool showsSiteIcons = true;
     std::vector<std::pair<TImage*, TBitmap>> pictures;
     std::vector<TBitmap> favoritesImages;
     std::vector<std::pair<TImgDrawPanel*, std::string>> panelFiles;
@@ -31,6 +34,7 @@ struct TMainForm::ThemeState {
 void TMainForm::PopupMenu2Popup(TObject*)
 {
     ShowEncodingChecks();
+    ShowContentBlockingChecks();
     if (ThemeMenuFilled) return;
     // Set first: a folder that cannot be listed stops the listing for the
     // rest of the run.
@@ -118,6 +122,7 @@ void TMainForm::ApplyTheme(const std::string& dir)
 
         ToolBarPanel->DrawTitle(Label3->Caption(), Label3->Left());
         MatchEditColors();
+        ShowSiteIcons();
     } catch (const Exception& e) {
         // Our choice: a broken theme never leaves a half-drawn window, nor
         // a name that the settings file would keep.
@@ -130,10 +135,27 @@ void TMainForm::ApplyTheme(const std::string& dir)
         if (IsStartPage(ViewList[i]->WebBrowser1.LocationURL())) ViewList[i]->WebBrowser1.Refresh();
 }
 
+TColor TMainForm::LoadingMarkColor() const { return Label3->Font().Color; }
+
+void TMainForm::ShowSiteIcons()
+{
+    TTreeView::SiteIconFinder find;
+    if (ShowsSiteIcons) find = [](const std::string& url) { return TSiteIcons::Shared().Find(url); };
+    TSiteIcons::Shared().Unlisten(this);
+    if (ShowsSiteIcons)
+        TSiteIcons::Shared().Listen(this, [this](const std::string&) {
+            TreeView1->RedrawSiteIcons();
+            if (BookmarkDlg) BookmarkDlg->TreeView1->RedrawSiteIcons();
+        });
+    TreeView1->SetSiteIcons(find);
+    if (BookmarkDlg) BookmarkDlg->TreeView1->SetSiteIcons(find);
+}
+
 TMainForm::ThemeState TMainForm::SaveTheme()
 {
     ThemeState state;
     state.themeDir = ThemeDir;
+    state.showsSiteIcons = ShowsSiteIcons;
     for (const ThemeColorTarget& target : ThemeColorTargets())
         state.colors.push_back(target.get());
     for (TImage* image : {Image1, Image5, Image6, Image7}) state.pictures.emplace_back(image, image->Picture());
@@ -153,6 +175,8 @@ void TMainForm::RestoreTheme(const ThemeState& state)
     ThemeDir = state.themeDir;
     const std::vector<ThemeColorTarget> targets = ThemeColorTargets();
     for (size_t i = 0; i < targets.size(); ++i) targets[i].set(state.colors[i]);
+    ShowsSiteIcons = state.showsSiteIcons;
+    ShowSiteIcons();
     for (const auto& [image, picture] : state.pictures) image->SetPicture(picture);
     for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) *bitmap = TBitmap();
     ImageList1->Clear();

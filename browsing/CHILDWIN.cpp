@@ -22,6 +22,7 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnNewWindow2 = [this](WebKitWebView*& p, bool& c) { WebBrowser1NewWindow2(p, c); };
     WebBrowser1.OnOpenBehind = [this](const std::string& u) { WebBrowser1OpenBehind(u); };
     WebBrowser1.OnWindowClosing = [this] { WebBrowser1WindowClosing(); };
+    WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -74,6 +75,7 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnNewWindow2 = nullptr;
     WebBrowser1.OnOpenBehind = nullptr;
     WebBrowser1.OnWindowClosing = nullptr;
+    WebBrowser1.OnIconChange = nullptr;
     // The tab takes the count down after this close: 1 means the last view.
     if (tabs_.GetTabCount() == 1) host_.ShowNoPage();
     Action = TCloseAction::caFree;

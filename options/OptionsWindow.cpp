@@ -12,6 +12,7 @@
 #include "platform/base/Error.h"
 #include "platform/store/HistoryStore.h"
 #include "platform/store/Registry.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebData.h"
@@ -78,10 +79,13 @@ OptionsWindow::OptionsWindow()
 
     favorites_.set_name("favorites-folder");
     browse_.set_name("browse");
-    favoritesBox_.set_border_width(6);
+    fetchIcons_.set_name("fetch-icons");
     favoritesBox_.pack_start(favorites_, Gtk::PACK_EXPAND_WIDGET);
     favoritesBox_.pack_start(browse_, Gtk::PACK_SHRINK);
-    favoritesFrame_.add(favoritesBox_);
+    favoritesColumn_.set_border_width(6);
+    favoritesColumn_.pack_start(favoritesBox_, Gtk::PACK_SHRINK);
+    favoritesColumn_.pack_start(fetchIcons_, Gtk::PACK_SHRINK);
+    favoritesFrame_.add(favoritesColumn_);
 
     searchService_.set_name("search-service");
     for (const TSearchService& service : SearchServices()) searchService_.append(service.name);
@@ -153,6 +157,8 @@ void OptionsWindow::Load()
     home_.set_text(loadedHome_);
     (loadedStartUp_ == TStartUp::StartPage ? startPage_ : lastTabs_).set_active(true);
     favorites_.set_text(loadedFavorites_);
+    loadedFetchIcons_ = ShortcutIconFetching();
+    fetchIcons_.set_active(loadedFetchIcons_);
     loadedSearch_ = CurrentSearchService();
     ShowSearchService(loadedSearch_);
 }
@@ -191,6 +197,8 @@ bool OptionsWindow::Apply()
     const bool homeChanged = home != loadedHome_;
     const bool startUpChanged = startUp != loadedStartUp_;
     const bool favoritesChanged = favorites != loadedFavorites_;
+    const bool fetchIcons = fetchIcons_.get_active();
+    const bool fetchIconsChanged = fetchIcons != loadedFetchIcons_;
     TSearchService search;
     if (!ChosenSearchService(search)) return false;
     // A custom service's name comes from its address.
@@ -202,7 +210,7 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
-    if (!homeChanged && !startUpChanged && !favoritesChanged && !searchChanged) return true;
+    if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged) return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
@@ -215,6 +223,7 @@ bool OptionsWindow::Apply()
         // one and reads the other.
         if (favoritesChanged)
             for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) WriteValue(key, "Favorites", favorites);
+        if (fetchIconsChanged) SetShortcutIconFetching(fetchIcons);
     } catch (const Exception& e) {
         Tell(e.Message());
         return false;
@@ -222,6 +231,7 @@ bool OptionsWindow::Apply()
     loadedHome_ = home;
     loadedStartUp_ = startUp;
     loadedFavorites_ = favorites;
+    loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
     favorites_.set_text(favorites);
     return true;

@@ -6,7 +6,7 @@
 //
 // Tests reach the widgets by name: the entries "home-page" and
 // "favorites-folder", the radio buttons "startup-last-tabs" and
-// "startup-start-page", the button "browse", the check buttons "cookies",
+// "startup-start-page", the button "browse", the check buttons "fetch-icons", "cookies",
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
 // the label "clear-status", the list "search-service" (the listed services'
 // names, then 「カスタム」), the entry "search-address" and the list
@@ -66,6 +66,8 @@ private:
     Gtk::Box favoritesBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
+    Gtk::Box favoritesColumn_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_I)", true};
     Gtk::Frame searchFrame_{"検索サービス"};
     Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::ComboBoxText searchService_;
@@ -91,6 +93,7 @@ private:
     std::string loadedHome_;
     TStartUp loadedStartUp_ = TStartUp::LastTabs;
     std::string loadedFavorites_;
+    bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing

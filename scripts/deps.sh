@@ -12,6 +12,7 @@ PACKAGES="build-essential cmake pkg-config
   dbus-daemon at-spi2-core python3-pyatspi desktop-file-utils xdg-utils dpkg-dev
   lintian appstream groff-base man-db
   clang libclang-rt-14-dev
+  webext-ublock-origin-chromium
   locales ibus ibus-gtk3 ibus-anthy ibus-mozc mozc-server fcitx5 fcitx5-frontend-gtk3 fcitx5-anthy fcitx5-mozc"
 missing=""
 for p in $PACKAGES; do

@@ -54,6 +54,7 @@ fs::path OwnFolderIn(const fs::path& xdg)
 void SetUserFolderName(const std::string& name) { UserFolderName() = name; }
 std::string UserConfigDir() { return OwnFolderIn(XdgDir("XDG_CONFIG_HOME", ".config")).string(); }
 std::string UserDataDir() { return OwnFolderIn(XdgDir("XDG_DATA_HOME", ".local/share")).string(); }
+std::string UserCacheDir() { return OwnFolderIn(XdgDir("XDG_CACHE_HOME", ".cache")).string(); }
 std::string UserRegistryFile() { return UserConfigDir() + "/registry.ini"; }
 std::string DefaultFavoritesDir() { return UserDataDir() + "/Favorites"; }
 

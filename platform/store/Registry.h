@@ -37,6 +37,9 @@ std::string UserConfigDir();
 // $XDG_DATA_HOME/<name>, by default ~/.local/share/<name>: web data and the
 // default Favorites folder live there.
 std::string UserDataDir();
+// $XDG_CACHE_HOME/<name>, by default ~/.cache/<name>: what can be made
+// again from what the program has.
+std::string UserCacheDir();
 // UserConfigDir()/registry.ini.
 std::string UserRegistryFile();
 // UserDataDir()/Favorites.

@@ -14,6 +14,8 @@
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
 #include "platform/vcl/Keyboard.h"
+#include "platform/web/ContentFilters.h"
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebBrowserDownload.h"
 #include "platform/web/WebBrowserEncoding.h"
 #include "platform/web/WebBrowserPages.h"
@@ -110,6 +112,9 @@ std::string Opening(const std::string& url) { return "サイト " + url + " を�
 std::string Waiting(const std::string& url) { return "サイト " + url + " からの応答を待っています..."; }
 std::string Reading(const std::string& url) { return "ページ " + url + " を読み込んでいます..."; }
 constexpr const char* kDone = "ページが表示されました";
+// A page the content filters blocked, in place of kCannotShow; the engine
+// lets nothing else it blocks be seen.
+constexpr const char* kBlocked = "このページへのリクエストをブロックしました";
 constexpr const char* kStopped = "読み込みを中止しました";
 constexpr const char* kCannotShow = "ページを表示できません";
 constexpr const char* kNotResponding = "このページは応答していません (更新ボタンで終了できます)";
@@ -167,6 +172,7 @@ struct TWebBrowser::Engine {
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static void IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
     static void UriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static gboolean Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self);
     static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
@@ -225,6 +231,8 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     static const SignalBinding kViewSignals[] = {
         {"notify::title", G_CALLBACK(TitleChanged)},
         {"notify::uri", G_CALLBACK(UriChanged)},
+        {"notify::favicon", G_CALLBACK(IconChanged)},
+        {"notify::is-loading", G_CALLBACK(IconChanged)},
         {"scroll-event", G_CALLBACK(Scroll)},
         {"load-changed", G_CALLBACK(LoadChanged)},
         {"load-failed", G_CALLBACK(LoadFailed)},
@@ -310,6 +318,17 @@ void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointe
     if (title && *title) Raise(owner->OnTitleChange, std::string(title));
 }
 
+void TWebBrowser::Engine::IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self)
+{
+    auto* owner = static_cast<TWebBrowser*>(self);
+    if (g_strcmp0(property->name, "favicon") == 0) {
+        owner->icon_ = SiteIconAtScale(webkit_web_view_get_favicon(view), ScreenScale());
+        // Every list that shows the page has its icon at once.
+        TSiteIcons::Shared().Learn(owner->LocationURL(), owner->icon_);
+    }
+    Raise(owner->OnIconChange);
+}
+
 void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)
 {
     CancelTitleQuery();
@@ -365,12 +384,14 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         engine.loadFailed = false;
         engine.rereading = engine.encoding.LoadStarted();
         engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
+        UseContentFilters(view, self->LocationURL(), engine.ownPageLoading);
         if (engine.ownPageLoading) return;
         engine.started = self->LocationURL();
         Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
         // A browser's first page has nothing else to be known by.
         if (engine.completed.empty() && !engine.rereading) Raise(self->OnUntitledDocument, self->LocationURL());
     } else if (event == WEBKIT_LOAD_REDIRECTED) {
+        UseContentFilters(view, self->LocationURL(), engine.ownPageLoading);
         Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         engine.provisional = false;
@@ -434,8 +455,9 @@ gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const 
         g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
         return TRUE;
     const std::string url = uri ? uri : "";
-    Raise(self->OnStatusTextChange, std::string(kCannotShow));
-    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, kCannotShow);
+    const char* status = g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentFilter) ? kBlocked : kCannotShow;
+    Raise(self->OnStatusTextChange, std::string(status));
+    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, status);
     return TRUE;
 }
 
@@ -578,6 +600,7 @@ void TWebBrowser::Navigate(const std::string& url)
     const std::string address = CompleteAddress(url);
     blank_ = (!navigated_ || blank_) && address == kBlankPage;
     navigated_ = true;
+    FilterFor(address);
     webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
     // What the engine did before its web process could start on the page:
     // on the first load, starting that process and setting up its GL.
@@ -599,12 +622,24 @@ void TWebBrowser::TravelHistory(int step)
     WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, from + step);
     if (!item) return;
     engine_->historyTarget.reset(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)));
+    FilterFor(webkit_back_forward_list_item_get_uri(item));
     webkit_web_view_go_to_back_forward_list_item(view, item);
 }
 
 void TWebBrowser::Refresh()
 {
-    if (WebKitWebView* view = ViewForUserAction()) webkit_web_view_reload(view);
+    WebKitWebView* view = ViewForUserAction();
+    if (!view) return;
+    FilterFor(LocationURL());
+    webkit_web_view_reload(view);
+}
+
+void TWebBrowser::FilterFor(const std::string& url)
+{
+    // Before the engine's web process starts the load, which decides what
+    // of the page itself is blocked or hidden; the start of the load is too
+    // late for that, and only follows where a page navigates itself.
+    UseContentFilters(View(), url, false);
 }
 
 std::string TWebBrowser::LocationURL() const
@@ -667,6 +702,7 @@ void TWebBrowser::LoadSession()
     blank_ = webkit_back_forward_list_get_length(list) == 1 &&
              g_strcmp0(webkit_back_forward_list_item_get_uri(current), kBlankPage) == 0;
     navigated_ = true;
+    FilterFor(webkit_back_forward_list_item_get_uri(current));
     webkit_web_view_go_to_back_forward_list_item(ViewForUserAction(), current);
 }
 
@@ -829,6 +865,11 @@ void TWebBrowser::Print()
 void TWebBrowser::Stop()
 {
     if (View()) webkit_web_view_stop_loading(View());
+}
+
+bool TWebBrowser::Filtered() const
+{
+    return View() && ViewFiltered(View());
 }
 
 bool TWebBrowser::Busy() const

@@ -19,6 +19,7 @@
 #include "platform/base/GObjectRef.h"
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebInputMethod.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,7 @@ WebKitWebContext* SharedWebContext()
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         GObjectRef<WebKitWebContext> made(webkit_web_context_new_with_website_data_manager(data.get()));
         webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
+        EnableSiteIconRecord(made.get());
         return made;
     }();
     return context.get();
@@ -146,6 +148,17 @@ void KeepOwnSettings(WebKitWebView* view)
     }
     g_free(properties);
     webkit_web_view_set_settings(view, own.get());
+}
+
+// A view sharing `related`'s process and, for now, its settings, but with
+// content of its own: the user content manager, whose filters follow the
+// page each view shows (ContentFilters.h).
+WebKitWebView* NewViewRelatedTo(WebKitWebView* related)
+{
+    GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                        webkit_web_view_get_settings(related), "user-content-manager", content.get(),
+                                        nullptr));
 }
 
 void DropSpare(gpointer spare)
@@ -306,8 +319,8 @@ void PrepareSpareWebView()
 
 WebKitWebView* NewWebView()
 {
-    WebKitWebView* view = WEBKIT_WEB_VIEW(g_spare ? webkit_web_view_new_with_related_view(g_spare)
-                                                  : webkit_web_view_new_with_context(SharedWebContext()));
+    WebKitWebView* view = g_spare ? NewViewRelatedTo(g_spare)
+                                  : WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(SharedWebContext()));
     // Each view holds the spare it took, whatever the views before it still
     // hold: the next view takes the next spare.
     if (g_spare) {
@@ -326,7 +339,7 @@ WebKitWebView* NewWebView()
 
 WebKitWebView* NewRelatedWebView(WebKitWebView* related)
 {
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
+    WebKitWebView* view = NewViewRelatedTo(related);
     KeepOwnSettings(view);
     SetDrawing(view);
     UseWindowInputMethod(view);

@@ -17,7 +17,7 @@ WebKitWebContext* SharedWebContext();
 // a browser's first page. Starting a web process is most of a new tab's
 // wait, so one is kept ready: a spare view with its process started on an
 // empty page. A new view takes over the spare's process (it is made as
-// related to the spare, with a history and settings of its own) and holds
+// related to the spare, with a history, settings and content of its own) and holds
 // the spare until its first load commits, fails or becomes a download; then
 // the spare goes, and the process is the new view's alone. The next spare
 // is made at idle once that load has ended, or a second after the view was
