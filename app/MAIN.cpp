@@ -11,7 +11,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
 #include "platform/base/Text.h"
-#include "platform/store/RegistryWatch.h"
+#include "platform/store/FileWatch.h"
 #include "platform/vcl/Accessible.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ViewContainer.h"
@@ -64,6 +64,7 @@ TMainForm::~TMainForm()
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
     AddressCompletion.reset();
@@ -233,6 +234,7 @@ void TMainForm::BuildMenu()
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
         {&H1, "H1", nullptr, "履歴(&H)"},
+        {&J1, "J1", nullptr, "ダウンロード(&D)"},
         {&E1, "E1", nullptr, "エンコード(&E)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
@@ -336,6 +338,7 @@ void TMainForm::FormCreate(TObject*)
     BindNavigationHandlers();
     BindFavoritesHandlers();
     BindHistoryHandlers();
+    BindDownloadHandlers();
     BindFrameHandlers();
     FollowOptions();
 

@@ -40,7 +40,8 @@ class TIEWindow;
 class TViewContainer;
 class TAddressCompletion;
 class THistoryWindow;
-class TRegistryWatch;
+class TFileWatch;
+class TDownloadsWindow;
 
 class TMainForm : public TForm, public IViewHost, public IFrameHost {
 public:
@@ -69,6 +70,8 @@ public:
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
+    // ダウンロード(&D): the downloads window.
+    TMenuItem* J1;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
     // Content blocking, on or off, and off for the active page's site.
@@ -177,10 +180,18 @@ public:
     THistoryWindow* HistoryWindow = nullptr;  // made when first shown
     void H1Click(TObject* Sender);
 
+    // ---- app/DownloadCommands.cpp ----
+    // The downloads window, and what starting a download shows (the
+    // window, or a short notice, as the Internet options say).
+    TDownloadsWindow* DownloadsWindow = nullptr;  // made when first shown
+    void J1Click(TObject* Sender);
+    void ShowDownloads();
+    void DownloadStarted(int id);
+
     // ---- app/OptionsFollow.cpp ----
     // What the Internet options set reaches the running window at once: the
     // options write the registry, which the window watches.
-    std::unique_ptr<TRegistryWatch> OptionsWatch;
+    std::unique_ptr<TFileWatch> OptionsWatch;
     // Takes every followed setting as the registry has it now.
     void ApplyOptions();
 
@@ -293,6 +304,9 @@ private:
 
     // app/OptionsFollow.cpp
     void FollowOptions();
+
+    // app/DownloadCommands.cpp
+    void BindDownloadHandlers();
 
     // app/MessageRouting.cpp
     void BindApplicationHooks();

@@ -118,6 +118,7 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
         {{GDK_KEY_h, GDK_CONTROL_MASK}, &TMainForm::ShowHistoryByKey},
         {{GDK_KEY_b, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::ToggleFavoritesPanel},
         {{GDK_KEY_F10, 0}, &TMainForm::ShowCommandMenu},
+        {{GDK_KEY_j, GDK_CONTROL_MASK}, &TMainForm::ShowDownloads},
     };
     return commands;
 }

@@ -53,6 +53,19 @@ void WriteValue(const char* key, const char* name, const std::string& value)
     registry.WriteString(name, value);
 }
 
+// A frame of radio buttons, one choice of them, named for the tests.
+void PackChoice(Gtk::Frame& frame, Gtk::Box& box,
+                std::initializer_list<std::pair<Gtk::RadioButton*, const char*>> choices)
+{
+    box.set_border_width(6);
+    for (const auto& [button, name] : choices) {
+        button->set_name(name);
+        if (button != choices.begin()->first) button->join_group(*choices.begin()->first);
+        box.pack_start(*button, Gtk::PACK_SHRINK);
+    }
+    frame.add(box);
+}
+
 }  // namespace
 
 OptionsWindow::OptionsWindow()
@@ -69,13 +82,7 @@ OptionsWindow::OptionsWindow()
     homeBox_.pack_start(homeNote_, Gtk::PACK_SHRINK);
     homeFrame_.add(homeBox_);
 
-    lastTabs_.set_name("startup-last-tabs");
-    startPage_.set_name("startup-start-page");
-    startPage_.join_group(lastTabs_);
-    startUpBox_.set_border_width(6);
-    startUpBox_.pack_start(lastTabs_, Gtk::PACK_SHRINK);
-    startUpBox_.pack_start(startPage_, Gtk::PACK_SHRINK);
-    startUpFrame_.add(startUpBox_);
+    PackChoice(startUpFrame_, startUpBox_, {{&lastTabs_, "startup-last-tabs"}, {&startPage_, "startup-start-page"}});
 
     favorites_.set_name("favorites-folder");
     browse_.set_name("browse");
@@ -106,6 +113,9 @@ OptionsWindow::OptionsWindow()
         customBox_.set_sensitive(searchService_.get_active_row_number() == static_cast<int>(SearchServices().size()));
     });
 
+    PackChoice(downloadFrame_, downloadBox_,
+               {{&downloadWindow_, "download-start-window"}, {&downloadNotice_, "download-start-notice"}});
+
     cookies_.set_name("cookies");
     cache_.set_name("cache");
     history_.set_name("history");
@@ -130,7 +140,7 @@ OptionsWindow::OptionsWindow()
     for (Gtk::Button* b : {&ok_, &cancel_, &apply_}) buttons_.pack_start(*b, Gtk::PACK_SHRINK);
 
     for (Gtk::Widget* w :
-         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &dataFrame_,
+         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_, &dataFrame_,
                                             &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
@@ -161,6 +171,8 @@ void OptionsWindow::Load()
     fetchIcons_.set_active(loadedFetchIcons_);
     loadedSearch_ = CurrentSearchService();
     ShowSearchService(loadedSearch_);
+    loadedDownloadStart_ = ReadDownloadStart();
+    (loadedDownloadStart_ == TDownloadStart::Notice ? downloadNotice_ : downloadWindow_).set_active(true);
 }
 
 void OptionsWindow::ShowSearchService(const TSearchService& service)
@@ -203,6 +215,8 @@ bool OptionsWindow::Apply()
     if (!ChosenSearchService(search)) return false;
     // A custom service's name comes from its address.
     const bool searchChanged = search.address != loadedSearch_.address || search.encoding != loadedSearch_.encoding;
+    const TDownloadStart downloadStart = downloadNotice_.get_active() ? TDownloadStart::Notice : TDownloadStart::Window;
+    const bool downloadStartChanged = downloadStart != loadedDownloadStart_;
     if (favoritesChanged) {
         std::error_code ec;
         if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
@@ -210,7 +224,9 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
-    if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged) return true;
+    if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
+        !downloadStartChanged)
+        return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
@@ -219,6 +235,7 @@ bool OptionsWindow::Apply()
         if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
+        if (downloadStartChanged) WriteDownloadStart(downloadStart);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
@@ -233,6 +250,7 @@ bool OptionsWindow::Apply()
     loadedFavorites_ = favorites;
     loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
+    loadedDownloadStart_ = downloadStart;
     favorites_.set_text(favorites);
     return true;
 }

@@ -10,7 +10,8 @@
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
 // the label "clear-status", the list "search-service" (the listed services'
 // names, then 「カスタム」), the entry "search-address" and the list
-// "search-encoding" (UTF-8, Shift_JIS).
+// "search-encoding" (UTF-8, Shift_JIS), the radio buttons
+// "download-start-window" and "download-start-notice".
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "app/StartUp.h"
+#include "browsing/DownloadsWindow.h"
 #include "browsing/SearchService.h"
 
 class THistoryStore;
@@ -75,6 +77,10 @@ private:
     Gtk::Entry searchAddress_;
     Gtk::ComboBoxText searchEncoding_;
     Gtk::Label searchNote_{"カスタムのアドレスでは、検索する言葉の入る所に %s と書きます。"};
+    Gtk::Frame downloadFrame_{"ダウンロードの開始時"};
+    Gtk::Box downloadBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton downloadWindow_{"ダウンロード ウィンドウを表示する(_W)", true};
+    Gtk::RadioButton downloadNotice_{"短い通知だけを表示する(_N)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
@@ -95,6 +101,7 @@ private:
     std::string loadedFavorites_;
     bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
+    TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.

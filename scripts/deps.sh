@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake pkg-config
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcairomm-1.0-dev libsoup-3.0-dev libuchardet-dev
-  libsqlite3-dev libfontconfig-dev
+  libsqlite3-dev libfontconfig-dev libglib2.0-bin
   libgtest-dev libgmock-dev
   libx11-dev libxtst-dev
   xvfb xauth x11-utils imagemagick openbox

@@ -84,7 +84,7 @@ TEST_F(MainForm, CommandMenuHoldsEveryItem)
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(captions(f.PopupMenu2->Items()),
-              (V{"ファイル(&F)", "お気に入り(&B)", "履歴(&H)", "エンコード(&E)", "テーマ(&T)", "設定(&S)", "-",
+              (V{"ファイル(&F)", "お気に入り(&B)", "履歴(&H)", "ダウンロード(&D)", "エンコード(&E)", "テーマ(&T)", "設定(&S)", "-",
                  "バージョン情報(&A)..."}));
     EXPECT_EQ(captions(f.F2->Items()), (V{"新規タブを開く(&N)", "-", "終了(&X)"}));
     EXPECT_EQ(captions(f.N25->Items()), (V{"お気に入りの追加(&A)", "お気に入りの整理(&E)", "-",

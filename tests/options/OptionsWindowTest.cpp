@@ -192,6 +192,21 @@ TEST_F(OptionsTest, TheSearchServiceIsChosenFromTheListOrTyped)
     }
 }
 
+TEST_F(OptionsTest, WhatStartingADownloadShowsIsKept)
+{
+    for (const char* radio : {"download-start-notice", "download-start-window"}) {
+        {
+            OptionsWindow window;
+            Named<Gtk::RadioButton>(window, radio)->set_active(true);
+            EXPECT_TRUE(window.Apply());
+        }
+        OptionsWindow again;
+        EXPECT_TRUE(Named<Gtk::RadioButton>(again, radio)->get_active()) << radio;
+    }
+    EXPECT_EQ(ReadDownloadStart(), TDownloadStart::Window);
+    EXPECT_NE(ReadFile(UserRegistryFile()).find("DownloadStart=Window"), std::string::npos);
+}
+
 struct RefusalCase {
     std::string name;
     std::function<void(OptionsTest&)> prepare;
