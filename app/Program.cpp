@@ -11,6 +11,7 @@
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
 #include "browsing/ContentBlocking.h"
+#include "browsing/MemorySetting.h"
 #include "favorites/BookMark.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -141,10 +142,29 @@ void OpenHandedURLs(TMainForm& form, const std::vector<std::string>& urls)
 }
 }  // namespace
 
+namespace {
+// Once per mode the user gives the folder: on the desktop, and on stderr
+// for a start from a terminal.
+void TellIfDataFolderOpen()
+{
+    const std::string notice = DataFolderOpenNotice();
+    if (notice.empty()) return;
+    std::cerr << "vornix: " << notice << "\n";
+    Application().Notify("data-folder", kAppTitle, notice);
+    try {
+        DataFolderOpenTold();
+    } catch (const Exception&) {
+        // Not remembered: told again at the next start.
+    }
+}
+}  // namespace
+
 TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
 {
     TApplication& app = Application();
     TWebBrowser::DefaultHomePage = kMakerSiteURL;
+    // The engine takes them as its context is made, with the start page.
+    SetWebMemoryLimits(ReadMemorySetting());
     auto* mainForm = TComponent::Create<TMainForm>(&app);
     TraceStartStep("form-built");
     app.MainForm = mainForm;
@@ -202,6 +222,7 @@ int RunProgram(int argc, char** argv)
     // only to notify, as one of many.)
     const std::optional<std::filesystem::path> installed = InstalledData();
     if (!app.RegisterInstance(installed ? kInstanceId : "", *urls)) return 0;
+    MakeUserDataDir();
     if (installed) {
         // Installed, the program works in the user's own folder, whatever
         // folder it was started in (app/UserFolder.h).
@@ -220,6 +241,7 @@ int RunProgram(int argc, char** argv)
         // Without a registry the favorites tree stays empty; the browser works.
         app.ShowException(e.Message());
     }
+    TellIfDataFolderOpen();
     TMainForm* mainForm = OpenProgramWindows(*urls);
     app.OnOpenURLs = [mainForm](const std::vector<std::string>& handed) { OpenHandedURLs(*mainForm, handed); };
     app.Run();

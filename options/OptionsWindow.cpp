@@ -9,6 +9,7 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
+#include "browsing/MemorySetting.h"
 #include "platform/base/Error.h"
 #include "platform/store/HistoryStore.h"
 #include "platform/store/Registry.h"
@@ -115,6 +116,23 @@ OptionsWindow::OptionsWindow()
 
     PackChoice(downloadFrame_, downloadBox_,
                {{&downloadWindow_, "download-start-window"}, {&downloadNotice_, "download-start-notice"}});
+    memoryLimit_.set_name("memory-limit");
+    memoryLimit_.set_range(64, 1 << 20);
+    memoryLimit_.set_increments(64, 512);
+    memoryInterval_.set_name("memory-check-interval");
+    memoryInterval_.set_range(1, 3600);
+    memoryInterval_.set_increments(1, 10);
+    memoryRow_.pack_start(memoryLimitLabel_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryLimit_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryIntervalLabel_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryInterval_, Gtk::PACK_SHRINK);
+    memoryNote_.set_xalign(0);
+    memoryNote_.set_line_wrap(true);
+    memoryNote_.set_max_width_chars(50);
+    memoryBox_.set_border_width(6);
+    memoryBox_.pack_start(memoryRow_, Gtk::PACK_SHRINK);
+    memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
+    memoryFrame_.add(memoryBox_);
 
     cookies_.set_name("cookies");
     cache_.set_name("cache");
@@ -140,8 +158,8 @@ OptionsWindow::OptionsWindow()
     for (Gtk::Button* b : {&ok_, &cancel_, &apply_}) buttons_.pack_start(*b, Gtk::PACK_SHRINK);
 
     for (Gtk::Widget* w :
-         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_, &dataFrame_,
-                                            &buttons_})
+         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
+                                            &memoryFrame_, &dataFrame_, &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
@@ -173,6 +191,10 @@ void OptionsWindow::Load()
     ShowSearchService(loadedSearch_);
     loadedDownloadStart_ = ReadDownloadStart();
     (loadedDownloadStart_ == TDownloadStart::Notice ? downloadNotice_ : downloadWindow_).set_active(true);
+    loadedMemory_ = ReadMemorySetting();
+    if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
+    memoryLimit_.set_value(loadedMemory_.limitMiB);
+    memoryInterval_.set_value(loadedMemory_.checkSeconds);
 }
 
 void OptionsWindow::ShowSearchService(const TSearchService& service)
@@ -224,8 +246,12 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
+    const WebMemoryLimits memory{static_cast<unsigned>(memoryLimit_.get_value_as_int()),
+                                 static_cast<unsigned>(memoryInterval_.get_value_as_int())};
+    const bool memoryChanged =
+        memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
     if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
-        !downloadStartChanged)
+        !downloadStartChanged && !memoryChanged)
         return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
@@ -236,6 +262,7 @@ bool OptionsWindow::Apply()
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
         if (downloadStartChanged) WriteDownloadStart(downloadStart);
+        if (memoryChanged) WriteMemorySetting(memory);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
@@ -251,6 +278,7 @@ bool OptionsWindow::Apply()
     loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
     loadedDownloadStart_ = downloadStart;
+    loadedMemory_ = memory;
     favorites_.set_text(favorites);
     return true;
 }

@@ -11,7 +11,8 @@
 // the label "clear-status", the list "search-service" (the listed services'
 // names, then 「カスタム」), the entry "search-address" and the list
 // "search-encoding" (UTF-8, Shift_JIS), the radio buttons
-// "download-start-window" and "download-start-notice".
+// "download-start-window" and "download-start-notice", the spin buttons
+// "memory-limit" (MiB) and "memory-check-interval" (seconds).
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -20,6 +21,7 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/radiobutton.h>
+#include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@
 #include "app/StartUp.h"
 #include "browsing/DownloadsWindow.h"
 #include "browsing/SearchService.h"
+#include "platform/web/WebContext.h"
 
 class THistoryStore;
 
@@ -81,6 +84,14 @@ private:
     Gtk::Box downloadBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::RadioButton downloadWindow_{"ダウンロード ウィンドウを表示する(_W)", true};
     Gtk::RadioButton downloadNotice_{"短い通知だけを表示する(_N)", true};
+    Gtk::Frame memoryFrame_{"ページのメモリ"};
+    Gtk::Box memoryBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::Box memoryRow_{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::Label memoryLimitLabel_{"上限 (MB):"};
+    Gtk::SpinButton memoryLimit_;
+    Gtk::Label memoryIntervalLabel_{"確かめる間隔 (秒):"};
+    Gtk::SpinButton memoryInterval_;
+    Gtk::Label memoryNote_{"ページのプロセスが上限を超えると、そのページを終了します。次回の起動から有効になります。"};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
@@ -102,6 +113,7 @@ private:
     bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
     TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
+    WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.

@@ -530,16 +530,22 @@ gboolean TWebBrowser::Engine::PermissionRequest(WebKitWebView*, WebKitPermission
     return TRUE;
 }
 
-void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                               gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
     // Say that the page is gone instead of leaving an empty view. Under the
-    // page's own URL, so that Refresh loads the page again.
+    // page's own URL, so that Refresh loads the page again; nothing loads
+    // it unasked, so a page that ends its process at once never runs in a
+    // loop.
     if (self->recovery_ != Recovery::None) return;
     self->recovery_ = Recovery::Loading;
     const std::string url = self->LocationURL();
-    Raise(self->OnStatusTextChange, std::string(kCannotShow));
-    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? kBlankPage : url, kCannotShow);
+    const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+    const std::string status = memory ? kMemoryExceeded : kCannotShow;
+    Raise(self->OnStatusTextChange, status);
+    self->ShowOwnPage(BrowserPageHtml(memory ? MemoryExceededPage() : CrashedPage(), url),
+                      url.empty() ? kBlankPage : url, status);
 }
 
 void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)

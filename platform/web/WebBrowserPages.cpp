@@ -87,6 +87,13 @@ BrowserPage CrashedPage()
     return {kCannotShow, "このページを表示していたプロセスが終了しました。再読み込みするか、別のページを開いてください。", ""};
 }
 
+BrowserPage MemoryExceededPage()
+{
+    return {kCannotShow,
+            std::string(kMemoryExceeded) + "ほかのタブはそのまま使えます。再読み込みするか、別のページを開いてください。",
+            ""};
+}
+
 BrowserPage LoadFailedPage(const GError* error)
 {
     for (const KnownError& known : kKnownErrors)
