@@ -316,6 +316,7 @@ private:
     // (alive as long as the question to the page); and the last key whose
     // command ran without the page's answer, should the page hand it back.
     std::weak_ptr<TKeyPress> offeredKey_;
+    void (TMainForm::*offeredRun_)() = nullptr;  // the offered key's command
     TKeyPress overdueKey_;
 
     // app/ThemeSwitch.cpp

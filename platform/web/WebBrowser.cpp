@@ -451,8 +451,12 @@ gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const 
     }
     // A download took the load over, and reports itself; one of our own
     // pages that fails is not replaced by another.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        if (!webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(engine.view.get())))
+            Raise(self->OnOnlyDownload);
+        return TRUE;
+    }
+    if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
         return TRUE;
     const std::string url = uri ? uri : "";
     const char* status = g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentFilter) ? kBlocked : kCannotShow;

@@ -204,6 +204,9 @@ public:
     // The page asks to close its window (window.close(), where the engine
     // lets it: in a window a page opened).
     std::function<void()> OnWindowClosing;
+    // The browser's first load became a download: it has shown no page,
+    // and has none to show.
+    std::function<void()> OnOnlyDownload;
     // The page's icon or whether it loads changed: what a tab shows of it.
     std::function<void()> OnIconChange;
 
