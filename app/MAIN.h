@@ -163,6 +163,8 @@ public:
     TColor LoadingMarkColor() const override;
     // Shows sites' icons in the lists of pages, or none, as the theme says.
     void ShowSiteIcons();
+    // The start pages take the icons that came, a moment after they came.
+    sigc::connection StartPageIcons;
     void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
 
     // What the frame asks of the window.

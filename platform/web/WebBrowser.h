@@ -235,6 +235,8 @@ private:
 
     Gtk::Box box_;
     SiteIcon icon_;
+    std::string largeIconFor_;  // the page whose larger icon icon_ is
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // gone with the browser
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
