@@ -528,9 +528,9 @@ TEST_F(FavoritesCommands, OnlyItemsThatCanBeCheckedShowACheckBox)
     EXPECT_FALSE(f.D1->Checked());
     // Still where they were in the menu.
     const auto& favoritesMenu = f.N25->Items();
-    ASSERT_EQ(favoritesMenu.size(), 5u);
-    EXPECT_EQ(f.N25->Submenu()->get_children().at(3), &f.N29->Widget());
-    EXPECT_EQ(f.N25->Submenu()->get_children().at(4), &f.D1->Widget());
+    ASSERT_EQ(favoritesMenu.size(), 7u);
+    EXPECT_EQ(f.N25->Submenu()->get_children().at(5), &f.N29->Widget());
+    EXPECT_EQ(f.N25->Submenu()->get_children().at(6), &f.D1->Widget());
 }
 
 // ---------------------------------------------------------------------------
