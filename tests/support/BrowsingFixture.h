@@ -86,6 +86,7 @@ public:
     void ShowAddress(const std::string& url) override { address = url; }
     std::string AddressShown(const std::string& url) const override { return url; }
     void ShowStatus(const std::string& text) override { status = text; }
+    void ShowNotSecure(bool notSecure) override { this->notSecure = notSecure; }
     void SetCanGoBack(bool can) override { back = can; }
     void SetCanGoForward(bool can) override { forward = can; }
     void ShowPageTitle(const std::string& text, TTitlePlacement) override { title = text; }
@@ -99,7 +100,7 @@ public:
     void AddToFavorites(TIEWindow* view) override { favorites.push_back(view); }
 
     std::string address, status, title;
-    bool back = false, forward = false;
+    bool back = false, forward = false, notSecure = false;
     std::vector<TIEWindow*> favorites;
 };
 
