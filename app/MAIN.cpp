@@ -61,6 +61,7 @@ TMainForm::~TMainForm()
     // The tabs going now are no change to write.
     Session.reset();
     TSiteIcons::Shared().Unlisten(this);
+    StartPageIcons.disconnect();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;

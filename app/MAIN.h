@@ -161,6 +161,8 @@ public:
     TColor LoadingMarkColor() const override;
     // Shows sites' icons in the lists of pages, or none, as the theme says.
     void ShowSiteIcons();
+    // The start pages take the icons that came, a moment after they came.
+    sigc::connection StartPageIcons;
     void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
 
     // What the frame asks of the window.
@@ -316,6 +318,7 @@ private:
     // (alive as long as the question to the page); and the last key whose
     // command ran without the page's answer, should the page hand it back.
     std::weak_ptr<TKeyPress> offeredKey_;
+    void (TMainForm::*offeredRun_)() = nullptr;  // the offered key's command
     TKeyPress overdueKey_;
 
     // app/ThemeSwitch.cpp

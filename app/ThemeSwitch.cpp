@@ -2,7 +2,9 @@
 // of every skin bitmap and colour, the open tabs and start pages included.
 #include "app/MAIN.h"
 #include "app/StartPage.h"
+#include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/HistoryWindow.h"
 #include "browsing/Tab.h"
 #include "controls/ThemeFiles.h"
 #include "favorites/BookMark.h"
@@ -146,9 +148,18 @@ void TMainForm::ShowSiteIcons()
         TSiteIcons::Shared().Listen(this, [this](const std::string&) {
             TreeView1->RedrawSiteIcons();
             if (BookmarkDlg) BookmarkDlg->TreeView1->RedrawSiteIcons();
+            if (AddressCompletion) AddressCompletion->List().RedrawIcons();
+            if (HistoryWindow) HistoryWindow->RedrawIcons();
+            if (!StartPageIcons.connected())
+                StartPageIcons = Glib::signal_timeout().connect([this] {
+                    ShowFavoritesInStartPages();
+                    return false;
+                }, 300);
         });
     TreeView1->SetSiteIcons(find);
     if (BookmarkDlg) BookmarkDlg->TreeView1->SetSiteIcons(find);
+    if (AddressCompletion) AddressCompletion->List().SetIcons(find);
+    if (HistoryWindow) HistoryWindow->SetIcons(find);
 }
 
 TMainForm::ThemeState TMainForm::SaveTheme()

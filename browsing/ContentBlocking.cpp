@@ -87,29 +87,34 @@ TContentFilterRules::Converted TContentBlocking::ConvertList(const List& list, c
     for (const std::string& file : list.files) rules.AddList(ReadList(file));
     if (list.name != kUserList)
         for (const std::string& file : userFiles) rules.AddList(ExceptionLines(ReadList(file)));
-    return rules.Convert();
+    return rules.Convert(kRulesPerFilter);
 }
 
 std::string TContentBlocking::UserListFolder() { return UserDataDir() + "/filters"; }
 std::string TContentBlocking::FilterStoreFolder() { return UserCacheDir() + "/ContentFilters"; }
 std::string TContentBlocking::UnblockedSitesFile() { return UserDataDir() + "/unblocked-sites"; }
 
+std::vector<TContentFilterSource> TContentBlocking::MakeFilters(const std::vector<List>& lists)
+{
+    const auto user = std::find_if(lists.begin(), lists.end(), [](const List& l) { return l.name == kUserList; });
+    const std::vector<std::string> userFiles = user == lists.end() ? std::vector<std::string>{} : user->files;
+    std::vector<TContentFilterSource> sources;
+    for (const List& list : lists) {
+        TContentFilterRules::Converted converted = ConvertList(list, userFiles);
+        if (!converted.made) continue;
+        for (std::size_t i = 0; i < converted.parts.size(); ++i)
+            sources.push_back({list.name + "-" + std::to_string(i + 1), std::move(converted.parts[i])});
+    }
+    return sources;
+}
+
 void TContentBlocking::Start()
 {
     ContentFilterWanted = Wanted;
-    const std::string userFolder = UserListFolder();
     PrepareContentFilters(
         FilterStoreFolder(),
-        [userFolder, folders = PackageListFolders] {
-            const std::vector<List> lists = FindLists(folders, userFolder);
-            const auto user = std::find_if(lists.begin(), lists.end(), [](const List& l) { return l.name == kUserList; });
-            const std::vector<std::string> userFiles = user == lists.end() ? std::vector<std::string>{} : user->files;
-            std::vector<TContentFilterSource> sources;
-            for (const List& list : lists) {
-                TContentFilterRules::Converted converted = ConvertList(list, userFiles);
-                if (converted.made) sources.push_back({list.name, std::move(converted.json)});
-            }
-            return sources;
+        [userFolder = UserListFolder(), folders = PackageListFolders] {
+            return MakeFilters(FindLists(folders, userFolder));
         },
         [](const std::vector<TContentFilterOutcome>& outcomes) {
             for (const TContentFilterOutcome& outcome : outcomes)

@@ -7,8 +7,9 @@
 // "filters" folder, read at start. No list is downloaded.
 //
 // EasyList and EasyPrivacy are filters of their own, the user's lists
-// together a third; the user's exceptions ("@@", "#@#") go into all three,
-// as an exception cancels only the rules of its own filter.
+// together a third (each in parts, see kRulesPerFilter); the user's
+// exceptions ("@@", "#@#") go into all of them, as an exception cancels
+// only the rules of its own filter.
 //
 // Blocking is on unless the user turned it off (the registry stand-in's
 // "Enabled" of kContentBlockingKey, "0" for off); it is off on the sites
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "browsing/ContentFilterRules.h"
+#include "platform/web/ContentFilters.h"
 
 inline constexpr const char* kContentBlockingKey = "Software\\Vornix\\ContentBlocking";
 
@@ -45,8 +47,15 @@ public:
     // each where it has a file.
     static std::vector<List> FindLists(const std::vector<std::string>& packageFolders, const std::string& userFolder);
     // Reads and converts `list`, with the exceptions of the user's lists
-    // `userFiles`; a file that cannot be read counts as empty.
+    // `userFiles`, in parts of kRulesPerFilter; a file that cannot be read
+    // counts as empty.
     static TContentFilterRules::Converted ConvertList(const List& list, const std::vector<std::string>& userFiles);
+    // Handing the engine a filter of EasyList's whole 75,000 rules held the
+    // main thread 0.2 to 0.3 s; a part of this many, some 50 ms.
+    static constexpr std::size_t kRulesPerFilter = 20000;
+    // The engine's filters of `lists` (FindLists): each list's parts, named
+    // by the list and the part's number ("easylist-1", ...).
+    static std::vector<TContentFilterSource> MakeFilters(const std::vector<List>& lists);
 
     // UserDataDir()/filters.
     static std::string UserListFolder();

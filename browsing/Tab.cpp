@@ -117,7 +117,7 @@ void TTab::DrawTitle(const std::string& text, int right)
     ApplyTextColor();
     // The tab may cut the title short; its tooltip and its accessible name
     // give it whole.
-    Widget().set_tooltip_text(text);
+    SetHint(text);
     SetAccessible(*this, TAccessibleRole::PageTab, text);
     // A page title is text, never a mnemonic; an icon before it takes
     // its room.

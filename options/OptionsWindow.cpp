@@ -9,6 +9,7 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
+#include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
 #include "platform/base/Error.h"
 #include "platform/store/HistoryStore.h"
@@ -151,6 +152,12 @@ OptionsWindow::OptionsWindow()
         dataBox_.pack_start(*w, Gtk::PACK_SHRINK);
     dataFrame_.add(dataBox_);
 
+    unblocked_.set_name("unblocked-sites");
+    blockAgain_.set_name("block-again");
+    unblockedBox_.pack_start(unblocked_, Gtk::PACK_EXPAND_WIDGET);
+    unblockedBox_.pack_start(blockAgain_, Gtk::PACK_SHRINK);
+    unblockedFrame_.add(unblockedBox_);
+
     ok_.set_name("ok");
     cancel_.set_name("cancel");
     apply_.set_name("apply");
@@ -159,11 +166,12 @@ OptionsWindow::OptionsWindow()
 
     for (Gtk::Widget* w :
          std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
-                                            &memoryFrame_, &dataFrame_, &buttons_})
+                                            &memoryFrame_, &unblockedFrame_, &dataFrame_, &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
     clear_.signal_clicked().connect([this] { Clear(); });
+    blockAgain_.signal_clicked().connect([this] { BlockAgain(); });
     ok_.signal_clicked().connect([this] {
         if (Apply()) hide();
     });
@@ -195,6 +203,33 @@ void OptionsWindow::Load()
     if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
     memoryLimit_.set_value(loadedMemory_.limitMiB);
     memoryInterval_.set_value(loadedMemory_.checkSeconds);
+    ShowUnblockedSites();
+}
+
+void OptionsWindow::ShowUnblockedSites()
+{
+    // The rows the list made go with their removal.
+    for (Gtk::Widget* row : unblocked_.get_children()) unblocked_.remove(*row);
+    for (const std::string& site : TContentBlocking::UnblockedSites()) {
+        auto* label = Gtk::make_managed<Gtk::Label>(site);
+        label->set_halign(Gtk::ALIGN_START);
+        unblocked_.append(*label);
+    }
+    unblocked_.show_all();
+    blockAgain_.set_sensitive(!TContentBlocking::UnblockedSites().empty());
+}
+
+void OptionsWindow::BlockAgain()
+{
+    Gtk::ListBoxRow* row = unblocked_.get_selected_row();
+    auto* label = row ? dynamic_cast<Gtk::Label*>(row->get_child()) : nullptr;
+    if (!label) return;
+    try {
+        TContentBlocking::SetSiteUnblocked(label->get_text(), false);
+    } catch (const Exception& e) {
+        Tell(e.Message());
+    }
+    ShowUnblockedSites();
 }
 
 void OptionsWindow::ShowSearchService(const TSearchService& service)

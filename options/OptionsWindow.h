@@ -12,7 +12,9 @@
 // names, then 「カスタム」), the entry "search-address" and the list
 // "search-encoding" (UTF-8, Shift_JIS), the radio buttons
 // "download-start-window" and "download-start-notice", the spin buttons
-// "memory-limit" (MiB) and "memory-check-interval" (seconds).
+// "memory-limit" (MiB) and "memory-check-interval" (seconds), the list
+// "unblocked-sites" (the sites content blocking is off on, a row each) and
+// the button "block-again".
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -20,6 +22,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
@@ -57,6 +60,10 @@ private:
     // when a custom address cannot be used.
     bool ChosenSearchService(TSearchService& service);
     void Tell(const std::string& text);
+    // Lists the sites content blocking is off on, as the browser keeps them.
+    void ShowUnblockedSites();
+    // Blocking again on the chosen site, at once, as the browser's command does.
+    void BlockAgain();
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Frame homeFrame_{"ホーム ページ"};
@@ -92,6 +99,10 @@ private:
     Gtk::Label memoryIntervalLabel_{"確かめる間隔 (秒):"};
     Gtk::SpinButton memoryInterval_;
     Gtk::Label memoryNote_{"ページのプロセスが上限を超えると、そのページを終了します。次回の起動から有効になります。"};
+    Gtk::Frame unblockedFrame_{"広告をブロックしないサイト"};
+    Gtk::Box unblockedBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::ListBox unblocked_;
+    Gtk::Button blockAgain_{"ブロックに戻す(_U)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};

@@ -273,21 +273,9 @@ void LoadShortcutIcon(const std::string& iconFile, const std::string& iconIndex,
             done({});
             return;
         }
-        OffMainThread<Found>([iconFile, scale] {
-            if (const auto cached = ReadSmallFile(CacheFile(iconFile))) return Found{DecodeSiteIcon(*cached, scale)};
-            return Found{{}, ShortcutIconFetching()};
-        }, [iconFile, scale, done](Found found) {
-            if (!found.fetch) {
-                done(found.icon);
-                return;
-            }
-            Fetch(iconFile, [iconFile, scale, done](std::string bytes) {
-                OffMainThread<SiteIcon>([iconFile, scale, bytes = std::move(bytes)] {
-                    Cache(iconFile, bytes);
-                    return DecodeSiteIcon(bytes, scale);
-                }, done);
-            });
-        });
+        // The switch is read off the main thread, with the cache.
+        OffMainThread<bool>([] { return ShortcutIconFetching(); },
+                            [iconFile, scale, done](bool fetch) { LoadWebIcon(iconFile, scale, fetch, done); });
         return;
     }
     const auto path = LocalIcon(iconFile);
@@ -299,6 +287,29 @@ void LoadShortcutIcon(const std::string& iconFile, const std::string& iconIndex,
         const auto bytes = ReadSmallFile(path);
         return bytes ? DecodeSiteIcon(*bytes, scale) : SiteIcon();
     }, done);
+}
+
+void LoadWebIcon(const std::string& url, int scale, bool fetch, std::function<void(SiteIcon)> done)
+{
+    if (!IsWebAddress(url)) {
+        done({});
+        return;
+    }
+    OffMainThread<Found>([url, scale, fetch] {
+        if (const auto cached = ReadSmallFile(CacheFile(url))) return Found{DecodeSiteIcon(*cached, scale)};
+        return Found{{}, fetch};
+    }, [url, scale, done](Found found) {
+        if (!found.fetch) {
+            done(found.icon);
+            return;
+        }
+        Fetch(url, [url, scale, done](std::string bytes) {
+            OffMainThread<SiteIcon>([url, scale, bytes = std::move(bytes)] {
+                Cache(url, bytes);
+                return DecodeSiteIcon(bytes, scale);
+            }, done);
+        });
+    });
 }
 
 bool ShortcutIconFetching()

@@ -34,6 +34,11 @@ SiteIcon DecodeSiteIcon(const std::string& bytes, int scale);
 void LoadShortcutIcon(const std::string& iconFile, const std::string& iconIndex, int scale,
                       std::function<void(SiteIcon)> done);
 
+// `done` gets, on the main thread, the icon at the http(s) address `url`
+// at `scale`: from our cache, or fetched once and kept there (a failed
+// fetch as none) when `fetch` allows; null for none.
+void LoadWebIcon(const std::string& url, int scale, bool fetch, std::function<void(SiteIcon)> done);
+
 // The Internet options' switch: whether the shortcuts' icons are fetched
 // from the web (on by default).
 bool ShortcutIconFetching();

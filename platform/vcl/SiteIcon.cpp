@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <gdk/gdk.h>
+#include <glib.h>
 
 SiteIcon SiteIconAtScale(cairo_surface_t* picture, int scale)
 {
@@ -34,4 +35,19 @@ int ScreenScale()
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
     return monitor ? std::max(gdk_monitor_get_scale_factor(monitor), 1) : 1;
+}
+
+std::string SiteIconDataUrl(const SiteIcon& icon)
+{
+    if (!icon) return "";
+    std::string png;
+    const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(icon->cobj(), write, &png) != CAIRO_STATUS_SUCCESS) return "";
+    gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+    std::string url = std::string("data:image/png;base64,") + base64;
+    g_free(base64);
+    return url;
 }

@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <cairomm/surface.h>
 
+#include <string>
+
 // Null for none.
 using SiteIcon = Cairo::RefPtr<Cairo::ImageSurface>;
 
@@ -13,5 +15,8 @@ inline constexpr int kSiteIconSize = 16;
 // `picture` made a site icon at `scale`, smoothly scaled and kept square;
 // null for a null or empty picture.
 SiteIcon SiteIconAtScale(cairo_surface_t* picture, int scale);
+// The icon's device pixels as a "data:image/png;base64," address, for a
+// page of the program's own; "" for none.
+std::string SiteIconDataUrl(const SiteIcon& icon);
 // The scale the program draws at: the first monitor's.
 int ScreenScale();

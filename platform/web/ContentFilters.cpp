@@ -1,6 +1,7 @@
 #include "platform/web/ContentFilters.h"
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <set>
 #include <thread>
@@ -49,6 +50,7 @@ struct Preparation {
     std::vector<std::string> ids;
     std::vector<TContentFilterOutcome> outcomes;
     std::size_t pending = 0;
+    std::deque<std::size_t> toCompile;  // the filters waiting to be handed to the engine
     std::function<void(const std::vector<TContentFilterOutcome>&)> done;
 };
 
@@ -105,6 +107,27 @@ void Compile(FilterJob job)
     g_bytes_unref(bytes);
 }
 
+// Handing a filter's rules to the engine holds the main thread for a
+// moment: one filter a turn of the main loop, with whatever else waits
+// between them.
+void QueueCompile(FilterJob job)
+{
+    Preparation& preparation = *job.preparation;
+    preparation.toCompile.push_back(job.index);
+    if (preparation.toCompile.size() > 1) return;
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+            auto* preparation = static_cast<Preparation*>(data);
+            const std::size_t index = preparation->toCompile.front();
+            preparation->toCompile.pop_front();
+            const bool more = !preparation->toCompile.empty();
+            Compile({preparation, index});
+            return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        &preparation, nullptr);
+}
+
 // Loads the filter compiled before, or compiles it when there is none (or
 // none the engine can read).
 void LoadOrCompile(FilterJob job)
@@ -118,7 +141,7 @@ void LoadOrCompile(FilterJob job)
             if (filter)
                 Loaded(*job, filter, false, nullptr);
             else
-                Compile(*job);
+                QueueCompile(*job);
         },
         new FilterJob(job));
 }

@@ -65,6 +65,16 @@ SiteIcon TSiteIcons::Find(const std::string& url) const
     return it == icons_.end() ? SiteIcon() : it->second;
 }
 
+const std::string& TSiteIcons::FindDataUrl(const std::string& url)
+{
+    static const std::string none;
+    const auto icon = icons_.find(url);
+    if (icon == icons_.end()) return none;
+    auto [made, added] = dataUrls_.try_emplace(url);
+    if (added) made->second = SiteIconDataUrl(icon->second);
+    return made->second;
+}
+
 void TSiteIcons::Want(const std::string& url)
 {
     if (url.empty() || !asked_.insert(url).second) return;
@@ -173,6 +183,7 @@ void TSiteIcons::Arrived(const std::string& url, SiteIcon icon)
 {
     if (!icon) return;
     icons_[url] = std::move(icon);
+    dataUrls_.erase(url);
     std::vector<std::function<void(const std::string&)>> changed;
     changed.reserve(listeners_.size());
     for (const Listener& l : listeners_) changed.push_back(l.changed);

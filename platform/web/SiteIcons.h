@@ -29,6 +29,9 @@ public:
     // The icon known for the page at `url`, from memory: null when none
     // has come (yet).
     SiteIcon Find(const std::string& url) const;
+    // The same as a "data:" address of its PNG (SiteIconDataUrl), made
+    // once per icon; "" when none has come.
+    const std::string& FindDataUrl(const std::string& url);
     // Asks for the icon of `url` when it has not been asked for: from the
     // engine's record once the first page is past, a few at a time at idle;
     // when the record has none, from the shortcut's own icon that Declare
@@ -56,6 +59,7 @@ private:
         std::string iconFile, iconIndex;
     };
     std::unordered_map<std::string, SiteIcon> icons_;
+    std::unordered_map<std::string, std::string> dataUrls_;
     std::unordered_map<std::string, Declared> declared_;
     std::unordered_set<std::string> asked_;
     std::deque<std::string> waiting_;

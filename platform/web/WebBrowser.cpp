@@ -1,6 +1,9 @@
 #include "platform/web/WebBrowser.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "platform/base/SignalConnection.h"
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Keyboard.h"
 #include "platform/web/ContentFilters.h"
 #include "platform/web/SiteIcons.h"
@@ -101,6 +105,33 @@ bool IsHostLike(const std::string& host)
 
 constexpr const char* kBlankPage = "about:blank";
 
+// Of a page's icon links, one a line as "<address>\t<sizes>" (the sizes
+// as the link declares them, "16x16 32x32"), the address of the smallest
+// icon at least `side` pixels wide and high; "" when none declares one.
+std::string LargeIconAddress(const std::string& links, int side)
+{
+    std::string best;
+    int bestSide = 0;
+    std::istringstream lines(links);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::istringstream sizes(line.substr(tab + 1));
+        for (std::string size; sizes >> size;) {
+            int width = 0, height = 0;
+            if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 &&
+                std::sscanf(size.c_str(), "%dX%d", &width, &height) != 2)
+                continue;
+            const int smaller = std::min(width, height);
+            if (smaller >= side && (bestSide == 0 || smaller < bestSide)) {
+                bestSide = smaller;
+                best = line.substr(0, tab);
+            }
+        }
+    }
+    return best;
+}
+
 // Downloads of every view, followed whatever becomes of the view.
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
@@ -127,6 +158,7 @@ struct TWebBrowser::Engine {
     ~Engine()
     {
         CancelTitleQuery();
+        if (iconQuery) g_cancellable_cancel(iconQuery.get());
         questions.clear();
         connections.clear();
         // A closed page's process ends with it: left alone, one running a
@@ -153,6 +185,7 @@ struct TWebBrowser::Engine {
     // windows it opened.
     std::shared_ptr<int> processUsers;
     GObjectRef<GCancellable> titleQuery;      // the question in flight, if any
+    GObjectRef<GCancellable> iconQuery;       // the page's icons asked for, if any
     // Where the history steps asked for lead, until the view is there.
     GObjectRef<WebKitBackForwardListItem> historyTarget;
     bool provisional = false;  // a new document is on its way, not yet committed
@@ -173,6 +206,8 @@ struct TWebBrowser::Engine {
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static void IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+    void QueryLargeIcon(TWebBrowser& owner);
+    static void IconsAnswered(GObject* source, GAsyncResult* result, gpointer self);
     static void UriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static gboolean Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self);
     static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
@@ -321,7 +356,8 @@ void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointe
 void TWebBrowser::Engine::IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self)
 {
     auto* owner = static_cast<TWebBrowser*>(self);
-    if (g_strcmp0(property->name, "favicon") == 0) {
+    // The engine's own keeps out of the way of a larger one for the page.
+    if (g_strcmp0(property->name, "favicon") == 0 && owner->largeIconFor_ != owner->LocationURL()) {
         owner->icon_ = SiteIconAtScale(webkit_web_view_get_favicon(view), ScreenScale());
         // Every list that shows the page has its icon at once.
         TSiteIcons::Shared().Learn(owner->LocationURL(), owner->icon_);
@@ -436,7 +472,46 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         // comes after the title.
         const char* title = webkit_web_view_get_title(view);
         if (!title || !*title) self->engine_->QueryTitle(*self);
+        if (!engine.ownPageShown && ScreenScale() > 1) engine.QueryLargeIcon(*self);
     }
+}
+
+// The engine keeps one icon of a page, its smallest; a screen at a larger
+// scale is given the smallest of the page's icons that fills it.
+void TWebBrowser::Engine::QueryLargeIcon(TWebBrowser& owner)
+{
+    if (iconQuery) g_cancellable_cancel(iconQuery.get());
+    iconQuery.reset(g_cancellable_new());
+    static constexpr char kIcons[] =
+        "Array.from(document.querySelectorAll('link[rel~=icon i]'))"
+        ".map(l => l.href + '\\t' + (l.sizes ? l.sizes.value : '')).join('\\n')";
+    webkit_web_view_evaluate_javascript(view.get(), kIcons, -1, kProgramWorld, nullptr, iconQuery.get(),
+                                        IconsAnswered, &owner);
+}
+
+void TWebBrowser::Engine::IconsAnswered(GObject* source, GAsyncResult* result, gpointer data)
+{
+    GError* error = nullptr;
+    GObjectRef<JSCValue> answer(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    if (cancelled || !answer || !jsc_value_is_string(answer.get())) return;
+    auto* self = static_cast<TWebBrowser*>(data);
+    char* text = jsc_value_to_string(answer.get());
+    const std::string links = text;
+    g_free(text);
+    const int scale = ScreenScale();
+    const std::string href = LargeIconAddress(links, kSiteIconSize * scale);
+    if (href.empty()) return;
+    const std::string page = self->LocationURL();
+    // The page's icon is looked at as the engine's is: once, then cached.
+    LoadWebIcon(href, scale, true, [alive = std::weak_ptr<char>(self->alive_), self, page](SiteIcon icon) {
+        if (!icon || alive.expired() || self->LocationURL() != page) return;
+        self->largeIconFor_ = page;
+        self->icon_ = icon;
+        TSiteIcons::Shared().Learn(page, icon);
+        Raise(self->OnIconChange);
+    });
 }
 
 gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
@@ -451,8 +526,12 @@ gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const 
     }
     // A download took the load over, and reports itself; one of our own
     // pages that fails is not replaced by another.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        if (!webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(engine.view.get())))
+            Raise(self->OnOnlyDownload);
+        return TRUE;
+    }
+    if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
         return TRUE;
     const std::string url = uri ? uri : "";
     const char* status = g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentFilter) ? kBlocked : kCannotShow;

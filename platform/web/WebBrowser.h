@@ -204,6 +204,9 @@ public:
     // The page asks to close its window (window.close(), where the engine
     // lets it: in a window a page opened).
     std::function<void()> OnWindowClosing;
+    // The browser's first load became a download: it has shown no page,
+    // and has none to show.
+    std::function<void()> OnOnlyDownload;
     // The page's icon or whether it loads changed: what a tab shows of it.
     std::function<void()> OnIconChange;
 
@@ -232,6 +235,8 @@ private:
 
     Gtk::Box box_;
     SiteIcon icon_;
+    std::string largeIconFor_;  // the page whose larger icon icon_ is
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // gone with the browser
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;

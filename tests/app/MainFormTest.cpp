@@ -91,7 +91,8 @@ TEST_F(MainForm, CommandMenuHoldsEveryItem)
                                            "お気に入りパネルを表示(&S)", "お気に入りウィンドウの表示(&D)"}));
     EXPECT_EQ(captions(f.E1->Items()), (V{"自動選択", "-", "UTF-8", "日本語 (Shift_JIS)", "日本語 (EUC-JP)",
                                           "日本語 (ISO-2022-JP)", "西ヨーロッパ言語 (Windows-1252)"}));
-    EXPECT_EQ(captions(f.N2->Items()), (V{"インターネットオプション(&O)"}));
+    EXPECT_EQ(captions(f.N2->Items()),
+              (V{"インターネットオプション(&O)", "-", "広告をブロック(&A)", "このサイトではブロックしない"}));
     EXPECT_EQ(f.ToolBarPanel->PopupMenu(), f.PopupMenu2);
 }
 

@@ -266,21 +266,19 @@ TEST(ContentBlockingLists, TheDebianListsConvertAndCompile)
     PrepareContentFilters(
         store.Path().string(),
         [&lists] {
-            std::vector<TContentFilterSource> sources;
             for (const TContentBlocking::List& list : lists) {
-                TContentFilterRules::Converted converted = TContentBlocking::ConvertList(list, {});
                 // Most of each list is what the engine can do.
+                const TContentFilterRules::Converted converted = TContentBlocking::ConvertList(list, {});
                 EXPECT_GT(converted.made, 10 * converted.skipped) << list.name;
-                sources.push_back({list.name, std::move(converted.json)});
             }
-            return sources;
+            return TContentBlocking::MakeFilters(lists);
         },
         [&](const std::vector<TContentFilterOutcome>& made) {
             outcomes = made;
             done = true;
         });
     ASSERT_TRUE(WaitUntil([&] { return done; }, 100000));
-    ASSERT_EQ(outcomes.size(), 2u);
+    ASSERT_GE(outcomes.size(), 2u);
     for (const TContentFilterOutcome& outcome : outcomes) {
         EXPECT_TRUE(outcome.loaded) << outcome.name << ": " << outcome.error;
         EXPECT_TRUE(outcome.compiled) << outcome.name;

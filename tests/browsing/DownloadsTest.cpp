@@ -38,7 +38,8 @@ protected:
         for (size_t i = 0; i < kFileBytes; ++i) file_[i] = static_cast<char>(i * 7 % 251);
         server = std::make_unique<HttpServer>(std::map<std::string, HttpResponse>{
             {"/page", HttpResponse::Html("<title>page</title><body style='margin:0'>"
-                                         "<a href='/file' style='display:block;height:100px'>file</a>")},
+                                         "<a href='/file' style='display:block;height:100px'>file</a>"
+                                         "<a href='/file' target=_blank style='display:block;height:100px'>new</a>")},
             {"/other", HttpResponse::Html("<title>other</title>")},
             {"/file", HttpResponse{"application/octet-stream", file_, 200,
                                    {{"Content-Disposition", "attachment; filename=\"report.bin\""}}}},
@@ -102,6 +103,34 @@ TEST_F(Downloads, ADownloadOutlivesItsTabAndItsEndShowsWhereverTheUserIs)
     EXPECT_EQ(ReadFile(SavedPath()).size(), kFileBytes);
     EXPECT_EQ(notified, std::vector<std::string>{done});
     EXPECT_EQ(TWebBrowserDownload::Running(), 0);
+}
+
+// A link that opens a new tab, or a middle click, and whose answer is a
+// download leaves no blank tab: the page it came from is active again.
+TEST_F(Downloads, ADownloadOpensNoTab)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    OpenForm(true);
+    TIEWindow* page = NewTab(server->Url("/page"));
+    ASSERT_TRUE(WaitPage(page, server->Url("/page"), "page"));
+    server->Release("/file");
+    const struct {
+        const char* what;
+        int y;
+        unsigned button;
+    } clicks[] = {{"a link to a new window", 150, 1}, {"a middle click", 50, 2}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.what);
+        const int before = TWebBrowserDownload::Running();
+        fs::remove(SavedPath());
+        ClickAt(*page, 30, c.y, c.button);
+        EXPECT_TRUE(WaitUntil([&] { return fs::exists(SavedPath()) && TWebBrowserDownload::Running() == before; },
+                              kPageTimeout));
+        EXPECT_TRUE(WaitUntil([&] { return form->TabCount == 1; }, kPageTimeout)) << form->TabCount;
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(form->ActiveView(), page);
+        EXPECT_EQ(ReadFile(SavedPath()).size(), kFileBytes);
+    }
 }
 
 TEST_F(Downloads, AFailedDownloadSaysSoWhereverTheUserIs)

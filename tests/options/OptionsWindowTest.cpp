@@ -17,12 +17,14 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
+#include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
 #include "options/OptionsWindow.h"
 #include "platform/base/Error.h"
@@ -470,3 +472,26 @@ TEST_F(OptionsTest, TheProgramStartsAndShowsItsWindow)
 }
 
 }  // namespace
+
+// The sites content blocking is off on, as the browser wrote them: listed,
+// and one chosen with the pointer is blocked again for the browser's next
+// look, the others kept.
+TEST_F(OptionsTest, TheUnblockedSitesAreListedAndOneIsBlockedAgain)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    for (const char* site : {"a.example", "b.example", "c.example"}) TContentBlocking::SetSiteUnblocked(site, true);
+    OptionsWindow window;
+    ShowOnScreen(window);
+    Gtk::ListBox& list = *Named<Gtk::ListBox>(window, "unblocked-sites");
+    std::vector<std::string> shown;
+    for (Gtk::Widget* row : list.get_children())
+        shown.push_back(static_cast<Gtk::Label*>(static_cast<Gtk::ListBoxRow*>(row)->get_child())->get_text());
+    EXPECT_EQ(shown, (std::vector<std::string>{"a.example", "b.example", "c.example"}));
+    ClickOn(window, *list.get_row_at_index(1));
+    ASSERT_TRUE(WaitUntil([&] { return list.get_selected_row() == list.get_row_at_index(1); }, kTimeout));
+    ClickOn(window, *Named<Gtk::Button>(window, "block-again"));
+    ASSERT_TRUE(WaitUntil([&] { return list.get_children().size() == 2; }, kTimeout));
+    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"a.example", "c.example"}));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
