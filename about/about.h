@@ -58,5 +58,3 @@ private:
     TOpenTab openTab_;
     std::string firstPage_;
 };
-
-extern TAboutBox* AboutBox;

@@ -14,6 +14,7 @@
 
 #include "app/ProgramNames.h"
 #include "app/Settings.h"
+#include "browsing/History.h"
 #include "browsing/Navigation.h"
 #include "browsing/TabList.h"
 #include "browsing/TabSession.h"
@@ -38,6 +39,7 @@
 class TTab;
 class TIEWindow;
 class TViewContainer;
+class TAboutBox;
 class TAddressCompletion;
 class THistoryWindow;
 class TRegistryWatch;
@@ -101,9 +103,18 @@ public:
     const std::vector<TTab*>& TabList = Tabs.Tabs();
     const std::vector<TIEWindow*>& ViewList = Tabs.Views();
     const int& TabCount = Tabs.Count();
+    // The about box, once the program's start has made it (N24 shows it);
+    // the program destroys it and clears this.
+    TAboutBox* AboutBox = nullptr;
     // The open tabs kept between runs, while the program's start keeps
     // them; its last write comes with the close.
     std::unique_ptr<TTabSession> Session;
+
+    // The user's history (HistoryFile()), opened when first needed: the views
+    // record their pages in it, the address box completes from it, the
+    // history window shows it.
+    THistory History{HistoryFile()};
+    THistory& PageHistory() override { return History; }
 
     // The handlers of the window's parts, by the object that owns them.
     // The frame: moving and resizing by the toolbar, the side bars and the

@@ -60,5 +60,3 @@ private:
     void OpenSelected();
     IFavoritesHost& favorites_;
 };
-
-extern TBookmarkDlg* BookmarkDlg;

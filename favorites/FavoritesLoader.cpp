@@ -36,12 +36,12 @@ struct FavoritesListing {
 // every folder read below it named in `folders`. Each real folder is
 // entered once: a link to a folder the scan has entered already shows as an
 // empty folder.
-std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::string>* folders)
+std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::string>& folders)
 {
     FavoriteEntry top;
     TVisitedFolders visited;
     WalkFolder(path, top, &FavoriteEntry::children, visited,
-               [folders](FavoriteEntry& parent, const TDirSearch& search, const TSearchRec& rec,
+               [&folders](FavoriteEntry& parent, const TDirSearch& search, const TSearchRec& rec,
                          const std::string& folder) {
                    const bool isFolder = rec.Attr & faDirectory;
                    std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
@@ -54,7 +54,7 @@ std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::
                        parent.children.back().url = ReadShortcutURL(search, rec.Name);
                        return false;
                    }
-                   if (folders) folders->push_back(folder + "/" + rec.Name);
+                   folders.push_back(folder + "/" + rec.Name);
                    return true;
                });
     return std::move(top.children);
@@ -73,7 +73,7 @@ FavoritesListing ReadListing()
     registry.CloseKey();
     listing.located = true;
     // An empty path would name the file system's root: show the root alone.
-    if (!listing.folder.empty()) listing.entries = ScanFolder(listing.folder, &listing.folders);
+    if (!listing.folder.empty()) listing.entries = ScanFolder(listing.folder, listing.folders);
     return listing;
 }
 
@@ -180,11 +180,6 @@ TTreeNode* TFavoritesPanel::AddFavoritesRoot(TTreeView* tree)
     root->SetImageIndex(kRootImage);
     Append(tree->Items(), root, std::move(listing.entries));
     return root;
-}
-
-void TFavoritesPanel::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
-{
-    Append(parent->Owner().Items(), parent, ScanFolder(path, nullptr));
 }
 
 void TFavoritesPanel::UpdateFavoritesTree(TTreeView* tree)

@@ -100,7 +100,6 @@ public:
     // destroyed first: the tree then shows none.
     void SetImages(TImageList* images);
     // Pixels between a node and its children, whether buttons show or not.
-    int Indent() const { return indent_; }
     void SetIndent(int pixels);
     void SetShowButtons(bool show);
     void SetShowLines(bool show);
