@@ -6,6 +6,37 @@
 // favorites (favorites/) are objects of their own, which reach the window
 // only through the host interfaces it implements here. Each group of its
 // own handlers below names the file that defines it.
+//
+// The window's parts keep the names its design gives them:
+//
+//   name           on screen                                      built in
+//   Panel4         the toolbar's band at the top, 75 px            BuildLayout
+//   ToolBarPanel   the toolbar drawn in it (ToolBar.bmp)           FormCreate
+//   BackButton ... CloseButton, AddressBack, SearchBack, SearchIcon
+//                  the toolbar's buttons and the boxes' backs      FormCreate
+//   Label3         the page's title on the toolbar                 BuildLayout
+//   Addressbar     the address box                                 BuildLayout
+//   SearchBar      the web-search box                              BuildLayout
+//   Panel1         the tab strip's band, 20 px                     BuildLayout
+//   TabStrip       the tab strip drawn in it (TabBar.bmp)          FormCreate
+//   Panel2         the favorites panel, at the left                BuildLayout
+//   Panel3         its title row                                   BuildLayout
+//   Label1         "お気に入り" in that row                         BuildLayout
+//   Image1         the panel's close button                        BuildLayout
+//   TreeView1      the panel's favorites tree                      BuildLayout
+//   ImageList1     that tree's icons (root, folder, page)          BuildLayout, filled from the theme
+//   Splitter1      between the panel and the pages                 BuildLayout
+//   ClientArea     where the pages are shown                       BuildLayout
+//   Image5, Image6 the 2 px side bars, left and right              BuildLayout
+//   Image7         the footer, 25 px                               BuildLayout
+//   Label2         the status line in the footer                   BuildLayout
+//   Timer1         ends the view's drawing lock (LockView)         BuildLayout
+//   PopupMenu2     the command menu (right click on the toolbar)   BuildMenu, with its items:
+//     F2 ファイル: N20 新規タブを開く, N21 -, X1 終了
+//     N25 お気に入り: N26 追加, N27 整理, N28 -, N29 パネルを表示, D1 ウィンドウの表示
+//     H1 履歴, E1 エンコード (BuildEncodingMenu), N17 テーマ (filled when the
+//     menu first opens), N2 設定: N3 インターネットオプション, N1 -,
+//     N24 バージョン情報
 #include <functional>
 #include <memory>
 #include <string>
