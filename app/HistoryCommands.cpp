@@ -20,6 +20,7 @@ void TMainForm::H1Click(TObject*)
     if (!HistoryWindow) {
         HistoryWindow = Create<THistoryWindow>(this, History);
         HistoryWindow->OnOpen = [this](const std::string& url) { CreateMDIChild(url); };
+        ShowSiteIcons();
     }
     HistoryWindow->ShowHistory();
 }

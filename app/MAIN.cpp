@@ -11,11 +11,12 @@
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
 #include "platform/base/Text.h"
-#include "platform/store/RegistryWatch.h"
+#include "platform/store/FileWatch.h"
 #include "platform/vcl/Accessible.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ViewContainer.h"
 #include "platform/vcl/WindowLock.h"
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebBrowserDownload.h"
 
 TMainForm* MainForm = nullptr;
@@ -58,10 +59,13 @@ TMainForm::~TMainForm()
 {
     // The tabs going now are no change to write.
     Session.reset();
+    TSiteIcons::Shared().Unlisten(this);
+    StartPageIcons.disconnect();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
     AddressCompletion.reset();
@@ -231,6 +235,7 @@ void TMainForm::BuildMenu()
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
         {&H1, "H1", nullptr, "履歴(&H)"},
+        {&J1, "J1", nullptr, "ダウンロード(&D)"},
         {&E1, "E1", nullptr, "エンコード(&E)"},
         {&N17, "N17", nullptr, "テーマ(&T)"},
         {&N2, "N2", nullptr, "設定(&S)"},
@@ -248,6 +253,7 @@ void TMainForm::BuildMenu()
             PopupMenu2->Add(item);
     }
     BuildEncodingMenu();
+    BuildContentBlockingMenu();
     // The theme list is filled when the menu first opens; until then the
     // submenu is there, empty.
     N17->Widget();
@@ -333,6 +339,7 @@ void TMainForm::FormCreate(TObject*)
     BindNavigationHandlers();
     BindFavoritesHandlers();
     BindHistoryHandlers();
+    BindDownloadHandlers();
     BindFrameHandlers();
     FollowOptions();
 
@@ -354,6 +361,7 @@ void TMainForm::FormCreate(TObject*)
     RestoreWindowPlace();
     LayOut();
     MatchEditColors();
+    ShowSiteIcons();
 
     BindApplicationHooks();
 

@@ -73,7 +73,8 @@ class TViewContainer;
 class TAboutBox;
 class TAddressCompletion;
 class THistoryWindow;
-class TRegistryWatch;
+class TFileWatch;
+class TDownloadsWindow;
 
 class TMainForm : public TForm, public IViewHost, public IFrameHost {
 public:
@@ -102,8 +103,12 @@ public:
     TTimer* Timer1;
     TPopupMenu* PopupMenu2;
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
+    // ダウンロード(&D): the downloads window.
+    TMenuItem* J1;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
+    // Content blocking, on or off, and off for the active page's site.
+    TMenuItem *A1, *N30;
 
     // Scratch bitmaps, used only while ImageList1 is filled.
     TBitmap BookmarkBitmap, FolderBitmap, PageBitmap;
@@ -127,6 +132,8 @@ public:
     bool ThemeMenuFilled = false;
     TColor TabTextColor = 0;
     TColor TabBgTextColor = 0;
+    // The theme's "[Icons] Show": whether sites' icons show.
+    bool ShowsSiteIcons = true;
 
     // The open tabs and views, and the only code that opens and closes
     // them; TabList, ViewList and TabCount read its fields.
@@ -192,6 +199,12 @@ public:
     void ShowNoPage() override;
     std::string TabThemeDir() const override { return ThemeDir; }
     TColor TabTitleColor(bool selected) const override { return selected ? TabTextColor : TabBgTextColor; }
+    bool TabShowsSiteIcon() const override { return ShowsSiteIcons; }
+    TColor LoadingMarkColor() const override;
+    // Shows sites' icons in the lists of pages, or none, as the theme says.
+    void ShowSiteIcons();
+    // The start pages take the icons that came, a moment after they came.
+    sigc::connection StartPageIcons;
     void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
 
     // What the frame asks of the window.
@@ -211,10 +224,18 @@ public:
     THistoryWindow* HistoryWindow = nullptr;  // made when first shown
     void H1Click(TObject* Sender);
 
+    // ---- app/DownloadCommands.cpp ----
+    // The downloads window, and what starting a download shows (the
+    // window, or a short notice, as the Internet options say).
+    TDownloadsWindow* DownloadsWindow = nullptr;  // made when first shown
+    void J1Click(TObject* Sender);
+    void ShowDownloads();
+    void DownloadStarted(int id);
+
     // ---- app/OptionsFollow.cpp ----
     // What the Internet options set reaches the running window at once: the
     // options write the registry, which the window watches.
-    std::unique_ptr<TRegistryWatch> OptionsWatch;
+    std::unique_ptr<TFileWatch> OptionsWatch;
     // Takes every followed setting as the registry has it now.
     void ApplyOptions();
 
@@ -246,6 +267,15 @@ public:
     // active tab's page alone.
     void ShowEncodingChecks();
     void EncodingClick(TObject* Sender);
+
+    // ---- app/ContentBlockingMenu.cpp ----
+    // 広告をブロック is checked while blocking is on; このサイトではブロックしない
+    // while the active page's site is one it is off on, and usable only on
+    // a web page (or our own page in place of one) while blocking is on.
+    // Either choice reloads the active page.
+    void ShowContentBlockingChecks();
+    void A1Click(TObject* Sender);
+    void N30Click(TObject* Sender);
 
     // ---- app/StartPage.cpp ----
     // The open start pages show the side panel's Favorites as they are now.
@@ -313,8 +343,14 @@ private:
     // app/EncodingMenu.cpp
     void BuildEncodingMenu();
 
+    // app/ContentBlockingMenu.cpp
+    void BuildContentBlockingMenu();
+
     // app/OptionsFollow.cpp
     void FollowOptions();
+
+    // app/DownloadCommands.cpp
+    void BindDownloadHandlers();
 
     // app/MessageRouting.cpp
     void BindApplicationHooks();
@@ -324,6 +360,7 @@ private:
     // (alive as long as the question to the page); and the last key whose
     // command ran without the page's answer, should the page hand it back.
     std::weak_ptr<TKeyPress> offeredKey_;
+    void (TMainForm::*offeredRun_)() = nullptr;  // the offered key's command
     TKeyPress overdueKey_;
 
     // app/ThemeSwitch.cpp

@@ -74,17 +74,31 @@ bool TMainForm::OfferKeyToPage(GdkEventKey* event, GtkWidget* focus)
     const TKeyPress press = KeyPressOf(*event);
     const std::shared_ptr<TKeyPress> offered = offeredKey_.lock();
     // The page handed the key back: on to the view area, where it runs.
-    if (offered && *offered == press) return false;
+    // Another press of the same keys in the same burst looks the same, but
+    // comes from the display.
+    const bool handedBack = !Application().FromDisplay(reinterpret_cast<GdkEvent*>(event));
+    if (handedBack && offered && *offered == press) return false;
     // Handed back after its command ran without the page's say.
-    if (overdueKey_ == press) {
+    if (handedBack && overdueKey_ == press) {
         overdueKey_ = {};
         return true;
     }
-    // A page that does not answer, or has not answered the last key yet,
-    // has no say: the window's keys work whatever the page does.
-    if (offered || !view->WebBrowser1.Responding()) return RunKeyCommand(event, focus);
+    // A page that has not answered the last key yet has no say over it or
+    // this one: the last one's command runs now, this one's after it, as
+    // they came (two Ctrl+W close two tabs, though the first one's page
+    // goes before it could answer).
+    if (offered) {
+        overdueKey_ = *offered;
+        offeredKey_.reset();
+        (this->*offeredRun_)();
+        return RunKeyCommand(event, focus);
+    }
+    // A page that does not answer has no say: the window's keys work
+    // whatever the page does.
+    if (!view->WebBrowser1.Responding()) return RunKeyCommand(event, focus);
     auto asked = std::make_shared<TKeyPress>(press);
     offeredKey_ = asked;
+    offeredRun_ = command->run;
     view->WebBrowser1.AskAnswer(kPageKeyAnswerMs, [this, asked, run = command->run](bool answered) {
         if (offeredKey_.lock() != asked) return;  // handed back, and run
         offeredKey_.reset();
@@ -118,6 +132,7 @@ const std::vector<TMainForm::KeyCommand>& TMainForm::KeyCommands()
         {{GDK_KEY_h, GDK_CONTROL_MASK}, &TMainForm::ShowHistoryByKey},
         {{GDK_KEY_b, GDK_CONTROL_MASK | GDK_SHIFT_MASK}, &TMainForm::ToggleFavoritesPanel},
         {{GDK_KEY_F10, 0}, &TMainForm::ShowCommandMenu},
+        {{GDK_KEY_j, GDK_CONTROL_MASK}, &TMainForm::ShowDownloads},
     };
     return commands;
 }

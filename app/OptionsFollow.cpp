@@ -1,12 +1,13 @@
 // The settings of the Internet options that the running window follows.
 #include "app/MAIN.h"
 #include "browsing/SearchService.h"
-#include "platform/store/RegistryWatch.h"
+#include "platform/store/FileWatch.h"
+#include "platform/store/Registry.h"
 
 void TMainForm::FollowOptions()
 {
     ApplyOptions();
-    OptionsWatch = std::make_unique<TRegistryWatch>([this] { ApplyOptions(); });
+    OptionsWatch = std::make_unique<TFileWatch>(UserRegistryFile(), [this] { ApplyOptions(); });
 }
 
 void TMainForm::ApplyOptions() { SearchBar->SetTextHint(SearchHint(CurrentSearchService())); }

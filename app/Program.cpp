@@ -11,6 +11,8 @@
 #include "app/StartPage.h"
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
+#include "browsing/ContentBlocking.h"
+#include "browsing/MemorySetting.h"
 #include "favorites/BookMark.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -103,6 +105,7 @@ void MakeFavoritesWindow()
     if (!MainForm || MainForm->Favorites.BookmarkDlg) return;
     TBookmarkDlg* window = TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
     MainForm->Favorites.BookmarkDlg = window;
+    MainForm->ShowSiteIcons();
     TraceStartStep("favorites-window-made");
     if (MainForm->D1->Checked()) window->Show();
 }
@@ -141,10 +144,29 @@ void OpenHandedURLs(TMainForm& form, const std::vector<std::string>& urls)
 }
 }  // namespace
 
+namespace {
+// Once per mode the user gives the folder: on the desktop, and on stderr
+// for a start from a terminal.
+void TellIfDataFolderOpen()
+{
+    const std::string notice = DataFolderOpenNotice();
+    if (notice.empty()) return;
+    std::cerr << "vornix: " << notice << "\n";
+    Application().Notify("data-folder", kAppTitle, notice);
+    try {
+        DataFolderOpenTold();
+    } catch (const Exception&) {
+        // Not remembered: told again at the next start.
+    }
+}
+}  // namespace
+
 TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
 {
     TApplication& app = Application();
     TWebBrowser::DefaultHomePage = kMakerSiteURL;
+    // The engine takes them as its context is made, with the start page.
+    SetWebMemoryLimits(ReadMemorySetting());
     auto* mainForm = TComponent::Create<TMainForm>(&app);
     TraceStartStep("form-built");
     app.MainForm = mainForm;
@@ -174,6 +196,9 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         TEdit& address = *mainForm->Addressbar;
         if (address.Entry().is_focus() && !address.Modified()) address.SelectAll();
         AfterFirstPage(MakeFavoritesWindow);
+        // The lists are read, converted and compiled off the main thread;
+        // the pages load unfiltered until the filters are ready.
+        AfterFirstPage(TContentBlocking::Start);
     };
     mainForm->AfterFirstFrame(FinishStart);
     return mainForm;
@@ -199,6 +224,7 @@ int RunProgram(int argc, char** argv)
     // only to notify, as one of many.)
     const std::optional<std::filesystem::path> installed = InstalledData();
     if (!app.RegisterInstance(installed ? kInstanceId : "", *urls)) return 0;
+    MakeUserDataDir();
     if (installed) {
         // Installed, the program works in the user's own folder, whatever
         // folder it was started in (app/UserFolder.h).
@@ -217,6 +243,7 @@ int RunProgram(int argc, char** argv)
         // Without a registry the favorites tree stays empty; the browser works.
         app.ShowException(e.Message());
     }
+    TellIfDataFolderOpen();
     TMainForm* mainForm = OpenProgramWindows(*urls);
     app.OnOpenURLs = [mainForm](const std::vector<std::string>& handed) { OpenHandedURLs(*mainForm, handed); };
     app.Run();

@@ -39,6 +39,7 @@ void TMainForm::LoadThemeColors(const std::string& dir)
         }
         target.set(color);
     }
+    ShowsSiteIcons = TIniFile(file).ReadString(ThemeIconKey::Section, ThemeIconKey::Show, "1") != "0";
 }
 
 TEditColors EditColorsOn(TColor field)

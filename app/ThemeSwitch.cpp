@@ -2,12 +2,16 @@
 // of every skin bitmap and colour, the open tabs and start pages included.
 #include "app/MAIN.h"
 #include "app/StartPage.h"
+#include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/HistoryWindow.h"
 #include "browsing/Tab.h"
 #include "controls/ThemeFiles.h"
+#include "favorites/BookMark.h"
 #include "platform/base/Error.h"
 #include "platform/store/DirSearch.h"
 #include "platform/vcl/Application.h"
+#include "platform/web/SiteIcons.h"
 
 namespace {
 constexpr const char* kThemesFolder = "resources/";
@@ -18,6 +22,7 @@ constexpr const char* kThemesFolder = "resources/";
 struct TMainForm::ThemeState {
     std::string themeDir;
     std::vector<TColor> colors;  // in the order of ThemeColorTargets
+    bool showsSiteIcons = true;
     std::vector<std::pair<TImage*, TBitmap>> pictures;
     std::vector<TBitmap> favoritesImages;
     std::vector<std::pair<TImgDrawPanel*, std::string>> panelFiles;
@@ -31,6 +36,7 @@ struct TMainForm::ThemeState {
 void TMainForm::PopupMenu2Popup(TObject*)
 {
     ShowEncodingChecks();
+    ShowContentBlockingChecks();
     if (ThemeMenuFilled) return;
     // Set first: a folder that cannot be listed stops the listing for the
     // rest of the run.
@@ -118,6 +124,7 @@ void TMainForm::ApplyTheme(const std::string& dir)
 
         ToolBarPanel->DrawTitle(Label3->Caption(), Label3->Left());
         MatchEditColors();
+        ShowSiteIcons();
     } catch (const Exception& e) {
         // Our choice: a broken theme never leaves a half-drawn window, nor
         // a name that the settings file would keep.
@@ -130,10 +137,36 @@ void TMainForm::ApplyTheme(const std::string& dir)
         if (IsStartPage(ViewList[i]->WebBrowser1.LocationURL())) ViewList[i]->WebBrowser1.Refresh();
 }
 
+TColor TMainForm::LoadingMarkColor() const { return Label3->Font().Color; }
+
+void TMainForm::ShowSiteIcons()
+{
+    TTreeView::SiteIconFinder find;
+    if (ShowsSiteIcons) find = [](const std::string& url) { return TSiteIcons::Shared().Find(url); };
+    TSiteIcons::Shared().Unlisten(this);
+    if (ShowsSiteIcons)
+        TSiteIcons::Shared().Listen(this, [this](const std::string&) {
+            TreeView1->RedrawSiteIcons();
+            if (Favorites.BookmarkDlg) Favorites.BookmarkDlg->TreeView1->RedrawSiteIcons();
+            if (AddressCompletion) AddressCompletion->List().RedrawIcons();
+            if (HistoryWindow) HistoryWindow->RedrawIcons();
+            if (!StartPageIcons.connected())
+                StartPageIcons = Glib::signal_timeout().connect([this] {
+                    ShowFavoritesInStartPages();
+                    return false;
+                }, 300);
+        });
+    TreeView1->SetSiteIcons(find);
+    if (Favorites.BookmarkDlg) Favorites.BookmarkDlg->TreeView1->SetSiteIcons(find);
+    if (AddressCompletion) AddressCompletion->List().SetIcons(find);
+    if (HistoryWindow) HistoryWindow->SetIcons(find);
+}
+
 TMainForm::ThemeState TMainForm::SaveTheme()
 {
     ThemeState state;
     state.themeDir = ThemeDir;
+    state.showsSiteIcons = ShowsSiteIcons;
     for (const ThemeColorTarget& target : ThemeColorTargets())
         state.colors.push_back(target.get());
     for (TImage* image : {Image1, Image5, Image6, Image7}) state.pictures.emplace_back(image, image->Picture());
@@ -153,6 +186,8 @@ void TMainForm::RestoreTheme(const ThemeState& state)
     ThemeDir = state.themeDir;
     const std::vector<ThemeColorTarget> targets = ThemeColorTargets();
     for (size_t i = 0; i < targets.size(); ++i) targets[i].set(state.colors[i]);
+    ShowsSiteIcons = state.showsSiteIcons;
+    ShowSiteIcons();
     for (const auto& [image, picture] : state.pictures) image->SetPicture(picture);
     for (TBitmap* bitmap : {&BookmarkBitmap, &FolderBitmap, &PageBitmap}) *bitmap = TBitmap();
     ImageList1->Clear();

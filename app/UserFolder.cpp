@@ -1,6 +1,10 @@
 #include "app/UserFolder.h"
 
+#include <cstdio>
 #include <system_error>
+
+#include "app/StartUp.h"
+#include "platform/store/Registry.h"
 
 namespace fs = std::filesystem;
 
@@ -13,6 +17,22 @@ constexpr const char* kThemesFolder = "resources";
 // Earlier installs linked their icons folder too; the icons are compiled
 // into the program now.
 constexpr const char* kRetiredIconsLink = "icons";
+// The mode of the data folder the user was last told of, in octal.
+constexpr const char* kToldModeValue = "OpenDataFolderTold";
+
+// The data folder's mode in octal, as chmod takes it.
+std::string ModeText(unsigned mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%03o", mode & 0777);
+    return text;
+}
+
+std::string ToldMode()
+{
+    TRegistry registry;
+    return registry.OpenKeyReadOnly(kStartUpKey) ? registry.ReadString(kToldModeValue) : std::string();
+}
 
 // Makes `link` point at `target` unless the user keeps a real file or
 // folder of that name there.
@@ -53,6 +73,22 @@ std::optional<fs::path> InstalledDataFolder(const fs::path& executable)
     const fs::path data = fs::weakly_canonical(executable.parent_path() / kDataBesideBin, error);
     if (error || !fs::is_directory(data / kThemesFolder, error)) return std::nullopt;
     return data;
+}
+
+std::string DataFolderOpenNotice()
+{
+    const unsigned mode = UserDataDirMode();
+    if (!(mode & 077) || ToldMode() == ModeText(mode)) return "";
+    return "データフォルダー " + UserDataDir() + " は、ほかのユーザーも開けるアクセス権 (" + ModeText(mode) +
+           ") になっています。Cookie や履歴、開いていたタブを自分だけのものにするには、アクセス権を 700 にしてください "
+           "(chmod 700)。";
+}
+
+void DataFolderOpenTold()
+{
+    TRegistry registry;
+    registry.OpenKey(kStartUpKey, true);
+    registry.WriteString(kToldModeValue, ModeText(UserDataDirMode()));
 }
 
 void PrepareUserFolder(const fs::path& installed, const fs::path& user)

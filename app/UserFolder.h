@@ -7,6 +7,7 @@
 // the user's own theme folders.
 #include <filesystem>
 #include <optional>
+#include <string>
 
 // The installed program's shared data folder, or nothing in the build tree.
 // `executable` is the program's own file.
@@ -18,3 +19,12 @@ std::optional<std::filesystem::path> InstalledDataFolder(const std::filesystem::
 // current one and drops links to themes no longer installed.
 // Throws std::filesystem::filesystem_error when the folder cannot be made.
 void PrepareUserFolder(const std::filesystem::path& installed, const std::filesystem::path& user);
+
+// What the user is told, once, of a data folder that others may enter
+// (MakeUserDataDir makes it private; an existing one's mode is the
+// user's): "" when there is nothing to tell, or it was told of this mode
+// before.
+std::string DataFolderOpenNotice();
+// The notice is on its way to the user: not told again while the folder
+// keeps that mode.
+void DataFolderOpenTold();

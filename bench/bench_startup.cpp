@@ -25,6 +25,9 @@
 //                 before had loaded, from CreateMDIChild (what Enter in the
 //                 address box runs) to its page's load event, a page on
 //                 127.0.0.1;
+//   a full data   the first load of `vornix URL` with 10,000 files in the
+//   folder        data folder's cache folder, against the same start in an
+//                 empty data folder: a start walks nothing;
 //   memory        the proportional share (Pss) of the process and all it
 //                 started, a second after the first load, with one tab
 //                 (against bare_webkit_window) and with ten; then after 50
@@ -79,6 +82,8 @@ constexpr int kTabs = 10;
 constexpr int kPauseMs = 500;
 // Time for the processes to settle before their memory is read.
 constexpr int kSettleMs = 1000;
+// The files of a well-used web cache.
+constexpr int kCacheFiles = 10000;
 
 // ---- The child: the program, watched -------------------------------------
 
@@ -200,6 +205,21 @@ int RunProgramChild(int argc, char** argv)
 
 double MiB(double kb) { return kb / 1024; }
 
+// Gives the home's data folder kCacheFiles small files in its cache folder,
+// in folders of 100 as a cache spreads them.
+void FillCache(const BenchHome& home)
+{
+    const fs::path cache = home.Path() / "data" / "vornix" / "Cache" / "entries";
+    const std::string entry(1024, 'c');
+    for (int i = 0; i < kCacheFiles; ++i) {
+        const fs::path folder = cache / std::to_string(i / 100);
+        if (i % 100 == 0) fs::create_directories(folder);
+        std::FILE* file = std::fopen((folder / std::to_string(i)).c_str(), "wb");
+        if (!file || std::fwrite(entry.data(), 1, entry.size(), file) != entry.size() || std::fclose(file) != 0)
+            std::abort();
+    }
+}
+
 void Compare(const char* what, double program, double baseline, const char* unit, const std::string& note)
 {
     std::printf("  %-34s %9.1f %-3s vs %9.1f %-3s  ratio %5.2f  (%s)\n", what, program, unit, baseline, unit,
@@ -246,6 +266,8 @@ int main(int argc, char** argv)
     auto bareURL = [&] { return Run({bareLoad, startPage, address}, "loaded"); };
     auto fairURL = [&] { return Run({bareLoad, "--software", startPage, address}, "pss"); };
     auto paintFirstURL = [&] { return Run({bareLoad, "--software", "--after-paint", startPage, address}, "loaded"); };
+    auto emptyURL = [&] { return Run({self, "--program", base, "0", address}, "loaded"); };
+    auto cachedURL = [&] { return Run({self, "--program", base, "0", address}, "loaded", FillCache); };
 
     // Warm the file cache, then alternate.
     Run({self, "--program", base, "0"}, "cycles");
@@ -257,21 +279,26 @@ int main(int argc, char** argv)
     // First paints of `vornix URL` and of the fair floor; the loads of the
     // fair floor that shows its window first, as the program does.
     std::vector<double> paintURL, paintFair, paintFirstLoads;
+    // `vornix URL` loads in an empty data folder and in one with a full cache.
+    std::vector<double> emptyLoads, cachedLoads;
     int spareBeforeLoad = 0;
     std::map<std::string, std::vector<double>> steps;  // of `vornix URL`, ms from its start
     bool complete = true;
     for (int i = 0; i < runs; ++i) {
         const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL(),
-                    fp = paintFirstURL();
+                    fp = paintFirstURL(), eu = emptyURL(), cu = cachedURL();
         // Each start's own figures, also when a later one fails.
         for (const auto& [name, s] :
              {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g}, {"vornix URL", &pu},
-              {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}, {"fair floor URL, window first", &fp}})
+              {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}, {"fair floor URL, window first", &fp},
+              {"vornix URL, empty data folder", &eu}, {"vornix URL, full cache", &cu}})
             Report(i + 1, name, *s);
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
                    pu.Has("loaded") && pu.Has("pss-spare") && pu.Has("painted") && bu.Has("loaded") && fu.Has("pss") &&
-                   fu.Has("painted") && fp.Has("loaded");
+                   fu.Has("painted") && fp.Has("loaded") && eu.Has("loaded") && cu.Has("loaded");
         if (!complete) break;
+        emptyLoads.push_back(eu.at.at("loaded"));
+        cachedLoads.push_back(cu.at.at("loaded"));
         paintURL.push_back(pu.at.at("painted"));
         paintFair.push_back(fu.at.at("painted"));
         if (fp.values.at("drawwait")[0] <= 250) paintFirstLoads.push_back(fp.at.at("loaded"));
@@ -323,6 +350,8 @@ int main(int argc, char** argv)
         Compare("first load, vornix URL, window first", Median(urlP), Median(paintFirstLoads), "ms",
                 "against the fair floor showing its window first, fast in " +
                     std::to_string(paintFirstLoads.size()) + " of " + std::to_string(runs) + " runs");
+    Row(("first load, vornix URL, " + std::to_string(kCacheFiles) + " cache files").c_str(), Median(cachedLoads),
+        Median(emptyLoads), "ms", "at most 1.05 x an empty data folder");
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +25 MiB; fair floor settled: %.1f MiB)%s\n",
                 "memory at the load, vornix URL", MiB(Median(pssLoadP)), MiB(Median(pssLoadFair)),
                 MiB(Median(pssLoadP) - Median(pssLoadFair)), MiB(Median(pssSettledFair)),

@@ -22,6 +22,8 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnNewWindow2 = [this](WebKitWebView*& p, bool& c) { WebBrowser1NewWindow2(p, c); };
     WebBrowser1.OnOpenBehind = [this](const std::string& u) { WebBrowser1OpenBehind(u); };
     WebBrowser1.OnWindowClosing = [this] { WebBrowser1WindowClosing(); };
+    WebBrowser1.OnOnlyDownload = [this] { WebBrowser1OnlyDownload(); };
+    WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -74,6 +76,8 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnNewWindow2 = nullptr;
     WebBrowser1.OnOpenBehind = nullptr;
     WebBrowser1.OnWindowClosing = nullptr;
+    WebBrowser1.OnOnlyDownload = nullptr;
+    WebBrowser1.OnIconChange = nullptr;
     // The tab takes the count down after this close: 1 means the last view.
     if (tabs_.GetTabCount() == 1) host_.ShowNoPage();
     Action = TCloseAction::caFree;
@@ -150,4 +154,11 @@ void TIEWindow::WebBrowser1WindowClosing()
     // Only a window that a page opened is a page's to close, as in every
     // browser: not the user's own tabs.
     if (OpenedByPage) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
+}
+
+void TIEWindow::WebBrowser1OnlyDownload()
+{
+    // A tab opened for what became a download would stay blank: it goes,
+    // and the download goes on. The last tab stays, as a close leaves it.
+    if (tabs_.GetTabCount() > 1) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
 }

@@ -44,6 +44,7 @@ public:
     void WebBrowser1NewWindow2(WebKitWebView*& ppDisp, bool& Cancel);
     void WebBrowser1OpenBehind(const std::string& URL);
     void WebBrowser1WindowClosing();
+    void WebBrowser1OnlyDownload();
 
 private:
     // Whether the page shown is one the history records.

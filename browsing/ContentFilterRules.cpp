@@ -426,40 +426,51 @@ std::vector<TContentFilterRules::Rule> TContentFilterRules::HidingRules(int& ski
     return rules;
 }
 
-TContentFilterRules::Converted TContentFilterRules::Convert() const
+void TContentFilterRules::AppendRule(std::string& out, const Rule& rule)
+{
+    if (out.size() > 1) out += ",\n";
+    out += "{\"trigger\":{\"url-filter\":";
+    AppendJsonString(out, rule.urlFilter);
+    if (rule.caseSensitive) out += ",\"url-filter-is-case-sensitive\":true";
+    if (!rule.ifDomain.empty()) AppendJsonList(out, "if-domain", rule.ifDomain);
+    if (!rule.unlessDomain.empty()) AppendJsonList(out, "unless-domain", rule.unlessDomain);
+    if (!rule.resourceTypes.empty()) AppendJsonList(out, "resource-type", rule.resourceTypes);
+    if (!rule.loadType.empty()) AppendJsonList(out, "load-type", {rule.loadType});
+    if (!rule.loadContext.empty()) AppendJsonList(out, "load-context", {rule.loadContext});
+    out += "},\"action\":{\"type\":";
+    AppendJsonString(out, rule.action);
+    if (!rule.selector.empty()) {
+        out += ",\"selector\":";
+        AppendJsonString(out, rule.selector);
+    }
+    out += "}}";
+}
+
+TContentFilterRules::Converted TContentFilterRules::Convert(std::size_t rulesPerPart) const
 {
     Converted converted;
     converted.skipped = skipped_;
     const std::unordered_set<std::string> bad(badFilters_.begin(), badFilters_.end());
-    std::vector<Rule> blocks, exceptions, important;
+    std::vector<Rule> cancellable, exceptions, important;
     for (const NetworkRule& network : network_) {
         if (bad.count(network.text)) continue;
-        auto& into = network.exception ? exceptions : network.important ? important : blocks;
+        auto& into = network.exception ? exceptions : network.important ? important : cancellable;
         into.insert(into.end(), network.rules.begin(), network.rules.end());
     }
     const std::vector<Rule> hiding = HidingRules(converted.skipped);
-    std::string& out = converted.json;
-    out = "[";
-    for (const std::vector<Rule>* group : {&std::as_const(blocks), &hiding, &std::as_const(exceptions), &std::as_const(important)}) {
-        for (const Rule& rule : *group) {
-            if (converted.made++) out += ",\n";
-            out += "{\"trigger\":{\"url-filter\":";
-            AppendJsonString(out, rule.urlFilter);
-            if (rule.caseSensitive) out += ",\"url-filter-is-case-sensitive\":true";
-            if (!rule.ifDomain.empty()) AppendJsonList(out, "if-domain", rule.ifDomain);
-            if (!rule.unlessDomain.empty()) AppendJsonList(out, "unless-domain", rule.unlessDomain);
-            if (!rule.resourceTypes.empty()) AppendJsonList(out, "resource-type", rule.resourceTypes);
-            if (!rule.loadType.empty()) AppendJsonList(out, "load-type", {rule.loadType});
-            if (!rule.loadContext.empty()) AppendJsonList(out, "load-context", {rule.loadContext});
-            out += "},\"action\":{\"type\":";
-            AppendJsonString(out, rule.action);
-            if (!rule.selector.empty()) {
-                out += ",\"selector\":";
-                AppendJsonString(out, rule.selector);
-            }
-            out += "}}";
-        }
-    }
-    out += "]";
+    cancellable.insert(cancellable.end(), hiding.begin(), hiding.end());
+    converted.made = static_cast<int>(cancellable.size() + exceptions.size() + important.size());
+    rulesPerPart = std::max<std::size_t>(rulesPerPart, 1);
+    std::size_t next = 0;
+    do {
+        std::string out = "[";
+        const std::size_t end = std::min(cancellable.size(), next + rulesPerPart);
+        for (; next < end; ++next) AppendRule(out, cancellable[next]);
+        for (const Rule& rule : exceptions) AppendRule(out, rule);
+        // The few that no exception cancels, in the first part.
+        if (converted.parts.empty())
+            for (const Rule& rule : important) AppendRule(out, rule);
+        converted.parts.push_back(out + "]");
+    } while (next < cancellable.size());
     return converted;
 }

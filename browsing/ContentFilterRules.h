@@ -19,8 +19,9 @@
 // comes from the host, pages too, as the lists' own blocker does.
 //
 // The order of the rules is what the engine needs of it, as an exception
-// cancels only the rules before it: blocks, then element hiding, then the
-// exceptions, then the blocks marked important.
+// cancels only the rules of its own filter before it: blocks, then element
+// hiding, then the exceptions, then the blocks marked important.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,11 +36,18 @@ public:
     void AddLine(std::string_view line);
 
     struct Converted {
-        std::string json;  // the engine's rules: an array, "[]" when there are none
-        int made = 0;      // how many rules it holds
-        int skipped = 0;   // how many of the lines added were rules that gave none
+        // The engine's rules, as arrays of a filter each; one "[]" when
+        // there are none.
+        std::vector<std::string> parts;
+        int made = 0;     // how many rules were made
+        int skipped = 0;  // how many of the lines added were rules that gave none
     };
-    Converted Convert() const;
+    // The rules in parts of at most `rulesPerPart` rules that an exception
+    // may cancel, each with every exception after them; the blocks marked
+    // important in the first. The engine reads a filter's rules on the
+    // thread that hands them over, a list's worth for a long moment.
+    static constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+    Converted Convert(std::size_t rulesPerPart = kWhole) const;
 
 private:
     struct Rule {
@@ -69,6 +77,7 @@ private:
 
     bool AddNetwork(std::string_view line);
     bool AddHiding(std::string_view domains, std::string_view selector, bool exception);
+    static void AppendRule(std::string& out, const Rule& rule);
     // The hiding rules as engine rules, with the exceptions applied; counts
     // in `skipped` those that an exception leaves inexpressible.
     std::vector<Rule> HidingRules(int& skipped) const;

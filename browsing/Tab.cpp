@@ -13,6 +13,10 @@ constexpr int kCloseGlyphX = 88, kCloseGlyphY = 8, kCloseGlyphSize = 6;
 // Frames of the close mark in "/tab_close.bmp".
 constexpr int kHoverSelected = 0, kPressedSelected = 6, kHoverUnselected = 12, kPressedUnselected = 18;
 constexpr int kDefaultPanelHeight = 41;
+constexpr int kTitleLeft = 5, kTitleTop = 5;
+// The site's icon, or the loading mark, left of the title.
+constexpr int kIconLeft = 5, kIconTop = 2, kIconGap = 3;
+constexpr int kRingWidth = 2, kRingInset = 2;
 
 enum TabCommand { kCloseThis = 0, kCloseOthers = 1, kAddToFavorites = 2, kReopenClosed = 3 };
 // The menu's items that are not always enabled.
@@ -112,11 +116,29 @@ void TTab::DrawTitle(const std::string& text, int right)
     ApplyTextColor();
     // The tab may cut the title short; its tooltip and its accessible name
     // give it whole.
-    Widget().set_tooltip_text(text);
+    SetHint(text);
     SetAccessible(*this, TAccessibleRole::PageTab, text);
-    // A page title is text, never a mnemonic.
-    Canvas().DrawText(text, TRect{5, 5, right, 50}, true, false);
+    // A page title is text, never a mnemonic; an icon before it takes
+    // its room.
+    const int left = DrawSiteIcon() ? kIconLeft + kSiteIconSize + kIconGap : kTitleLeft;
+    Canvas().DrawText(text, TRect{left, kTitleTop, right, 50}, true, false);
     Flush();
+}
+
+bool TTab::DrawSiteIcon()
+{
+    if (!View || !host_.TabShowsSiteIcon()) return false;
+    const TRect box{kIconLeft, kIconTop, kIconLeft + kSiteIconSize, kIconTop + kSiteIconSize};
+    if (View->WebBrowser1.Busy()) {
+        Canvas().DrawBusyRing(TRect{box.Left + kRingInset, box.Top + kRingInset, box.Right - kRingInset,
+                                    box.Bottom - kRingInset},
+                              kRingWidth, host_.LoadingMarkColor());
+        return true;
+    }
+    const SiteIcon& icon = View->WebBrowser1.Icon();
+    if (!icon) return false;
+    Canvas().DrawPicture(box, icon);
+    return true;
 }
 
 void TTab::ShowTitle() { DrawTitle(TabTitle, 100); }

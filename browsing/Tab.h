@@ -54,5 +54,8 @@ private:
     IViewHost& host_;
     void PaintFrom(const TBitmap& bitmap);
     void DrawTitle(const std::string& text, int right);
+    // The site's icon, or the loading mark while the page loads, where the
+    // theme shows them; false when it drew neither.
+    bool DrawSiteIcon();
     void DrawCloseFrame(int frameX);
 };

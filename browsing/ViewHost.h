@@ -39,6 +39,10 @@ public:
     virtual std::string TabThemeDir() const = 0;
     // The colour of a tab's title in the selected or the unselected look.
     virtual TColor TabTitleColor(bool selected) const = 0;
+    // Whether a tab shows its site's icon left of its title, and the colour
+    // of the mark it shows there while its page loads.
+    virtual bool TabShowsSiteIcon() const = 0;
+    virtual TColor LoadingMarkColor() const = 0;
 
     // Asks the user to add the view's page to the favorites.
     virtual void AddToFavorites(TIEWindow* view) = 0;

@@ -44,3 +44,10 @@ inline constexpr const char* FootBar = "FootBar";
 // The colour of a key the file does not give.
 inline constexpr const char* Default = "#848484";
 }  // namespace ThemeColorKey
+
+// Whether the theme shows sites' icons (tabs, favorites, lists of pages):
+// "0" shows none, for a skin whose tab leaves the title no room for one.
+namespace ThemeIconKey {
+inline constexpr const char* Section = "Icons";
+inline constexpr const char* Show = "Show";
+}  // namespace ThemeIconKey

@@ -9,6 +9,7 @@
 #include "platform/store/Registry.h"
 #include "platform/store/ShortcutName.h"
 #include "platform/vcl/TreeView.h"
+#include "platform/web/SiteIcons.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct FavoriteEntry {
     std::string text;
     bool folder = false;
     std::string url;  // a page's
+    std::string iconFile, iconIndex;  // the icon its shortcut names
     std::vector<FavoriteEntry> children;
 };
 
@@ -47,11 +49,15 @@ std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::
                    std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
                    if (!text) return false;
                    // Names copied from Windows may be in its ANSI code page.
-                   parent.children.push_back({Utf8OrAnsi(std::move(*text)), isFolder, {}, {}});
+                   parent.children.push_back({Utf8OrAnsi(std::move(*text)), isFolder, {}, {}, {}, {}});
                    // A folder is read under its own name on disk, even when
                    // its shown name has lost a ".url".
                    if (!isFolder) {
-                       parent.children.back().url = ReadShortcutURL(search, rec.Name);
+                       TShortcut shortcut = ReadShortcut(search, rec.Name);
+                       FavoriteEntry& page = parent.children.back();
+                       page.url = std::move(shortcut.url);
+                       page.iconFile = std::move(shortcut.iconFile);
+                       page.iconIndex = std::move(shortcut.iconIndex);
                        return false;
                    }
                    folders.push_back(folder + "/" + rec.Name);
@@ -86,12 +92,17 @@ void Watch(TFavoritesPanel& favorites, const FavoritesListing& listing)
     favorites.FavoritesWatch->Watch(listing.folder, listing.folders);
 }
 
-void Describe(TTreeNode* node, bool folder, std::string url)
+void Describe(TTreeNode* node, const FavoriteEntry& entry, std::string url)
 {
-    const int image = folder ? kFolderImage : kPageImage;
+    const int image = entry.folder ? kFolderImage : kPageImage;
     node->SetImageIndex(image);
     node->SetSelectedIndex(image);
-    if (!folder) node->SetData(std::move(url));
+    if (entry.folder) return;
+    // Its icon is asked for now, off the paint, and comes when it comes.
+    TSiteIcons& icons = TSiteIcons::Shared();
+    icons.Declare(url, entry.iconFile, entry.iconIndex);
+    icons.Want(url);
+    node->SetData(std::move(url));
 }
 
 // Fills new nodes below `parent`: the entries' texts and addresses move
@@ -100,7 +111,7 @@ void Append(TTreeNodes& nodes, TTreeNode* parent, std::vector<FavoriteEntry>&& e
 {
     for (FavoriteEntry& entry : entries) {
         TTreeNode* node = nodes.AddChild(parent, std::move(entry.text));
-        Describe(node, entry.folder, std::move(entry.url));
+        Describe(node, entry, std::move(entry.url));
         Append(nodes, node, std::move(entry.children));
     }
 }
@@ -125,15 +136,17 @@ bool Merge(TTreeNodes& nodes, TTreeNode* parent, const std::vector<FavoriteEntry
         TTreeNode* node = nullptr;
         if (found == parent->Count()) {
             node = nodes.Insert(parent, i, entry.text);
-            Describe(node, entry.folder, entry.url);
+            Describe(node, entry, entry.url);
             changed = true;
         } else {
             if (found > i) changed = true;
             for (; found > i; --found) nodes.Delete(parent->Item(i));
             node = parent->Item(i);
             if (!entry.folder && node->Data() != entry.url) {
-                node->SetData(entry.url);
+                Describe(node, entry, entry.url);
                 changed = true;
+            } else if (!entry.folder) {
+                TSiteIcons::Shared().Declare(entry.url, entry.iconFile, entry.iconIndex);
             }
         }
         if (Merge(nodes, node, entry.children)) changed = true;

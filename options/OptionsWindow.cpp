@@ -9,9 +9,12 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
+#include "browsing/ContentBlocking.h"
+#include "browsing/MemorySetting.h"
 #include "platform/base/Error.h"
 #include "platform/store/HistoryStore.h"
 #include "platform/store/Registry.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebData.h"
@@ -52,6 +55,19 @@ void WriteValue(const char* key, const char* name, const std::string& value)
     registry.WriteString(name, value);
 }
 
+// A frame of radio buttons, one choice of them, named for the tests.
+void PackChoice(Gtk::Frame& frame, Gtk::Box& box,
+                std::initializer_list<std::pair<Gtk::RadioButton*, const char*>> choices)
+{
+    box.set_border_width(6);
+    for (const auto& [button, name] : choices) {
+        button->set_name(name);
+        if (button != choices.begin()->first) button->join_group(*choices.begin()->first);
+        box.pack_start(*button, Gtk::PACK_SHRINK);
+    }
+    frame.add(box);
+}
+
 }  // namespace
 
 OptionsWindow::OptionsWindow()
@@ -68,20 +84,17 @@ OptionsWindow::OptionsWindow()
     homeBox_.pack_start(homeNote_, Gtk::PACK_SHRINK);
     homeFrame_.add(homeBox_);
 
-    lastTabs_.set_name("startup-last-tabs");
-    startPage_.set_name("startup-start-page");
-    startPage_.join_group(lastTabs_);
-    startUpBox_.set_border_width(6);
-    startUpBox_.pack_start(lastTabs_, Gtk::PACK_SHRINK);
-    startUpBox_.pack_start(startPage_, Gtk::PACK_SHRINK);
-    startUpFrame_.add(startUpBox_);
+    PackChoice(startUpFrame_, startUpBox_, {{&lastTabs_, "startup-last-tabs"}, {&startPage_, "startup-start-page"}});
 
     favorites_.set_name("favorites-folder");
     browse_.set_name("browse");
-    favoritesBox_.set_border_width(6);
+    fetchIcons_.set_name("fetch-icons");
     favoritesBox_.pack_start(favorites_, Gtk::PACK_EXPAND_WIDGET);
     favoritesBox_.pack_start(browse_, Gtk::PACK_SHRINK);
-    favoritesFrame_.add(favoritesBox_);
+    favoritesColumn_.set_border_width(6);
+    favoritesColumn_.pack_start(favoritesBox_, Gtk::PACK_SHRINK);
+    favoritesColumn_.pack_start(fetchIcons_, Gtk::PACK_SHRINK);
+    favoritesFrame_.add(favoritesColumn_);
 
     searchService_.set_name("search-service");
     for (const TSearchService& service : SearchServices()) searchService_.append(service.name);
@@ -102,6 +115,26 @@ OptionsWindow::OptionsWindow()
         customBox_.set_sensitive(searchService_.get_active_row_number() == static_cast<int>(SearchServices().size()));
     });
 
+    PackChoice(downloadFrame_, downloadBox_,
+               {{&downloadWindow_, "download-start-window"}, {&downloadNotice_, "download-start-notice"}});
+    memoryLimit_.set_name("memory-limit");
+    memoryLimit_.set_range(64, 1 << 20);
+    memoryLimit_.set_increments(64, 512);
+    memoryInterval_.set_name("memory-check-interval");
+    memoryInterval_.set_range(1, 3600);
+    memoryInterval_.set_increments(1, 10);
+    memoryRow_.pack_start(memoryLimitLabel_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryLimit_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryIntervalLabel_, Gtk::PACK_SHRINK);
+    memoryRow_.pack_start(memoryInterval_, Gtk::PACK_SHRINK);
+    memoryNote_.set_xalign(0);
+    memoryNote_.set_line_wrap(true);
+    memoryNote_.set_max_width_chars(50);
+    memoryBox_.set_border_width(6);
+    memoryBox_.pack_start(memoryRow_, Gtk::PACK_SHRINK);
+    memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
+    memoryFrame_.add(memoryBox_);
+
     cookies_.set_name("cookies");
     cache_.set_name("cache");
     history_.set_name("history");
@@ -119,6 +152,12 @@ OptionsWindow::OptionsWindow()
         dataBox_.pack_start(*w, Gtk::PACK_SHRINK);
     dataFrame_.add(dataBox_);
 
+    unblocked_.set_name("unblocked-sites");
+    blockAgain_.set_name("block-again");
+    unblockedBox_.pack_start(unblocked_, Gtk::PACK_EXPAND_WIDGET);
+    unblockedBox_.pack_start(blockAgain_, Gtk::PACK_SHRINK);
+    unblockedFrame_.add(unblockedBox_);
+
     ok_.set_name("ok");
     cancel_.set_name("cancel");
     apply_.set_name("apply");
@@ -126,12 +165,13 @@ OptionsWindow::OptionsWindow()
     for (Gtk::Button* b : {&ok_, &cancel_, &apply_}) buttons_.pack_start(*b, Gtk::PACK_SHRINK);
 
     for (Gtk::Widget* w :
-         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &dataFrame_,
-                                            &buttons_})
+         std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
+                                            &memoryFrame_, &unblockedFrame_, &dataFrame_, &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
     clear_.signal_clicked().connect([this] { Clear(); });
+    blockAgain_.signal_clicked().connect([this] { BlockAgain(); });
     ok_.signal_clicked().connect([this] {
         if (Apply()) hide();
     });
@@ -153,8 +193,43 @@ void OptionsWindow::Load()
     home_.set_text(loadedHome_);
     (loadedStartUp_ == TStartUp::StartPage ? startPage_ : lastTabs_).set_active(true);
     favorites_.set_text(loadedFavorites_);
+    loadedFetchIcons_ = ShortcutIconFetching();
+    fetchIcons_.set_active(loadedFetchIcons_);
     loadedSearch_ = CurrentSearchService();
     ShowSearchService(loadedSearch_);
+    loadedDownloadStart_ = ReadDownloadStart();
+    (loadedDownloadStart_ == TDownloadStart::Notice ? downloadNotice_ : downloadWindow_).set_active(true);
+    loadedMemory_ = ReadMemorySetting();
+    if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
+    memoryLimit_.set_value(loadedMemory_.limitMiB);
+    memoryInterval_.set_value(loadedMemory_.checkSeconds);
+    ShowUnblockedSites();
+}
+
+void OptionsWindow::ShowUnblockedSites()
+{
+    // The rows the list made go with their removal.
+    for (Gtk::Widget* row : unblocked_.get_children()) unblocked_.remove(*row);
+    for (const std::string& site : TContentBlocking::UnblockedSites()) {
+        auto* label = Gtk::make_managed<Gtk::Label>(site);
+        label->set_halign(Gtk::ALIGN_START);
+        unblocked_.append(*label);
+    }
+    unblocked_.show_all();
+    blockAgain_.set_sensitive(!TContentBlocking::UnblockedSites().empty());
+}
+
+void OptionsWindow::BlockAgain()
+{
+    Gtk::ListBoxRow* row = unblocked_.get_selected_row();
+    auto* label = row ? dynamic_cast<Gtk::Label*>(row->get_child()) : nullptr;
+    if (!label) return;
+    try {
+        TContentBlocking::SetSiteUnblocked(label->get_text(), false);
+    } catch (const Exception& e) {
+        Tell(e.Message());
+    }
+    ShowUnblockedSites();
 }
 
 void OptionsWindow::ShowSearchService(const TSearchService& service)
@@ -191,10 +266,14 @@ bool OptionsWindow::Apply()
     const bool homeChanged = home != loadedHome_;
     const bool startUpChanged = startUp != loadedStartUp_;
     const bool favoritesChanged = favorites != loadedFavorites_;
+    const bool fetchIcons = fetchIcons_.get_active();
+    const bool fetchIconsChanged = fetchIcons != loadedFetchIcons_;
     TSearchService search;
     if (!ChosenSearchService(search)) return false;
     // A custom service's name comes from its address.
     const bool searchChanged = search.address != loadedSearch_.address || search.encoding != loadedSearch_.encoding;
+    const TDownloadStart downloadStart = downloadNotice_.get_active() ? TDownloadStart::Notice : TDownloadStart::Window;
+    const bool downloadStartChanged = downloadStart != loadedDownloadStart_;
     if (favoritesChanged) {
         std::error_code ec;
         if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
@@ -202,7 +281,13 @@ bool OptionsWindow::Apply()
             return false;
         }
     }
-    if (!homeChanged && !startUpChanged && !favoritesChanged && !searchChanged) return true;
+    const WebMemoryLimits memory{static_cast<unsigned>(memoryLimit_.get_value_as_int()),
+                                 static_cast<unsigned>(memoryInterval_.get_value_as_int())};
+    const bool memoryChanged =
+        memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
+    if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
+        !downloadStartChanged && !memoryChanged)
+        return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
         return false;
@@ -211,10 +296,13 @@ bool OptionsWindow::Apply()
         if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
+        if (downloadStartChanged) WriteDownloadStart(downloadStart);
+        if (memoryChanged) WriteMemorySetting(memory);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
             for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) WriteValue(key, "Favorites", favorites);
+        if (fetchIconsChanged) SetShortcutIconFetching(fetchIcons);
     } catch (const Exception& e) {
         Tell(e.Message());
         return false;
@@ -222,7 +310,10 @@ bool OptionsWindow::Apply()
     loadedHome_ = home;
     loadedStartUp_ = startUp;
     loadedFavorites_ = favorites;
+    loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
+    loadedDownloadStart_ = downloadStart;
+    loadedMemory_ = memory;
     favorites_.set_text(favorites);
     return true;
 }

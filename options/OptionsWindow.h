@@ -6,11 +6,15 @@
 //
 // Tests reach the widgets by name: the entries "home-page" and
 // "favorites-folder", the radio buttons "startup-last-tabs" and
-// "startup-start-page", the button "browse", the check buttons "cookies",
+// "startup-start-page", the button "browse", the check buttons "fetch-icons", "cookies",
 // "cache" and "history", the buttons "clear", "ok", "cancel" and "apply",
 // the label "clear-status", the list "search-service" (the listed services'
 // names, then 「カスタム」), the entry "search-address" and the list
-// "search-encoding" (UTF-8, Shift_JIS).
+// "search-encoding" (UTF-8, Shift_JIS), the radio buttons
+// "download-start-window" and "download-start-notice", the spin buttons
+// "memory-limit" (MiB) and "memory-check-interval" (seconds), the list
+// "unblocked-sites" (the sites content blocking is off on, a row each) and
+// the button "block-again".
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -18,13 +22,17 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
+#include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 #include <memory>
 #include <string>
 
 #include "app/StartUp.h"
+#include "browsing/DownloadsWindow.h"
 #include "browsing/SearchService.h"
+#include "platform/web/WebContext.h"
 
 class THistoryStore;
 
@@ -52,6 +60,10 @@ private:
     // when a custom address cannot be used.
     bool ChosenSearchService(TSearchService& service);
     void Tell(const std::string& text);
+    // Lists the sites content blocking is off on, as the browser keeps them.
+    void ShowUnblockedSites();
+    // Blocking again on the chosen site, at once, as the browser's command does.
+    void BlockAgain();
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Frame homeFrame_{"ホーム ページ"};
@@ -66,6 +78,8 @@ private:
     Gtk::Box favoritesBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
+    Gtk::Box favoritesColumn_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_I)", true};
     Gtk::Frame searchFrame_{"検索サービス"};
     Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::ComboBoxText searchService_;
@@ -73,6 +87,22 @@ private:
     Gtk::Entry searchAddress_;
     Gtk::ComboBoxText searchEncoding_;
     Gtk::Label searchNote_{"カスタムのアドレスでは、検索する言葉の入る所に %s と書きます。"};
+    Gtk::Frame downloadFrame_{"ダウンロードの開始時"};
+    Gtk::Box downloadBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton downloadWindow_{"ダウンロード ウィンドウを表示する(_W)", true};
+    Gtk::RadioButton downloadNotice_{"短い通知だけを表示する(_N)", true};
+    Gtk::Frame memoryFrame_{"ページのメモリ"};
+    Gtk::Box memoryBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::Box memoryRow_{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::Label memoryLimitLabel_{"上限 (MB):"};
+    Gtk::SpinButton memoryLimit_;
+    Gtk::Label memoryIntervalLabel_{"確かめる間隔 (秒):"};
+    Gtk::SpinButton memoryInterval_;
+    Gtk::Label memoryNote_{"ページのプロセスが上限を超えると、そのページを終了します。次回の起動から有効になります。"};
+    Gtk::Frame unblockedFrame_{"広告をブロックしないサイト"};
+    Gtk::Box unblockedBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::ListBox unblocked_;
+    Gtk::Button blockAgain_{"ブロックに戻す(_U)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
@@ -91,7 +121,10 @@ private:
     std::string loadedHome_;
     TStartUp loadedStartUp_ = TStartUp::LastTabs;
     std::string loadedFavorites_;
+    bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
+    TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
+    WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.

@@ -4,14 +4,15 @@
 set -e
 PACKAGES="build-essential cmake pkg-config
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcairomm-1.0-dev libsoup-3.0-dev libuchardet-dev
-  libsqlite3-dev libfontconfig-dev
+  libsqlite3-dev libfontconfig-dev libglib2.0-bin
   libgtest-dev libgmock-dev
   libx11-dev libxtst-dev
   xvfb xauth x11-utils imagemagick openbox
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core dbus-x11
   dbus-daemon at-spi2-core python3-pyatspi desktop-file-utils xdg-utils dpkg-dev
   lintian appstream groff-base man-db
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev
+  webext-ublock-origin-chromium"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,10 +248,9 @@ void THistoryStore::Worker::Open()
     const fs::path file(path);
     g_mkdir_with_parents(file.parent_path().c_str(), 0700);
     // Made private before SQLite writes a byte; its log and shared-memory
-    // files take the database's mode.
+    // files take the database's mode. An existing one keeps its mode.
     const int fd = g_open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw DbError{SQLITE_CANTOPEN, PlatformMessages::FileOpen(path, PlatformMessages::SystemReason(errno))};
-    fchmod(fd, 0600);
     close(fd);
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const int code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;

@@ -43,12 +43,12 @@ std::string FirstCharacters(std::string text, std::size_t count)
     return text;
 }
 
-// The address of a shortcut's bytes.
-std::string ShortcutURL(std::string_view bytes)
+constexpr std::array<TIniKey, 4> kKeys{{{kWideSection, kKey}, {kSection, kKey}, {kSection, "IconFile"}, {kSection, "IconIndex"}}};
+using ShortcutValues = std::array<std::optional<std::string_view>, kKeys.size()>;
+
+// The address of a shortcut's values.
+std::string ShortcutURL(const ShortcutValues& values)
 {
-    static constexpr std::array<TIniKey, 2> kKeys{{{kWideSection, kKey}, {kSection, kKey}}};
-    std::array<std::optional<std::string_view>, 2> values;
-    FindIniValues(bytes, kKeys, values);
     std::optional<std::string> url;
     // Windows writes the wide URL beside the ANSI one, where the ANSI one
     // has lost characters.
@@ -57,13 +57,30 @@ std::string ShortcutURL(std::string_view bytes)
     return NavigableURL(FirstCharacters(std::move(*url), kShortcutUrlLength));
 }
 
+ShortcutValues Values(std::string_view bytes)
+{
+    ShortcutValues values;
+    FindIniValues(bytes, kKeys, values);
+    return values;
+}
+
 }  // namespace
 
-std::string ReadShortcutURL(const std::string& fileName) { return ShortcutURL(ReadIniBytes(fileName)); }
+std::string ReadShortcutURL(const std::string& fileName) { return ShortcutURL(Values(ReadIniBytes(fileName))); }
 
 std::string ReadShortcutURL(const TDirSearch& search, const std::string& name)
 {
-    return ShortcutURL(ReadIniBytesIn(search.FolderHandle(), name));
+    return ShortcutURL(Values(ReadIniBytesIn(search.FolderHandle(), name)));
+}
+
+TShortcut ReadShortcut(const TDirSearch& search, const std::string& name)
+{
+    const std::string bytes = ReadIniBytesIn(search.FolderHandle(), name);
+    const ShortcutValues values = Values(bytes);
+    TShortcut shortcut{ShortcutURL(values), {}, {}};
+    if (values[2] && !values[2]->empty()) shortcut.iconFile = Utf8OrAnsi(std::string(*values[2]));
+    if (values[3]) shortcut.iconIndex = std::string(*values[3]);
+    return shortcut;
 }
 
 std::string NavigableURL(std::string url)

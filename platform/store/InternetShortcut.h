@@ -22,6 +22,17 @@ std::string ReadShortcutURL(const std::string& fileName);
 // The same of the shortcut `name` that a search for reading has found.
 std::string ReadShortcutURL(const TDirSearch& search, const std::string& name);
 
+// What a favorites list reads of a shortcut: its address as
+// ReadShortcutURL gives it, and the icon Windows names for it (the values
+// IconFile and IconIndex of "[InternetShortcut]", as they stand; "" when
+// missing; a path in the ANSI code page read as ReadShortcutURL reads one).
+struct TShortcut {
+    std::string url;
+    std::string iconFile;
+    std::string iconIndex;
+};
+TShortcut ReadShortcut(const TDirSearch& search, const std::string& name);
+
 // `url` with each byte outside ASCII written as "%XX": a URL in UTF-8
 // becomes the percent-encoded UTF-8 that the web engine takes. The engine
 // turns an encoded host name into its ASCII form itself.

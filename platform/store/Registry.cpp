@@ -1,11 +1,14 @@
 #include "platform/store/Registry.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include <glib/gstdio.h>
 
 #include "platform/base/Error.h"
 #include "platform/store/IniFile.h"
@@ -54,7 +57,16 @@ fs::path OwnFolderIn(const fs::path& xdg)
 void SetUserFolderName(const std::string& name) { UserFolderName() = name; }
 std::string UserConfigDir() { return OwnFolderIn(XdgDir("XDG_CONFIG_HOME", ".config")).string(); }
 std::string UserDataDir() { return OwnFolderIn(XdgDir("XDG_DATA_HOME", ".local/share")).string(); }
+std::string UserCacheDir() { return OwnFolderIn(XdgDir("XDG_CACHE_HOME", ".cache")).string(); }
 std::string UserRegistryFile() { return UserConfigDir() + "/registry.ini"; }
+
+void MakeUserDataDir() { g_mkdir_with_parents(UserDataDir().c_str(), 0700); }
+
+unsigned UserDataDirMode()
+{
+    struct stat status {};
+    return stat(UserDataDir().c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
 std::string DefaultFavoritesDir() { return UserDataDir() + "/Favorites"; }
 
 bool TRegistry::OpenKeyReadOnly(const std::string& keyPath)
@@ -95,6 +107,7 @@ void EnsureUserRegistry()
     // The folder first: a registry written without it would never be
     // completed by a later start.
     const std::string favorites = DefaultFavoritesDir();
+    MakeUserDataDir();
     fs::create_directories(favorites, ec);
     if (ec) throw Exception(PlatformMessages::CannotWrite(favorites));
     fs::create_directories(UserConfigDir(), ec);

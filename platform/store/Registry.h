@@ -37,13 +37,25 @@ std::string UserConfigDir();
 // $XDG_DATA_HOME/<name>, by default ~/.local/share/<name>: web data and the
 // default Favorites folder live there.
 std::string UserDataDir();
+// Makes UserDataDir() when it is not there, private to the user (0700)
+// from its making, with the folders above it that are missing: what the
+// engine keeps inside is private by it. An existing folder keeps the mode
+// the user gave it, and nothing inside is looked at.
+void MakeUserDataDir();
+// The permission bits of UserDataDir() (0700 for one made here); 0 when it
+// is not there.
+unsigned UserDataDirMode();
+// $XDG_CACHE_HOME/<name>, by default ~/.cache/<name>: what can be made
+// again from what the program has.
+std::string UserCacheDir();
 // UserConfigDir()/registry.ini.
 std::string UserRegistryFile();
 // UserDataDir()/Favorites.
 std::string DefaultFavoritesDir();
 
 // Run once at program start. When the registry file is missing, creates the
-// default Favorites folder and then the file with both shell-folder keys
+// default Favorites folder (in the data folder, made by MakeUserDataDir)
+// and then the file with both shell-folder keys
 // ("Shell Folders" and "User Shell Folders" under
 // Software\Microsoft\Windows\CurrentVersion\Explorer) holding
 // Favorites=DefaultFavoritesDir(). An existing file is left as it is.

@@ -1,6 +1,7 @@
 #include "platform/vcl/Application.h"
 
 #include <thread>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 #include <gio/gio.h>
@@ -106,7 +107,10 @@ void TApplication::HandleEvent(GdkEvent* event)
         }
     }
     TrackActivation(event);
-    if (!handled) gtk_main_do_event(event);
+    if (handled) return;
+    const GdkEvent* outer = std::exchange(dispatching_, event);
+    gtk_main_do_event(event);
+    dispatching_ = outer;
 }
 
 void TApplication::TrackActivation(GdkEvent* event)

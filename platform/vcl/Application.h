@@ -59,6 +59,10 @@ public:
     TNotifyEvent OnActivate;
     // What the hook does with one event; public so tests can feed it.
     void HandleEvent(GdkEvent* event);
+    // Whether `event` is the one the display sent that is being dispatched
+    // now, and not a copy that a widget (the web view, with a key its page
+    // left) hands on later.
+    bool FromDisplay(const GdkEvent* event) const { return event && event == dispatching_; }
 
     // The program as one instance per user: registers `id` on the session
     // bus. When another process holds it already, hands it `urls` as they
@@ -95,6 +99,7 @@ private:
     GObjectRef<GApplication> instance_;
     bool terminated_ = false;
     bool endingSession_ = false;
+    const GdkEvent* dispatching_ = nullptr;
     bool active_ = false;
     std::set<std::string> openErrors_;  // the messages of the open error boxes
 };

@@ -1,6 +1,7 @@
 #include "platform/vcl/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -112,6 +113,36 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& sr
 {
     if (bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0 || src.Width() <= 0 || src.Height() <= 0) return;
     GuardBitmap([&] { Copy(dest, bitmap, src); });
+}
+
+void TCanvas::DrawPicture(const TRect& dest, const Cairo::RefPtr<Cairo::ImageSurface>& picture)
+{
+    if (!picture || dest.Width() <= 0 || dest.Height() <= 0) return;
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(picture->cobj(), &scaleX, &scaleY);
+    const double width = picture->get_width() / scaleX, height = picture->get_height() / scaleY;
+    if (width <= 0 || height <= 0) return;
+    auto cr = Cairo::Context::create(surface_);
+    cr->rectangle(dest.Left, dest.Top, dest.Width(), dest.Height());
+    cr->clip();
+    cr->translate(dest.Left, dest.Top);
+    cr->scale(dest.Width() / width, dest.Height() / height);
+    cr->set_source(picture, 0, 0);
+    cairo_pattern_set_filter(cr->get_source()->cobj(), CAIRO_FILTER_GOOD);
+    cr->paint();
+    surface_->flush();
+}
+
+void TCanvas::DrawBusyRing(const TRect& box, int width, TColor color)
+{
+    if (box.Width() <= width || box.Height() <= width) return;
+    auto cr = Cairo::Context::create(surface_);
+    SetColor(cr, color);
+    cr->set_line_width(width);
+    const double radius = (std::min(box.Width(), box.Height()) - width) / 2.0;
+    cr->arc(box.Left + box.Width() / 2.0, box.Top + box.Height() / 2.0, radius, 0, 1.5 * M_PI);
+    cr->stroke();
+    surface_->flush();
 }
 
 void TCanvas::DrawText(const std::string& text, const TRect& rect, bool endEllipsis, bool prefix)

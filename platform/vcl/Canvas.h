@@ -34,6 +34,12 @@ public:
     // scaled otherwise. Parts of `src` outside the bitmap draw nothing. A
     // bitmap the drawing library cannot draw throws the invalid-bitmap error.
     void CopyRect(const TRect& dest, const TBitmap& bitmap, const TRect& src);
+    // A picture with its alpha over what is there, scaled smoothly into
+    // `dest`; nothing for a null one.
+    void DrawPicture(const TRect& dest, const Cairo::RefPtr<Cairo::ImageSurface>& picture);
+    // A ring `width` pixels wide inside `box`, open at its top right: a
+    // mark for work in progress.
+    void DrawBusyRing(const TRect& box, int width, TColor color);
     // Draws `text` on one line from the rectangle's top left, clipped to it,
     // with no background. With `prefix`, "&" marks the next character as the
     // mnemonic ("&&" draws one "&"); without it the text is drawn as it is

@@ -3,7 +3,11 @@
 #include <gdk/gdk.h>
 #include <gdkmm/display.h>
 #include <gdkmm/seat.h>
+#include <gtkmm/label.h>
+#include <gtkmm/tooltip.h>
 #include <gtkmm/window.h>
+
+#include <memory>
 
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menus.h"
@@ -67,6 +71,38 @@ TPoint WidgetPoint(Gtk::Widget& widget, GdkWindow* eventWindow, double x, double
         py -= a.get_y();
     }
     return TPoint{static_cast<int>(px < 0 ? px - 1 : px), static_cast<int>(py < 0 ? py - 1 : py)};
+}
+
+// The one tooltip window of every control, so that two never show at
+// once. It takes no input: a press on it reaches the window beneath, the
+// favorites' row or the page it covers. It lives as long as the program.
+struct HintWindow {
+    Gtk::Window window{Gtk::WINDOW_POPUP};
+    Gtk::Label label;
+
+    HintWindow()
+    {
+        window.set_type_hint(Gdk::WINDOW_TYPE_HINT_TOOLTIP);
+        window.get_style_context()->add_class("tooltip");
+        window.get_style_context()->add_class("background");
+        label.set_margin_start(6);
+        label.set_margin_end(6);
+        label.set_margin_top(4);
+        label.set_margin_bottom(4);
+        label.show();
+        window.add(label);
+        window.signal_realize().connect([this] {
+            cairo_region_t* none = cairo_region_create();
+            gdk_window_input_shape_combine_region(window.get_window()->gobj(), none, 0, 0);
+            cairo_region_destroy(none);
+        });
+    }
+};
+
+HintWindow& TheHintWindow()
+{
+    static const std::unique_ptr<HintWindow> hints = std::make_unique<HintWindow>();
+    return *hints;
 }
 
 }  // namespace
@@ -160,6 +196,25 @@ void TControl::ApplyCursor()
         return;
     }
     window->set_cursor(Gdk::Cursor::create(window->get_display(), name));
+}
+
+void TControl::SetHint(const std::string& hint)
+{
+    // Set again, a tooltip would be asked for anew at the pointer's last
+    // place, and show for a control the pointer has left.
+    if (hint == hint_) return;
+    hint_ = hint;
+    if (!gtk_widget_get_tooltip_window(Widget().gobj())) {
+        gtk_widget_set_tooltip_window(Widget().gobj(), TheHintWindow().window.gobj());
+        Widget().signal_query_tooltip().connect(
+            [this](int, int, bool, const Glib::RefPtr<Gtk::Tooltip>&) {
+                if (hint_.empty()) return false;
+                TheHintWindow().label.set_text(hint_);
+                return true;
+            },
+            false);
+    }
+    Widget().set_has_tooltip(!hint_.empty());
 }
 
 void TControl::SetParent(TWinControl* parent)

@@ -40,6 +40,12 @@ public:
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);
 
+    // The tooltip, "" for none. One shows at a time, under the pointer that
+    // rests on the control; it goes when the pointer leaves or a button is
+    // pressed, and a press on it goes to what lies beneath.
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
 
@@ -89,6 +95,7 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     TAlign align_ = TAlign::alNone;
+    std::string hint_;
     TCursor cursor_ = crDefault;
     TWinControl* parent_ = nullptr;
     TPopupMenu* popupMenu_ = nullptr;

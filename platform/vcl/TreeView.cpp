@@ -351,6 +351,7 @@ TTreeView::~TTreeView()
     Detach();
     attach_.disconnect();
     if (images_) images_->UnRegisterChanges(this);
+    iconRedraw_.disconnect();
     // The view lets go of the nodes before they go.
     view_.unset_model();
     detached_ = true;
@@ -451,11 +452,29 @@ void TTreeView::SetImages(TImageList* images)
     ShowImages();
 }
 
+void TTreeView::SetSiteIcons(SiteIconFinder find)
+{
+    findIcon_ = std::move(find);
+    ShowImages();
+}
+
+void TTreeView::RedrawSiteIcons()
+{
+    // Many icons come in one turn of the loop: one redraw for them.
+    if (!findIcon_ || iconRedraw_.connected()) return;
+    iconRedraw_ = Glib::signal_idle().connect([this] {
+        view_.queue_draw();
+        return false;
+    });
+}
+
 void TTreeView::ShowImages()
 {
-    iconCell_.set_visible(images_ != nullptr);
+    iconCell_.set_visible(images_ != nullptr || findIcon_);
     if (images_)
         iconCell_.set_fixed_size(images_->Width(), images_->Height());
+    else if (findIcon_)
+        iconCell_.set_fixed_size(kSiteIconSize, kSiteIconSize);
     else
         iconCell_.set_fixed_size(-1, -1);
     column_.queue_resize();
@@ -466,6 +485,11 @@ void TTreeView::ShowIcon(const Gtk::TreeModel::iterator& row)
 {
     const TTreeNode* node = NodeOf(row.gobj());
     const bool selected = view_.get_selection()->is_selected(row);
+    if (findIcon_ && node->data_)
+        if (const SiteIcon icon = findIcon_(*node->data_)) {
+            g_object_set(iconCell_.gobj(), "surface", icon->cobj(), nullptr);
+            return;
+        }
     iconCell_.property_pixbuf() =
         images_ ? images_->Get(selected ? node->selectedIndex_ : node->imageIndex_) : Glib::RefPtr<Gdk::Pixbuf>();
 }

@@ -13,6 +13,7 @@
 #include "platform/base/GObjectRef.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Control.h"
+#include "platform/vcl/SiteIcon.h"
 
 class TImageList;
 class TTreeView;
@@ -99,6 +100,16 @@ public:
     // Null shows no pictures and leaves no room for them. The list may be
     // destroyed first: the tree then shows none.
     void SetImages(TImageList* images);
+    // With `find`, a node with data (a favorites page) shows the icon
+    // `find` gives for its data in place of its image, and the image
+    // list's image where it gives none; without, the images alone. A paint
+    // calls it, so it only reads what has come; RedrawSiteIcons shows what
+    // came since.
+    using SiteIconFinder = std::function<SiteIcon(const std::string& data)>;
+    void SetSiteIcons(SiteIconFinder find);
+    bool ShowsSiteIcons() const { return static_cast<bool>(findIcon_); }
+    // Redraws the rows once, at idle, however often it is asked before.
+    void RedrawSiteIcons();
     // Pixels between a node and its children, whether buttons show or not.
     void SetIndent(int pixels);
     void SetShowButtons(bool show);
@@ -159,4 +170,6 @@ private:
     int indent_ = 19;
     bool showButtons_ = true;
     bool editing_ = false;
+    SiteIconFinder findIcon_;
+    sigc::connection iconRedraw_;
 };

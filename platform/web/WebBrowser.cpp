@@ -1,6 +1,9 @@
 #include "platform/web/WebBrowser.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -13,7 +16,10 @@
 #include "platform/base/SignalConnection.h"
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Keyboard.h"
+#include "platform/web/ContentFilters.h"
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebBrowserDownload.h"
 #include "platform/web/WebBrowserEncoding.h"
 #include "platform/web/WebBrowserPages.h"
@@ -99,6 +105,33 @@ bool IsHostLike(const std::string& host)
 
 constexpr const char* kBlankPage = "about:blank";
 
+// Of a page's icon links, one a line as "<address>\t<sizes>" (the sizes
+// as the link declares them, "16x16 32x32"), the address of the smallest
+// icon at least `side` pixels wide and high; "" when none declares one.
+std::string LargeIconAddress(const std::string& links, int side)
+{
+    std::string best;
+    int bestSide = 0;
+    std::istringstream lines(links);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::istringstream sizes(line.substr(tab + 1));
+        for (std::string size; sizes >> size;) {
+            int width = 0, height = 0;
+            if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 &&
+                std::sscanf(size.c_str(), "%dX%d", &width, &height) != 2)
+                continue;
+            const int smaller = std::min(width, height);
+            if (smaller >= side && (bestSide == 0 || smaller < bestSide)) {
+                bestSide = smaller;
+                best = line.substr(0, tab);
+            }
+        }
+    }
+    return best;
+}
+
 // Downloads of every view, followed whatever becomes of the view.
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
@@ -110,6 +143,9 @@ std::string Opening(const std::string& url) { return "サイト " + url + " を�
 std::string Waiting(const std::string& url) { return "サイト " + url + " からの応答を待っています..."; }
 std::string Reading(const std::string& url) { return "ページ " + url + " を読み込んでいます..."; }
 constexpr const char* kDone = "ページが表示されました";
+// A page the content filters blocked, in place of kCannotShow; the engine
+// lets nothing else it blocks be seen.
+constexpr const char* kBlocked = "このページへのリクエストをブロックしました";
 constexpr const char* kStopped = "読み込みを中止しました";
 constexpr const char* kCannotShow = "ページを表示できません";
 constexpr const char* kNotResponding = "このページは応答していません (更新ボタンで終了できます)";
@@ -122,6 +158,7 @@ struct TWebBrowser::Engine {
     ~Engine()
     {
         CancelTitleQuery();
+        if (iconQuery) g_cancellable_cancel(iconQuery.get());
         questions.clear();
         connections.clear();
         // A closed page's process ends with it: left alone, one running a
@@ -148,6 +185,7 @@ struct TWebBrowser::Engine {
     // windows it opened.
     std::shared_ptr<int> processUsers;
     GObjectRef<GCancellable> titleQuery;      // the question in flight, if any
+    GObjectRef<GCancellable> iconQuery;       // the page's icons asked for, if any
     // Where the history steps asked for lead, until the view is there.
     GObjectRef<WebKitBackForwardListItem> historyTarget;
     bool provisional = false;  // a new document is on its way, not yet committed
@@ -167,6 +205,9 @@ struct TWebBrowser::Engine {
     std::vector<SignalConnection> connections;  // after view: disconnected first
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static void IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+    void QueryLargeIcon(TWebBrowser& owner);
+    static void IconsAnswered(GObject* source, GAsyncResult* result, gpointer self);
     static void UriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static gboolean Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self);
     static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
@@ -225,6 +266,8 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     static const SignalBinding kViewSignals[] = {
         {"notify::title", G_CALLBACK(TitleChanged)},
         {"notify::uri", G_CALLBACK(UriChanged)},
+        {"notify::favicon", G_CALLBACK(IconChanged)},
+        {"notify::is-loading", G_CALLBACK(IconChanged)},
         {"scroll-event", G_CALLBACK(Scroll)},
         {"load-changed", G_CALLBACK(LoadChanged)},
         {"load-failed", G_CALLBACK(LoadFailed)},
@@ -310,6 +353,18 @@ void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointe
     if (title && *title) Raise(owner->OnTitleChange, std::string(title));
 }
 
+void TWebBrowser::Engine::IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self)
+{
+    auto* owner = static_cast<TWebBrowser*>(self);
+    // The engine's own keeps out of the way of a larger one for the page.
+    if (g_strcmp0(property->name, "favicon") == 0 && owner->largeIconFor_ != owner->LocationURL()) {
+        owner->icon_ = SiteIconAtScale(webkit_web_view_get_favicon(view), ScreenScale());
+        // Every list that shows the page has its icon at once.
+        TSiteIcons::Shared().Learn(owner->LocationURL(), owner->icon_);
+    }
+    Raise(owner->OnIconChange);
+}
+
 void TWebBrowser::Engine::QueryTitle(TWebBrowser& owner)
 {
     CancelTitleQuery();
@@ -365,12 +420,14 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         engine.loadFailed = false;
         engine.rereading = engine.encoding.LoadStarted();
         engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
+        UseContentFilters(view, self->LocationURL(), engine.ownPageLoading);
         if (engine.ownPageLoading) return;
         engine.started = self->LocationURL();
         Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
         // A browser's first page has nothing else to be known by.
         if (engine.completed.empty() && !engine.rereading) Raise(self->OnUntitledDocument, self->LocationURL());
     } else if (event == WEBKIT_LOAD_REDIRECTED) {
+        UseContentFilters(view, self->LocationURL(), engine.ownPageLoading);
         Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         engine.provisional = false;
@@ -415,7 +472,46 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         // comes after the title.
         const char* title = webkit_web_view_get_title(view);
         if (!title || !*title) self->engine_->QueryTitle(*self);
+        if (!engine.ownPageShown && ScreenScale() > 1) engine.QueryLargeIcon(*self);
     }
+}
+
+// The engine keeps one icon of a page, its smallest; a screen at a larger
+// scale is given the smallest of the page's icons that fills it.
+void TWebBrowser::Engine::QueryLargeIcon(TWebBrowser& owner)
+{
+    if (iconQuery) g_cancellable_cancel(iconQuery.get());
+    iconQuery.reset(g_cancellable_new());
+    static constexpr char kIcons[] =
+        "Array.from(document.querySelectorAll('link[rel~=icon i]'))"
+        ".map(l => l.href + '\\t' + (l.sizes ? l.sizes.value : '')).join('\\n')";
+    webkit_web_view_evaluate_javascript(view.get(), kIcons, -1, kProgramWorld, nullptr, iconQuery.get(),
+                                        IconsAnswered, &owner);
+}
+
+void TWebBrowser::Engine::IconsAnswered(GObject* source, GAsyncResult* result, gpointer data)
+{
+    GError* error = nullptr;
+    GObjectRef<JSCValue> answer(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    if (cancelled || !answer || !jsc_value_is_string(answer.get())) return;
+    auto* self = static_cast<TWebBrowser*>(data);
+    char* text = jsc_value_to_string(answer.get());
+    const std::string links = text;
+    g_free(text);
+    const int scale = ScreenScale();
+    const std::string href = LargeIconAddress(links, kSiteIconSize * scale);
+    if (href.empty()) return;
+    const std::string page = self->LocationURL();
+    // The page's icon is looked at as the engine's is: once, then cached.
+    LoadWebIcon(href, scale, true, [alive = std::weak_ptr<char>(self->alive_), self, page](SiteIcon icon) {
+        if (!icon || alive.expired() || self->LocationURL() != page) return;
+        self->largeIconFor_ = page;
+        self->icon_ = icon;
+        TSiteIcons::Shared().Learn(page, icon);
+        Raise(self->OnIconChange);
+    });
 }
 
 gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
@@ -430,12 +526,17 @@ gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const 
     }
     // A download took the load over, and reports itself; one of our own
     // pages that fails is not replaced by another.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        if (!webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(engine.view.get())))
+            Raise(self->OnOnlyDownload);
+        return TRUE;
+    }
+    if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
         return TRUE;
     const std::string url = uri ? uri : "";
-    Raise(self->OnStatusTextChange, std::string(kCannotShow));
-    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, kCannotShow);
+    const char* status = g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentFilter) ? kBlocked : kCannotShow;
+    Raise(self->OnStatusTextChange, std::string(status));
+    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, status);
     return TRUE;
 }
 
@@ -508,16 +609,22 @@ gboolean TWebBrowser::Engine::PermissionRequest(WebKitWebView*, WebKitPermission
     return TRUE;
 }
 
-void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                               gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
     // Say that the page is gone instead of leaving an empty view. Under the
-    // page's own URL, so that Refresh loads the page again.
+    // page's own URL, so that Refresh loads the page again; nothing loads
+    // it unasked, so a page that ends its process at once never runs in a
+    // loop.
     if (self->recovery_ != Recovery::None) return;
     self->recovery_ = Recovery::Loading;
     const std::string url = self->LocationURL();
-    Raise(self->OnStatusTextChange, std::string(kCannotShow));
-    self->ShowOwnPage(BrowserPageHtml(CrashedPage(), url), url.empty() ? kBlankPage : url, kCannotShow);
+    const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+    const std::string status = memory ? kMemoryExceeded : kCannotShow;
+    Raise(self->OnStatusTextChange, status);
+    self->ShowOwnPage(BrowserPageHtml(memory ? MemoryExceededPage() : CrashedPage(), url),
+                      url.empty() ? kBlankPage : url, status);
 }
 
 void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
@@ -578,6 +685,7 @@ void TWebBrowser::Navigate(const std::string& url)
     const std::string address = CompleteAddress(url);
     blank_ = (!navigated_ || blank_) && address == kBlankPage;
     navigated_ = true;
+    FilterFor(address);
     webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
     // What the engine did before its web process could start on the page:
     // on the first load, starting that process and setting up its GL.
@@ -599,12 +707,24 @@ void TWebBrowser::TravelHistory(int step)
     WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, from + step);
     if (!item) return;
     engine_->historyTarget.reset(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)));
+    FilterFor(webkit_back_forward_list_item_get_uri(item));
     webkit_web_view_go_to_back_forward_list_item(view, item);
 }
 
 void TWebBrowser::Refresh()
 {
-    if (WebKitWebView* view = ViewForUserAction()) webkit_web_view_reload(view);
+    WebKitWebView* view = ViewForUserAction();
+    if (!view) return;
+    FilterFor(LocationURL());
+    webkit_web_view_reload(view);
+}
+
+void TWebBrowser::FilterFor(const std::string& url)
+{
+    // Before the engine's web process starts the load, which decides what
+    // of the page itself is blocked or hidden; the start of the load is too
+    // late for that, and only follows where a page navigates itself.
+    UseContentFilters(View(), url, false);
 }
 
 std::string TWebBrowser::LocationURL() const
@@ -667,6 +787,7 @@ void TWebBrowser::LoadSession()
     blank_ = webkit_back_forward_list_get_length(list) == 1 &&
              g_strcmp0(webkit_back_forward_list_item_get_uri(current), kBlankPage) == 0;
     navigated_ = true;
+    FilterFor(webkit_back_forward_list_item_get_uri(current));
     webkit_web_view_go_to_back_forward_list_item(ViewForUserAction(), current);
 }
 
@@ -829,6 +950,11 @@ void TWebBrowser::Print()
 void TWebBrowser::Stop()
 {
     if (View()) webkit_web_view_stop_loading(View());
+}
+
+bool TWebBrowser::Filtered() const
+{
+    return View() && ViewFiltered(View());
 }
 
 bool TWebBrowser::Busy() const

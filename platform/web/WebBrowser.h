@@ -9,6 +9,7 @@
 
 #include <gtkmm/box.h>
 
+#include "platform/vcl/SiteIcon.h"
 #include "platform/web/WebBrowserFindBar.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -128,6 +129,10 @@ public:
     void Stop();
     // Whether a page is loading.
     bool Busy() const;
+    // Whether the engine's content filters filter the page (ContentFilters.h).
+    bool Filtered() const;
+    // The icon the page gave, null while it has given none.
+    const SiteIcon& Icon() const { return icon_; }
     // False while the page's web process does not answer (a script that
     // never ends); it may answer again later.
     bool Responding() const;
@@ -178,7 +183,8 @@ public:
     std::function<void(const std::string& url)> OnUntitledDocument;
     // The status line: how the load goes ("サイト ... を開いています...",
     // "... を待っています...", "... を読み込んでいます...", "ページが表示されました",
-    // ...), that the page does not respond, and the address of the link
+    // "このページへのリクエストをブロックしました" for a page the content
+    // filters blocked, ...), that the page does not respond, and the address of the link
     // under the pointer ("" when it leaves the link). Downloads report on
     // their own (TWebBrowserDownload).
     std::function<void(const std::string& text)> OnStatusTextChange;
@@ -198,6 +204,11 @@ public:
     // The page asks to close its window (window.close(), where the engine
     // lets it: in a window a page opened).
     std::function<void()> OnWindowClosing;
+    // The browser's first load became a download: it has shown no page,
+    // and has none to show.
+    std::function<void()> OnOnlyDownload;
+    // The page's icon or whether it loads changed: what a tab shows of it.
+    std::function<void()> OnIconChange;
 
 private:
     struct Engine;
@@ -215,12 +226,17 @@ private:
     // A program's or user's own navigation ends any crash recovery.
     WebKitWebView* ViewForUserAction();
     void UpdateCommandState();
+    // Gives the view the content filters a page at `url` is to have.
+    void FilterFor(const std::string& url);
     // Moves `step` pages through the history from where the steps already
     // on their way lead.
     void TravelHistory(int step);
     void SetZoom(double level);
 
     Gtk::Box box_;
+    SiteIcon icon_;
+    std::string largeIconFor_;  // the page whose larger icon icon_ is
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // gone with the browser
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;

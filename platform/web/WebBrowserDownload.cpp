@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <glibmm/main.h>
@@ -10,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/vcl/Application.h"
+#include "platform/web/WebContext.h"
 
 namespace fs = std::filesystem;
 
@@ -70,11 +72,60 @@ std::string FreePath(const std::string& path)
     }
 }
 
+// A retry that the engine has not handed to Follow yet: the entry and the
+// place it goes to, by its download.
+struct PendingRetry {
+    int entry;
+    std::string path;
+};
+std::map<WebKitDownload*, PendingRetry>& PendingRetries()
+{
+    static std::map<WebKitDownload*, PendingRetry> pending;
+    return pending;
+}
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 void TWebBrowserDownload::Follow(WebKitDownload* download)
 {
     Downloads().push_back(std::make_unique<TWebBrowserDownload>(download));
+    auto& pending = PendingRetries();
+    if (const auto it = pending.find(download); it != pending.end()) {
+        Downloads().back()->entry_ = it->second.entry;
+        Downloads().back()->retryPath_ = it->second.path;
+        pending.erase(it);
+    }
+}
+
+void TWebBrowserDownload::Cancel(int id)
+{
+    for (const auto& d : Downloads())
+        if (!d->ended_ && d->entry_ == id) webkit_download_cancel(d->download_.get());
+}
+
+bool TWebBrowserDownload::Retry(int id)
+{
+    const TDownloadEntry* entry = TDownloadStore::Shared().Find(id);
+    if (!entry || entry->state == TDownloadEntry::State::Running) return false;
+    for (const auto& d : Downloads())
+        if (!d->ended_ && d->entry_ == id) return false;
+    const PendingRetry retry{id, entry->path};
+    // The engine may hand the download to Follow before it returns, or later.
+    GObjectRef<WebKitDownload> download(webkit_web_context_download_uri(SharedWebContext(), entry->url.c_str()));
+    for (const auto& d : Downloads())
+        if (d->download_.get() == download.get()) {
+            d->entry_ = retry.entry;
+            d->retryPath_ = retry.path;
+            return true;
+        }
+    PendingRetries().emplace(download.get(), retry);
+    return true;
 }
 
 int TWebBrowserDownload::Running()
@@ -104,6 +155,8 @@ TWebBrowserDownload::TWebBrowserDownload(WebKitDownload* download)
     ConnectSignals(connections_, download, kSignals, this);
 }
 
+TWebBrowserDownload::~TWebBrowserDownload() { sampleLater_.disconnect(); }
+
 void TWebBrowserDownload::Report(const std::string& text)
 {
     if (OnStatusTextChange) OnStatusTextChange(text);
@@ -116,6 +169,8 @@ void TWebBrowserDownload::Notify(const std::string& title, const std::string& bo
 
 TWebBrowserDownload::Destination TWebBrowserDownload::AskWhereToSave(const std::string& name) const
 {
+    // A retry goes where the entry went.
+    if (!retryPath_.empty()) return {retryPath_, false};
     std::string folder = DownloadFolder(), file = name;
     for (;;) {
         std::string path;
@@ -166,6 +221,23 @@ gboolean TWebBrowserDownload::DecideDestination(WebKitDownload* download, const 
     webkit_download_set_destination(download, uri);
     g_free(uri);
     self->Report("ダウンロード中: " + self->name_);
+    TDownloadStore& list = TDownloadStore::Shared();
+    const TDownloadEntry* retried = self->entry_ ? list.Find(self->entry_) : nullptr;
+    TDownloadEntry entry = retried ? *retried : TDownloadEntry{};
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    entry.url = request ? webkit_uri_request_get_uri(request) : "";
+    entry.path = self->path_;
+    entry.name = self->name_;
+    entry.started = NowMs();
+    entry.size = entry.received = entry.speed = 0;
+    entry.state = TDownloadEntry::State::Running;
+    entry.reason.clear();
+    if (retried)
+        list.Update(entry);
+    else
+        self->entry_ = list.Add(entry);
+    self->sampled_ = std::chrono::steady_clock::now();
+    if (OnStarted) OnStarted(self->entry_);
     return TRUE;
 }
 
@@ -175,6 +247,7 @@ void TWebBrowserDownload::ReceivedData(WebKitDownload* download, guint64, gpoint
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
     const guint64 received = webkit_download_get_received_data_length(download);
+    if (!self->sampleLater_.connected()) self->Sample();
     if (!total) return self->Report("ダウンロード中: " + self->name_ + " (" + SizeText(received) + ")");
     const int percent = static_cast<int>(std::min<guint64>(100, received * 100 / total));
     if (percent == self->percent_) return;
@@ -188,16 +261,55 @@ void TWebBrowserDownload::Failed(WebKitDownload*, GError* error, gpointer data)
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
         self->failed_ = true;
         self->Report(self->name_.empty() ? "" : "ダウンロードを中止しました: " + self->name_);
+        self->Record(TDownloadEntry::State::Cancelled, "キャンセルしました");
     } else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
         // Another program made a file of that name first: it stays whole.
-        self->Fail(self->path_ + " に保存できません (同じ名前のファイルがあります)");
+        self->Fail(self->path_ + " に保存できません (同じ名前のファイルがあります)", "同じ名前のファイルがあります");
     } else {
-        self->Fail(self->name_ + " (" + error->message + ")");
+        self->Fail(self->name_ + " (" + error->message + ")", error->message);
     }
 }
 
-void TWebBrowserDownload::Fail(const std::string& what)
+void TWebBrowserDownload::Sample()
 {
+    constexpr int kSampleMs = 250;
+    const auto now = std::chrono::steady_clock::now();
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - sampled_).count();
+    if (since < kSampleMs && sampledBytes_) {
+        sampleLater_ = Glib::signal_timeout().connect(
+            [this] {
+                Sample();
+                return false;
+            },
+            static_cast<unsigned>(kSampleMs - since));
+        return;
+    }
+    const std::uint64_t received = webkit_download_get_received_data_length(download_.get());
+    if (since > 0) speed_ = (received - sampledBytes_) * 1000 / since;
+    sampled_ = now;
+    sampledBytes_ = received;
+    Record(TDownloadEntry::State::Running);
+}
+
+void TWebBrowserDownload::Record(TDownloadEntry::State state, const std::string& reason)
+{
+    if (state != TDownloadEntry::State::Running) sampleLater_.disconnect();
+    TDownloadStore& list = TDownloadStore::Shared();
+    const TDownloadEntry* listed = entry_ ? list.Find(entry_) : nullptr;
+    if (!listed) return;
+    TDownloadEntry entry = *listed;
+    WebKitURIResponse* response = webkit_download_get_response(download_.get());
+    entry.size = response ? webkit_uri_response_get_content_length(response) : 0;
+    entry.received = webkit_download_get_received_data_length(download_.get());
+    entry.speed = state == TDownloadEntry::State::Running ? speed_ : 0;
+    entry.state = state;
+    entry.reason = reason;
+    list.Update(entry);
+}
+
+void TWebBrowserDownload::Fail(const std::string& what, const std::string& reason)
+{
+    Record(TDownloadEntry::State::Failed, reason);
     failed_ = true;
     Report("ダウンロードに失敗しました: " + what);
     Notify("ダウンロードに失敗しました", what);
@@ -221,13 +333,14 @@ void TWebBrowserDownload::Finished(WebKitDownload*, gpointer data)
         // Not the file: what came of it goes, as after any failure.
         std::error_code ignored;
         fs::remove(self->path_, ignored);
-        self->Fail(self->name_ + " (接続が途中で切れました)");
+        self->Fail(self->name_ + " (接続が途中で切れました)", "接続が途中で切れました");
     }
     if (!self->failed_) {
         const std::string saved =
             self->path_ + (self->renamed_ ? " (同じ名前のファイルがあるため、この名前で保存しました)" : "");
         self->Report("ダウンロードが完了しました: " + saved);
         self->Notify("ダウンロードが完了しました", saved);
+        self->Record(TDownloadEntry::State::Done);
     }
     self->End();
 }

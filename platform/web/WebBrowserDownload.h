@@ -7,7 +7,10 @@
 // a free name ("name (2).ext"), and the end's report says so. A download
 // outlives the page it started in: its progress and its end go to the
 // program's status line wherever the user is, and its end, or its failure,
-// to a desktop notification too.
+// to a desktop notification too. Each download is an entry of the shared
+// download list (TDownloadStore) from the moment it has a place to go.
+#include <chrono>
+#include <sigc++/connection.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "platform/base/GObjectRef.h"
 #include "platform/base/SignalConnection.h"
+#include "platform/store/DownloadStore.h"
 
 typedef struct _WebKitDownload WebKitDownload;
 
@@ -26,7 +30,16 @@ public:
     static int Running();
     // Cancels every download on its way; what each has saved so far goes.
     static void CancelAll();
+    // Cancels the download of the list's entry `id`, if it is on its way.
+    static void Cancel(int id);
+    // Downloads the entry `id` again, from the start, to the place it had
+    // (beside it, under a free name, when a file took that place). False
+    // when the entry is not there or still on its way.
+    static bool Retry(int id);
 
+    // A download of the list's entry `id` has begun (a new one or a
+    // retried one).
+    static inline std::function<void(int id)> OnStarted;
     // The status texts of every download: "ダウンロード中: <name> (45%)",
     // "ダウンロードが完了しました: <path>", "ダウンロードに失敗しました: ...",
     // "ダウンロードを中止しました: <name>".
@@ -37,6 +50,7 @@ public:
     static inline std::function<std::string(const std::string& folder, const std::string& name)> SaveAsSink;
 
     explicit TWebBrowserDownload(WebKitDownload* download);
+    ~TWebBrowserDownload();
     TWebBrowserDownload(const TWebBrowserDownload&) = delete;
     TWebBrowserDownload& operator=(const TWebBrowserDownload&) = delete;
 
@@ -44,8 +58,9 @@ private:
     static void Report(const std::string& text);
     // The end, told on the desktop too.
     void Notify(const std::string& title, const std::string& body) const;
-    // Reports "ダウンロードに失敗しました: " + `what`, and on the desktop.
-    void Fail(const std::string& what);
+    // Reports "ダウンロードに失敗しました: " + `what`, and on the desktop;
+    // the list keeps `reason`.
+    void Fail(const std::string& what, const std::string& reason);
     // Whether the file ended before the length its server gave.
     bool CutShort() const;
     struct Destination {
@@ -54,6 +69,11 @@ private:
     };
     Destination AskWhereToSave(const std::string& name) const;
     void End();
+    // The list is told a few times a second, with the speed since it was
+    // told last, and once more after the last data.
+    void Sample();
+    // The download's entry as it is now, given to the list.
+    void Record(TDownloadEntry::State state, const std::string& reason = "");
 
     static gboolean DecideDestination(WebKitDownload*, const char* suggested, gpointer self);
     static void ReceivedData(WebKitDownload*, guint64, gpointer self);
@@ -68,5 +88,12 @@ private:
     bool failed_ = false;
     bool ended_ = false;
     bool renamed_ = false;  // saved beside a file that took the chosen name
+    int entry_ = 0;         // in the download list; 0 before it has a place
+    std::string retryPath_;  // a retry goes where the entry went
+    // For the speed: when, and at how many bytes, the list was last told.
+    std::chrono::steady_clock::time_point sampled_{};
+    std::uint64_t sampledBytes_ = 0;
+    std::uint64_t speed_ = 0;
+    sigc::connection sampleLater_;
     std::vector<SignalConnection> connections_;  // after download_: disconnected first
 };

@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/web/ContentFilters.h"
+
 namespace {
 
 constexpr const char* kCannotShow = "ページを表示できません";
@@ -37,6 +39,9 @@ const KnownError kKnownErrors[] = {
     {webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
      "このポート番号への接続は、安全のため許可されていません。"},
     {webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, "このアドレスは表示できません。"},
+    {webkit_policy_error_quark, kBlockedByContentFilter,
+     "このページは広告とトラッカーのリストにあるため、ブロックしました。このサイトで開くには、コマンド メニューの"
+     "「設定」で「このサイトではブロックしない」を選んでください。"},
 };
 
 }  // namespace
@@ -80,6 +85,13 @@ std::string BrowserPageHtml(const BrowserPage& page, const std::string& url)
 BrowserPage CrashedPage()
 {
     return {kCannotShow, "このページを表示していたプロセスが終了しました。再読み込みするか、別のページを開いてください。", ""};
+}
+
+BrowserPage MemoryExceededPage()
+{
+    return {kCannotShow,
+            std::string(kMemoryExceeded) + "ほかのタブはそのまま使えます。再読み込みするか、別のページを開いてください。",
+            ""};
 }
 
 BrowserPage LoadFailedPage(const GError* error)

@@ -22,6 +22,10 @@ std::string BrowserPageHtml(const BrowserPage& page, const std::string& url);
 
 // The page shown where a page's web process ended.
 BrowserPage CrashedPage();
+// The page shown where the engine ended a page's web process for the memory
+// it took (WebMemoryLimits); what the status line says then.
+BrowserPage MemoryExceededPage();
+inline constexpr const char* kMemoryExceeded = "メモリを使いすぎたため、このページを終了しました。";
 // The page shown where a load failed with `error`: the reason in plain
 // words for the errors a user meets (no server, unknown host, refused
 // connection, an untrusted certificate, ...), the engine's message beside a

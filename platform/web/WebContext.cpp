@@ -1,6 +1,7 @@
 #include "platform/web/WebContext.h"
 
 #include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,39 +20,53 @@
 #include "platform/base/GObjectRef.h"
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
+#include "platform/web/SiteIcons.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Cookies, cache and site data are the user's alone: the folder and all in
-// it, also what an older version or a looser umask left readable. Links are
-// not followed. SQLite gives its journals the mode of the database, so a
-// store made here ahead of the engine stays private as it grows.
-void KeepPrivate(const fs::path& dir, const fs::path& cookieStore)
+// The cookie store is made private before the engine writes to it: SQLite
+// gives its journals the mode of the database, so it stays private as it
+// grows. An existing store keeps its mode.
+void MakeCookieStore(const fs::path& cookieStore)
 {
-    g_mkdir_with_parents(dir.c_str(), 0700);
-    std::error_code error;
-    fs::permissions(dir, fs::perms::owner_all, error);
-    for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const fs::file_status status = it->symlink_status(error);
-        if (fs::is_directory(status))
-            fs::permissions(it->path(), fs::perms::owner_all, error);
-        else if (fs::is_regular_file(status))
-            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, error);
-        error.clear();  // one entry that cannot be changed leaves the others to do
-    }
     const int fd = g_open(cookieStore.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) close(fd);
 }
 
+// The engine ends a process whose memory is past this fraction of its limit.
+constexpr double kKillFraction = 1.0;
+// The engine's own ceiling for the default limit.
+constexpr unsigned kDefaultLimitCapMiB = 3 * 1024;
+
+WebMemoryLimits& MemoryLimits()
+{
+    static WebMemoryLimits limits;
+    return limits;
+}
+
 }  // namespace
+
+unsigned DefaultWebMemoryLimitMiB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return kDefaultLimitCapMiB;
+    const unsigned long long mib = static_cast<unsigned long long>(pages) * pageSize / (1024 * 1024);
+    return static_cast<unsigned>(std::min<unsigned long long>(mib, kDefaultLimitCapMiB));
+}
+
+void SetWebMemoryLimits(const WebMemoryLimits& limits) { MemoryLimits() = limits; }
 
 WebKitWebContext* SharedWebContext()
 {
     static const GObjectRef<WebKitWebContext> context = [] {
+        // Cookies, cache and site data are the user's alone: the data
+        // folder is private from its making. Nothing in it is walked or
+        // changed: a start touches no file it does not write.
+        MakeUserDataDir();
         const fs::path dir = UserDataDir();
-        KeepPrivate(dir, dir / "cookies.sqlite");
+        MakeCookieStore(dir / "cookies.sqlite");
         GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
             "base-data-directory", (dir / "WebData").c_str(),
             "base-cache-directory", (dir / "Cache").c_str(),
@@ -60,8 +75,19 @@ WebKitWebContext* SharedWebContext()
         webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data.get()),
                                                      (dir / "cookies.sqlite").c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        GObjectRef<WebKitWebContext> made(webkit_web_context_new_with_website_data_manager(data.get()));
+        WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+        const WebMemoryLimits& limits = MemoryLimits();
+        webkit_memory_pressure_settings_set_memory_limit(memory,
+                                                         limits.limitMiB ? limits.limitMiB : DefaultWebMemoryLimitMiB());
+        webkit_memory_pressure_settings_set_poll_interval(memory, limits.checkSeconds);
+        webkit_memory_pressure_settings_set_kill_threshold(memory, kKillFraction);
+        // What the 4.1 API sets only as the context is made.
+        GObjectRef<WebKitWebContext> made(WEBKIT_WEB_CONTEXT(g_object_new(
+            WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "process-swap-on-cross-site-navigation-enabled",
+            TRUE, "memory-pressure-settings", memory, nullptr)));
+        webkit_memory_pressure_settings_free(memory);
         webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
+        EnableSiteIconRecord(made.get());
         return made;
     }();
     return context.get();
@@ -145,6 +171,17 @@ void KeepOwnSettings(WebKitWebView* view)
     }
     g_free(properties);
     webkit_web_view_set_settings(view, own.get());
+}
+
+// A view sharing `related`'s process and, for now, its settings, but with
+// content of its own: the user content manager, whose filters follow the
+// page each view shows (ContentFilters.h).
+WebKitWebView* NewViewRelatedTo(WebKitWebView* related)
+{
+    GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                        webkit_web_view_get_settings(related), "user-content-manager", content.get(),
+                                        nullptr));
 }
 
 void DropSpare(gpointer spare)
@@ -305,8 +342,8 @@ void PrepareSpareWebView()
 
 WebKitWebView* NewWebView()
 {
-    WebKitWebView* view = WEBKIT_WEB_VIEW(g_spare ? webkit_web_view_new_with_related_view(g_spare)
-                                                  : webkit_web_view_new_with_context(SharedWebContext()));
+    WebKitWebView* view = g_spare ? NewViewRelatedTo(g_spare)
+                                  : WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(SharedWebContext()));
     // Each view holds the spare it took, whatever the views before it still
     // hold: the next view takes the next spare.
     if (g_spare) {
@@ -324,7 +361,7 @@ WebKitWebView* NewWebView()
 
 WebKitWebView* NewRelatedWebView(WebKitWebView* related)
 {
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
+    WebKitWebView* view = NewViewRelatedTo(related);
     KeepOwnSettings(view);
     SetDrawing(view);
     return view;

@@ -10,14 +10,30 @@ typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 
-// Made on first use.
+// How the engine keeps each web process's memory in bounds: it looks at a
+// process's memory every `checkSeconds`, has it release what it can past
+// half of `limitMiB`, and ends it past the whole (the page's browser then
+// says so). A limit of 0 is the machine's memory, at most 3 GiB.
+struct WebMemoryLimits {
+    unsigned limitMiB = 0;
+    unsigned checkSeconds = 30;
+};
+// The limit that 0 stands for on this machine.
+unsigned DefaultWebMemoryLimitMiB();
+// The limits of the web processes, set before the context is made: later,
+// they hold from the next start.
+void SetWebMemoryLimits(const WebMemoryLimits& limits);
+
+// Made on first use. A tab that goes to another site goes to another web
+// process: no page shares its process with a page of another site that
+// the tab showed before.
 WebKitWebContext* SharedWebContext();
 
 // A new engine view of the shared context, floating like a new widget, for
 // a browser's first page. Starting a web process is most of a new tab's
 // wait, so one is kept ready: a spare view with its process started on an
 // empty page. A new view takes over the spare's process (it is made as
-// related to the spare, with a history and settings of its own) and holds
+// related to the spare, with a history, settings and content of its own) and holds
 // the spare until its first load commits, fails or becomes a download; then
 // the spare goes, and the process is the new view's alone. The next spare
 // is made at idle once that load has ended, or a second after the view was

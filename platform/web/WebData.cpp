@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebContext.h"
 
 namespace {
@@ -48,6 +49,8 @@ void ClearSharedWebData(unsigned kinds, std::function<void(const std::string& er
     unsigned types = 0;
     for (const KindTypes& k : kKindTypes)
         if (kinds & k.kind) types |= k.types;
+    // The icons of the pages visited are both the cache's and the history's.
+    if (kinds & (kWebCache | kWebHistory)) ClearSiteIconRecords(SharedWebContext());
     WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(SharedWebContext());
     webkit_website_data_manager_clear(manager, static_cast<WebKitWebsiteDataTypes>(types), 0, nullptr, Cleared,
                                       new Done(std::move(done)));

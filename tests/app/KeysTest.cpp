@@ -261,6 +261,35 @@ TEST_F(Keys, TheWindowsKeysWorkInAPageThatRunsAScriptWithoutEnd)
     EXPECT_EQ(form->ViewList[1], hung);
 }
 
+// Two Ctrl+W in one burst, in the page that Enter in the address box gave
+// the focus to, close two tabs, as they do after a click into the page.
+TEST_F(Keys, TwoCtrlWInOneBurstAfterEnterCloseTwoTabs)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/page", HttpResponse::Html("<title>page</title><body style='height:100%'>text")},
+                       {"/typed", HttpResponse::Html("<title>typed</title><body style='height:100%'>text")}});
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "after Enter" : "after a click");
+        Close();
+        opened.clear();
+        OpenForm(true);
+        for (int i = 0; i < 3; ++i) Open(server.Url("/page"), "page");
+        FocusBox(*form->Addressbar);
+        TypeText(server.Url("/typed"));
+        PressKeys("Return");
+        ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 4; }, kPageTimeout));
+        TIEWindow* typed = form->ViewList[3];
+        ASSERT_TRUE(WaitPage(typed, server.Url("/typed"), "typed"));
+        if (!byEnter) FocusPage();
+        ASSERT_TRUE(WaitUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(typed->WebBrowser1.Application())); },
+                              kPageTimeout));
+        PressKeys("ctrl+w ctrl+w");
+        EXPECT_TRUE(WaitUntil([&] { return form->TabCount == 2; }, kPageTimeout)) << form->TabCount;
+        Pump(1500);
+        EXPECT_EQ(form->TabCount, 2);
+    }
+}
+
 TEST_F(Keys, EscInTheAddressBoxPutsThePagesAddressBackUnlessTheInputMethodTakesIt)
 {
     REQUIRE_WINDOW_MANAGER(wm);

@@ -84,14 +84,15 @@ TEST_F(MainForm, CommandMenuHoldsEveryItem)
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(captions(f.PopupMenu2->Items()),
-              (V{"ファイル(&F)", "お気に入り(&B)", "履歴(&H)", "エンコード(&E)", "テーマ(&T)", "設定(&S)", "-",
+              (V{"ファイル(&F)", "お気に入り(&B)", "履歴(&H)", "ダウンロード(&D)", "エンコード(&E)", "テーマ(&T)", "設定(&S)", "-",
                  "バージョン情報(&A)..."}));
     EXPECT_EQ(captions(f.F2->Items()), (V{"新規タブを開く(&N)", "-", "終了(&X)"}));
     EXPECT_EQ(captions(f.N25->Items()), (V{"お気に入りの追加(&A)", "お気に入りの整理(&E)", "-",
                                            "お気に入りパネルを表示(&S)", "お気に入りウィンドウの表示(&D)"}));
     EXPECT_EQ(captions(f.E1->Items()), (V{"自動選択", "-", "UTF-8", "日本語 (Shift_JIS)", "日本語 (EUC-JP)",
                                           "日本語 (ISO-2022-JP)", "西ヨーロッパ言語 (Windows-1252)"}));
-    EXPECT_EQ(captions(f.N2->Items()), (V{"インターネットオプション(&O)"}));
+    EXPECT_EQ(captions(f.N2->Items()),
+              (V{"インターネットオプション(&O)", "-", "広告をブロック(&A)", "このサイトではブロックしない"}));
     EXPECT_EQ(f.ToolBarPanel->PopupMenu(), f.PopupMenu2);
 }
 

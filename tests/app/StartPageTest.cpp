@@ -17,6 +17,7 @@
 #include "platform/vcl/Application.h"
 #include "support/HttpServer.h"
 #include "support/HttpsServer.h"
+#include "support/IconBytes.h"
 #include "support/ProgramStart.h"
 #include "support/RealInput.h"
 #include "support/TreeRows.h"
@@ -115,6 +116,26 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
     EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "document.querySelector('h1').textContent + ' ' + "
                                                    "document.querySelector('.version').textContent"),
               "Vornix バージョン 0.0.9");
+}
+
+TEST_F(StartPage, AFavoriteShowsItsSitesIcon)
+{
+    HttpServer server({{"/green.ico", {"image/x-icon", SolidIcon(RGBColor(20, 200, 40), 16, "ico")}}});
+    WriteFile(fs::path(DefaultFavoritesDir()) / "Green.url",
+              "[InternetShortcut]\r\nURL=" + server.Url("/green.html") + "\r\nIconFile=" + server.Url("/green.ico") +
+                  "\r\nIconIndex=1\r\n");
+    TMainForm& main = Start();
+    // The icon's pixels, as the page draws them.
+    EXPECT_EQ(WaitForScript(main.ViewList[0], R"((() => {
+        const img = document.querySelector('#favorites li.page a img.icon');
+        if (!img || !img.complete || !img.naturalWidth) return '';
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 16;
+        const g = canvas.getContext('2d');
+        g.drawImage(img, 0, 0, 16, 16);
+        return img.parentElement.textContent + ' ' + Array.from(g.getImageData(8, 8, 1, 1).data.slice(0, 3)).join(',');
+    })())"),
+              "Green 20,200,40");
 }
 
 TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollowsThenTheFavoritesWindow)

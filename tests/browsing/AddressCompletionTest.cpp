@@ -10,6 +10,7 @@
 #include "browsing/AddressCompletion.h"
 #include "browsing/History.h"
 #include "support/HistoryFixture.h"
+#include "support/IconBytes.h"
 #include "support/RealInput.h"
 #include "support/Screen.h"
 
@@ -273,4 +274,24 @@ TEST_F(Completion, AHundredThousandPages)
     const THistoryRow* last = form->History.Index().Find(List().Rows().back().url);
     ASSERT_TRUE(first && last);
     EXPECT_GE(first->lastVisit, last->lastVisit);
+}
+
+TEST_F(Completion, ARowShowsItsPagesIcon)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    const TColor green = RGBColor(20, 200, 40);
+    HttpServer server({
+        {"/alpha-icon", HttpResponse::Html("<title>Alpha Icon</title><link rel=\"icon\" href=\"/green.png\">")},
+        {"/green.png", {"image/png", SolidIcon(green, 16, "png")}},
+    });
+    OpenWithVisits(server, {{"/alpha-icon", "Alpha Icon"}});
+    FocusBox(Box());
+    TypeText("alp");
+    ASSERT_TRUE(WaitListed({server.Url("/alpha-icon")}));
+    // Left of the row's text, whole.
+    const TRect row = List().RowRect(0);
+    const int middle = (row.Top + row.Bottom) / 2;
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(List().Area(), row.Left + 6 + 8, middle) == green; }, kPageTimeout));
+    EXPECT_EQ(ScreenPixel(List().Area(), row.Left + 6 + 1, middle - 6), green);
+    EXPECT_EQ(ScreenPixel(List().Area(), row.Left + 6 + 14, middle + 6), green);
 }

@@ -10,12 +10,19 @@
 
 namespace {
 
-// What the converter gives for `lines`: its rules, each on a line of its own.
-TContentFilterRules::Converted Convert(const std::string& lines)
+// What the converter gives for `lines`, in one part: its rules, each on a
+// line of its own.
+struct Whole {
+    std::string json;
+    int made, skipped;
+};
+Whole Convert(const std::string& lines)
 {
     TContentFilterRules rules;
     rules.AddList(lines);
-    return rules.Convert();
+    const TContentFilterRules::Converted converted = rules.Convert();
+    EXPECT_EQ(converted.parts.size(), 1u);
+    return {converted.parts.front(), converted.made, converted.skipped};
 }
 
 // The rules of a list, "[...]" with a rule per line.
@@ -97,7 +104,7 @@ TEST(ContentFilterRules, EachLineGivesTheRulesTheListMeans)
         {"   ", ""},
     };
     for (const auto& c : cases) {
-        const TContentFilterRules::Converted converted = Convert(c.line);
+        const Whole converted = Convert(c.line);
         EXPECT_EQ(converted.json, Rules(c.rules)) << c.line;
         EXPECT_EQ(converted.skipped, 0) << c.line;
     }
@@ -130,7 +137,7 @@ TEST(ContentFilterRules, WhatTheEngineCannotDoAsMeantIsSkippedAndCounted)
         "\xff\xfe##.ad",                         // no UTF-8
     };
     for (const char* line : lines) {
-        const TContentFilterRules::Converted converted = Convert(line);
+        const Whole converted = Convert(line);
         EXPECT_EQ(converted.json, "[]") << line;
         EXPECT_EQ(converted.skipped, 1) << line;
     }
@@ -138,7 +145,7 @@ TEST(ContentFilterRules, WhatTheEngineCannotDoAsMeantIsSkippedAndCounted)
 
 TEST(ContentFilterRules, ExceptionsComeAfterWhatTheyCancelAndImportantBlocksLast)
 {
-    const TContentFilterRules::Converted converted =
+    const Whole converted =
         Convert("@@||a.example^$script\n||b.example^$important\n##.ad\n||c.example^\n");
     const std::string json = converted.json;
     const size_t c = json.find("c\\\\.example"), hide = json.find(".ad\""), a = json.find("a\\\\.example"),
@@ -149,6 +156,22 @@ TEST(ContentFilterRules, ExceptionsComeAfterWhatTheyCancelAndImportantBlocksLast
     EXPECT_LT(hide, a);
     EXPECT_LT(a, b);
     EXPECT_EQ(converted.made, 4);
+}
+
+TEST(ContentFilterRules, PartsEachEndWithEveryExceptionAndTheImportantBlocksAreInTheFirst)
+{
+    TContentFilterRules rules;
+    rules.AddList("||a.example^\n||b.example^\n##.ad\n@@||c.example^$image\n||d.example^$important\n");
+    const TContentFilterRules::Converted converted = rules.Convert(2);
+    const std::string a = Block(Filter(std::string(kHost) + "a\\\\.example[^a-zA-Z0-9_.%-]"));
+    const std::string b = Block(Filter(std::string(kHost) + "b\\\\.example[^a-zA-Z0-9_.%-]"));
+    const std::string except =
+        Except(Filter(std::string(kHost) + "c\\\\.example[^a-zA-Z0-9_.%-]") + ",\"resource-type\":[\"image\"]");
+    const std::string important = Block(Filter(std::string(kHost) + "d\\\\.example[^a-zA-Z0-9_.%-]"));
+    const std::vector<std::string> parts = {Rules(a + ",\n" + b + ",\n" + except + ",\n" + important),
+                                            Rules(Hide(Filter(".*"), ".ad") + ",\n" + except)};
+    EXPECT_EQ(converted.parts, parts);
+    EXPECT_EQ(converted.made, 5);
 }
 
 TEST(ContentFilterRules, HidingExceptionsNarrowWhereASelectorHides)
@@ -168,7 +191,7 @@ TEST(ContentFilterRules, HidingExceptionsNarrowWhereASelectorHides)
         {"##.ad\n~a.example#@#.ad", Hide(Filter(".*"), ".ad"), 1},
     };
     for (const auto& c : cases) {
-        const TContentFilterRules::Converted converted = Convert(c.lines);
+        const Whole converted = Convert(c.lines);
         EXPECT_EQ(converted.json, Rules(c.rules)) << c.lines;
         EXPECT_EQ(converted.skipped, c.skipped) << c.lines;
     }

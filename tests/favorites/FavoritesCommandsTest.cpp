@@ -105,7 +105,9 @@ protected:
 
     TPoint RowPoint(const TTreeNode* node) { return test::RowPoint(*form->TreeView1, node); }
 
+    static constexpr const char* kLongTitle = "A page whose title is far longer than its tab, as titles are";
     HttpServer server{{{"/a", HttpResponse::Html("<title>Page A</title>A")},
+                       {"/long", HttpResponse::Html(std::string("<title>") + kLongTitle + "</title>L")},
                        {"/inner", HttpResponse::Html("<title>Inner</title>I")}}};
     std::map<std::string, std::vector<std::function<void(Gtk::Dialog&)>>> script;
     std::vector<std::string> dialogs;
@@ -171,6 +173,59 @@ INSTANTIATE_TEST_SUITE_P(Nodes, OpenFromTree,
                              const std::string& n = info.param.node;
                              return n.empty() ? std::string("NoSelection") : n == "お気に入り" ? "Root" : n;
                          });
+
+// A tab's tooltip shows while the pointer rests on the tab, never after a
+// press, and goes when the pointer leaves: after a click on a tab nothing
+// covers the favorites' first rows, and the double click that follows
+// lands on the row beneath, or on the strip's empty part.
+TEST_F(FavoritesCommands, ADoubleClickAfterATabClickLandsWhereItIsAimed)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    TMainForm& f = OpenForm(true);
+    ASSERT_TRUE(WaitUntil([&] { return f.Window().is_active(); }, kPageTimeout));
+    // Titles long enough for a tooltip as wide as the favorites' rows.
+    for (int i = 0; i < 2; ++i) {
+        TIEWindow* view = NewTab(server.Url("/long"));
+        ASSERT_TRUE(WaitPage(view, server.Url("/long"), kLongTitle));
+    }
+    const auto tooltips = [] {
+        int shown = 0;
+        for (Gtk::Window* window : Gtk::Window::list_toplevels())
+            if (window->get_visible() && window->get_type_hint() == Gdk::WINDOW_TYPE_HINT_TOOLTIP) ++shown;
+        return shown;
+    };
+    // A click on the other tab, and the pointer resting there.
+    const auto chooseTab = [&](int index) {
+        WaitOutDoubleClick();
+        ClickAt(*f.TabList[index], 40, 10);
+        ASSERT_TRUE(WaitUntil([&] { return f.ActiveView() == f.ViewList[index]; }, kPageTimeout));
+        Pump(1200);
+        EXPECT_EQ(tooltips(), 0);
+    };
+    chooseTab(0);
+    const TPoint root = RowPoint(Node("お気に入り"));
+    DoubleClickAt(*f.TreeView1, root.X, root.Y);
+    EXPECT_TRUE(WaitUntil([&] { return Node("お気に入り")->Expanded(); }, 2000));
+
+    chooseTab(1);
+    const TPoint a = RowPoint(Node("a"));
+    DoubleClickAt(*f.TreeView1, a.X, a.Y);
+    ASSERT_TRUE(WaitUntil([&] { return f.TabCount == 3; }, kPageTimeout));
+    EXPECT_TRUE(WaitPage(f.ViewList[2], server.Url("/a"), "Page A"));
+
+    chooseTab(0);
+    DoubleClickAt(*f.TabStrip, 100 * f.TabCount + 150, 10);
+    EXPECT_TRUE(WaitUntil([&] { return f.TabCount == 4; }, kPageTimeout)) << f.TabCount;
+
+    // The pointer moving onto a tab and resting there shows one tooltip,
+    // which goes when it leaves for the page.
+    MovePointer(*f.TabList[1], 30, 10);
+    MovePointer(*f.TabList[1], 32, 11);
+    EXPECT_TRUE(WaitUntil([&] { return tooltips() == 1; }, 3000));
+    MovePointer(*f.ViewList[3], 300, 300);
+    EXPECT_TRUE(WaitUntil([&] { return tooltips() == 0; }, 2000));
+}
 
 TEST_F(FavoritesCommands, RealDoubleClickEnterAndDeleteOnTheTree)
 {

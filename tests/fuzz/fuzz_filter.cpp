@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <glibmm/ustring.h>
 
@@ -46,18 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TContentFilterRules rules;
     rules.AddList(std::string(reinterpret_cast<const char*>(data), size));
-    const TContentFilterRules::Converted converted = rules.Convert();
-    const std::string& json = converted.json;
-    if (json.size() < 2 || json.front() != '[' || json.back() != ']') std::abort();
-    if ((converted.made == 0) != (json == "[]")) std::abort();
-    if (!Glib::ustring(json).validate()) std::abort();
-    constexpr char kFilter[] = "{\"trigger\":{\"url-filter\":\"";
+    // Small parts, so that the parting is tried as well.
+    const TContentFilterRules::Converted converted = rules.Convert(3);
+    if (converted.parts.empty() || (converted.made == 0) != (converted.parts == std::vector<std::string>{"[]"}))
+        std::abort();
     int found = 0;
-    for (std::size_t at = json.find(kFilter); at != std::string::npos; at = json.find(kFilter, at)) {
-        at += sizeof kFilter - 1;
-        if (!IsEngineRegex(ReadJsonString(json, at))) std::abort();
-        ++found;
+    for (const std::string& json : converted.parts) {
+        if (json.size() < 2 || json.front() != '[' || json.back() != ']') std::abort();
+        if (!Glib::ustring(json).validate()) std::abort();
+        constexpr char kFilter[] = "{\"trigger\":{\"url-filter\":\"";
+        for (std::size_t at = json.find(kFilter); at != std::string::npos; at = json.find(kFilter, at)) {
+            at += sizeof kFilter - 1;
+            if (!IsEngineRegex(ReadJsonString(json, at))) std::abort();
+            ++found;
+        }
     }
-    if (found != converted.made) std::abort();
+    // Every rule is in a part; only the exceptions are in more than one.
+    if (found < converted.made) std::abort();
     return 0;
 }

@@ -17,11 +17,15 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
+#include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
+#include "browsing/ContentBlocking.h"
+#include "browsing/MemorySetting.h"
 #include "options/OptionsWindow.h"
 #include "platform/base/Error.h"
 #include "platform/store/Registry.h"
@@ -192,6 +196,21 @@ TEST_F(OptionsTest, TheSearchServiceIsChosenFromTheListOrTyped)
     }
 }
 
+TEST_F(OptionsTest, WhatStartingADownloadShowsIsKept)
+{
+    for (const char* radio : {"download-start-notice", "download-start-window"}) {
+        {
+            OptionsWindow window;
+            Named<Gtk::RadioButton>(window, radio)->set_active(true);
+            EXPECT_TRUE(window.Apply());
+        }
+        OptionsWindow again;
+        EXPECT_TRUE(Named<Gtk::RadioButton>(again, radio)->get_active()) << radio;
+    }
+    EXPECT_EQ(ReadDownloadStart(), TDownloadStart::Window);
+    EXPECT_NE(ReadFile(UserRegistryFile()).find("DownloadStart=Window"), std::string::npos);
+}
+
 struct RefusalCase {
     std::string name;
     std::function<void(OptionsTest&)> prepare;
@@ -257,10 +276,11 @@ void ShowOnScreen(OptionsWindow& window)
 }
 
 // A click with the real pointer in the middle of `widget` of `window`.
-void ClickOn(Gtk::Window& window, Gtk::Widget& widget)
+void ClickOn(Gtk::Window& window, Gtk::Widget& widget, double across = 0.5)
 {
     int x = 0, y = 0, ox = 0, oy = 0;
-    widget.translate_coordinates(window, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
+    widget.translate_coordinates(window, static_cast<int>(widget.get_allocated_width() * across),
+                                 widget.get_allocated_height() / 2, x, y);
     window.get_window()->get_origin(ox, oy);
     MovePointer(ox + x, oy + y);
     PressButton(1);
@@ -287,6 +307,37 @@ TEST_F(OptionsTest, RealTypingAndOk)
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKeyReadOnly(kHomePageKey));
     EXPECT_EQ(registry.ReadString("HomePage"), "http://typed.example/");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The pages' memory: the machine's default until the user types a limit of
+// their own, which the next start reads.
+TEST_F(OptionsTest, TheMemoryLimitIsTypedAndKeptForTheNextStart)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    OptionsWindow window;
+    ShowOnScreen(window);
+    Gtk::SpinButton& limit = *Named<Gtk::SpinButton>(window, "memory-limit");
+    Gtk::SpinButton& interval = *Named<Gtk::SpinButton>(window, "memory-check-interval");
+    EXPECT_EQ(limit.get_value_as_int(), static_cast<int>(DefaultWebMemoryLimitMiB()));
+    EXPECT_LE(DefaultWebMemoryLimitMiB(), 3072u);
+    EXPECT_EQ(interval.get_value_as_int(), 30);
+    for (auto [spin, typed] : {std::pair{&limit, "1536"}, std::pair{&interval, "5"}}) {
+        // Its text, left of its buttons.
+        ClickOn(window, *spin, 0.2);
+        ASSERT_TRUE(WaitUntil([&] { return spin->is_focus() && window.is_active(); }, kTimeout));
+        PressKeys("ctrl+a");
+        TypeText(typed);
+        PressKeys("Tab");
+        ASSERT_TRUE(WaitUntil([&] { return spin->get_text() == typed; }, kTimeout));
+    }
+    ClickOn(window, *Named<Gtk::Button>(window, "ok"));
+    EXPECT_TRUE(WaitUntil([&] { return !window.get_visible(); }, kTimeout));
+    const WebMemoryLimits kept = ReadMemorySetting();
+    EXPECT_EQ(kept.limitMiB, 1536u);
+    EXPECT_EQ(kept.checkSeconds, 5u);
+    EXPECT_NE(ReadFile(UserRegistryFile()).find("MemoryLimit=1536\r\nMemoryCheckInterval=5\r\n"), std::string::npos);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -421,3 +472,26 @@ TEST_F(OptionsTest, TheProgramStartsAndShowsItsWindow)
 }
 
 }  // namespace
+
+// The sites content blocking is off on, as the browser wrote them: listed,
+// and one chosen with the pointer is blocked again for the browser's next
+// look, the others kept.
+TEST_F(OptionsTest, TheUnblockedSitesAreListedAndOneIsBlockedAgain)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    for (const char* site : {"a.example", "b.example", "c.example"}) TContentBlocking::SetSiteUnblocked(site, true);
+    OptionsWindow window;
+    ShowOnScreen(window);
+    Gtk::ListBox& list = *Named<Gtk::ListBox>(window, "unblocked-sites");
+    std::vector<std::string> shown;
+    for (Gtk::Widget* row : list.get_children())
+        shown.push_back(static_cast<Gtk::Label*>(static_cast<Gtk::ListBoxRow*>(row)->get_child())->get_text());
+    EXPECT_EQ(shown, (std::vector<std::string>{"a.example", "b.example", "c.example"}));
+    ClickOn(window, *list.get_row_at_index(1));
+    ASSERT_TRUE(WaitUntil([&] { return list.get_selected_row() == list.get_row_at_index(1); }, kTimeout));
+    ClickOn(window, *Named<Gtk::Button>(window, "block-again"));
+    ASSERT_TRUE(WaitUntil([&] { return list.get_children().size() == 2; }, kTimeout));
+    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"a.example", "c.example"}));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}

@@ -20,6 +20,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebBrowserDownload.h"
+#include "platform/web/WebContext.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/HttpsServer.h"
@@ -487,6 +488,58 @@ TEST_F(WebBrowserTest, AnEndedWebProcessShowsAFailedPageAndTheBrowserGoesOn)
     EXPECT_EQ(browser->LocationURL(), server.Url("/b"));
 }
 
+// The web processes' memory is limited: low here, looked at every second.
+class MemoryLimitTest : public WebBrowserTest {
+protected:
+    void SetUp() override
+    {
+        SetWebMemoryLimits({kLimitMiB, 1});
+        WebBrowserTest::SetUp();
+    }
+    static constexpr unsigned kLimitMiB = 150;
+};
+
+// A page that takes memory without end is ended by the engine once past the
+// limit, and says so; the page of another tab goes on. Its address loads
+// again only when asked: a page that takes it all again at once is never
+// reloaded in a loop.
+TEST_F(MemoryLimitTest, APageTakingTooMuchMemoryIsEndedAndSaysSoWhileOtherPagesGoOn)
+{
+    // 8 MiB more every 25 ms, 320 MiB at the most: never far past the limit.
+    test::HttpServer server({
+        {"/greedy", HttpResponse::Html("<title>greedy</title><script>const kept = []; const grow = () => { "
+                                       "kept.push(new Uint8Array(8 << 20).fill(1)); "
+                                       "if (kept.length < 40) setTimeout(grow, 25); }; grow();</script>")},
+        {"/calm", HttpResponse::Html("<title>calm</title>")},
+    });
+    TWebBrowser other;
+    Gtk::Window otherWindow;
+    otherWindow.add(other.Widget());
+    otherWindow.show_all();
+    other.Navigate("http://localhost:" + std::to_string(server.Port()) + "/calm");
+    ASSERT_TRUE(WaitUntil([&] { return other.LocationName() == "calm" && !Loading(other); }, kTimeout));
+
+    const std::string ended = "メモリを使いすぎたため、このページを終了しました。";
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        events.status.clear();
+        if (load == 1)
+            browser->Navigate(server.Url("/greedy"));
+        else
+            browser->Refresh();
+        EXPECT_TRUE(WaitUntil(
+            [&] { return std::find(events.status.begin(), events.status.end(), ended) != events.status.end(); }, 20000));
+        EXPECT_TRUE(WaitUntil([&] { return BodyText().find(ended) != std::string::npos; }, kTimeout)) << BodyText();
+        EXPECT_EQ(browser->LocationURL(), server.Url("/greedy"));
+        // Nothing loads it again unasked.
+        Pump();
+        Pump();
+        EXPECT_EQ(server.Hits("/greedy"), load);
+        // The other tab's page answers, in its own process.
+        EXPECT_EQ(RunScript(other.Application(), "document.title"), "calm");
+    }
+}
+
 // Offers a key to the browser as the window system would report it.
 bool Press(TWebBrowser& b, guint keyval, guint state, GdkEventType type = GDK_KEY_PRESS)
 {
@@ -618,6 +671,86 @@ TEST_F(WebBrowserTest, ABrowserDestroyedWhileItsPageLoadsLeavesTheOthersWorking)
     EXPECT_EQ(events.titles, std::vector<std::string>{server.Url("/untitled")});
 }
 
+
+// A page of another site runs in a web process of its own: the one the
+// tab's page of the site before ran in never sees it. A page of the same
+// site stays where it is. Back and forward, the history as the session
+// keeps it, the zoom, find and the choice of encoding go on across the
+// change.
+TEST_F(WebBrowserTest, AnotherSiteGoesToAnotherWebProcessAndTheSameSiteStays)
+{
+    std::map<std::string, HttpResponse> pages;
+    for (const char* name : {"a", "b", "c", "d"})
+        pages[std::string("/") + name] = HttpResponse{
+            "text/html", std::string("<title>") + name + "</title><p>word " + name + "</p><p>word</p>", 200, {}};
+    test::HttpServer server(pages);
+    const std::string other = "http://localhost:" + std::to_string(server.Port());
+    const struct {
+        std::string url;
+        bool sameSite;  // as the page before
+    } steps[] = {
+        {server.Url("/b"), true},
+        {other + "/c", false},
+        {server.Url("/d"), false},
+    };
+    Load(server.Url("/a"));
+    int process = test::ProcessOfPage(browser->Application());
+    ASSERT_NE(process, 0);
+    browser->ZoomIn();
+    browser->ZoomIn();
+    const double zoom = browser->ZoomLevel();
+    ASSERT_GT(zoom, 1.0);
+    const std::string width = "String(innerWidth)";
+    const std::string zoomedWidth = RunScript(browser->Application(), width);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.url);
+        Load(step.url);
+        const int now = test::ProcessOfPage(browser->Application());
+        ASSERT_NE(now, 0);
+        EXPECT_EQ(now == process, step.sameSite);
+        process = now;
+        // The new process draws the page at the tab's zoom.
+        EXPECT_EQ(browser->ZoomLevel(), zoom);
+        EXPECT_EQ(RunScript(browser->Application(), width), zoomedWidth);
+    }
+
+    // Find, and a choice of encoding that holds over a reload.
+    browser->FindBar().Open();
+    browser->FindBar().Text().set_text("word");
+    EXPECT_TRUE(WaitUntil([&] { return browser->FindBar().MatchText() == "2 件"; }, kTimeout))
+        << browser->FindBar().MatchText();
+    browser->FindBar().Close();
+    browser->SetEncoding("EUC-JP");
+    EXPECT_TRUE(WaitUntil([&] { return browser->Encoding() == "EUC-JP" && !Loading(*browser); }, kTimeout));
+    browser->Refresh();
+    EXPECT_TRUE(WaitUntil([&] { return !Loading(*browser); }, kTimeout));
+    EXPECT_EQ(RunScript(browser->Application(), "document.characterSet"), "EUC-JP");
+
+    // Back over both changes of site, and forward again.
+    for (const char* title : {"c", "b"}) {
+        browser->GoBack();
+        EXPECT_TRUE(WaitUntil([&] { return browser->LocationName() == title && !Loading(*browser); }, kTimeout))
+            << browser->LocationName();
+    }
+    browser->GoForward();
+    EXPECT_TRUE(WaitUntil([&] { return browser->LocationURL() == other + "/c" && !Loading(*browser); }, kTimeout));
+
+    // The history as a session keeps it, with its way back.
+    const std::string state = browser->SessionState();
+    TWebBrowser restored;
+    window->remove();
+    window->add(restored.Widget());
+    window->show_all();
+    restored.HoldSession(state, other + "/c", "c");
+    restored.LoadSession();
+    EXPECT_TRUE(WaitUntil([&] { return restored.LocationName() == "c" && !Loading(restored); }, kTimeout));
+    restored.GoBack();
+    EXPECT_TRUE(WaitUntil([&] { return restored.LocationName() == "b" && !Loading(restored); }, kTimeout));
+    restored.GoForward();
+    restored.GoForward();
+    EXPECT_TRUE(WaitUntil([&] { return restored.LocationName() == "d" && !Loading(restored); }, kTimeout));
+    window->remove();
+}
 
 TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithOurErrorPageAndNeverAsks)
 {

@@ -1,5 +1,7 @@
 // The shared web context's data folder: cookies and cache are the user's
-// alone. The context is made once per process, as each test here runs.
+// alone. The context is made once per process, as each test here runs. (A
+// folder that was there before keeps its mode and all in it: see
+// tests/desktop/DataFolderTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,31 +33,17 @@ mode_t ModeOf(const fs::path& path)
 }
 }  // namespace
 
-TEST(WebContext, TheDataFolderAndAllInItAreTheUsersAloneAlsoWhenItWasThereBefore)
+TEST(WebContext, TheDataFolderIsTheUsersAloneFromItsMakingAndSoIsWhatTheEngineWritesThere)
 {
     REQUIRE_DISPLAY();
     TempDir home;
-    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-    const fs::path data = home.Path() / "vornix", outside = home.Path() / "outside.txt";
-    // Left by an older version, or made under a looser umask.
-    WriteFile(data / "Cache" / "old" / "entry", "cached");
-    WriteFile(data / "cookies.sqlite", "");
-    WriteFile(outside, "not ours to change");
-    fs::create_symlink(outside, data / "link");
-    for (const auto& [path, mode] : {std::pair{data, 0755}, {data / "Cache", 0777}, {data / "Cache" / "old", 0755},
-                                     {data / "Cache" / "old" / "entry", 0666}, {data / "cookies.sqlite", 0644},
-                                     {outside, 0644}})
-        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    setenv("XDG_DATA_HOME", (home.Path() / "share").c_str(), 1);
+    const fs::path data = home.Path() / "share" / "vornix";
 
     SharedWebContext();
-    const struct {
-        fs::path path;
-        mode_t mode;
-    } expected[] = {
-        {data, 0700}, {data / "Cache", 0700}, {data / "Cache" / "old", 0700},
-        {data / "Cache" / "old" / "entry", 0600}, {data / "cookies.sqlite", 0600}, {outside, 0644},
-    };
-    for (const auto& e : expected) EXPECT_EQ(ModeOf(e.path), e.mode) << e.path;
+    EXPECT_EQ(ModeOf(home.Path() / "share"), 0700u);
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(data / "cookies.sqlite"), 0600u);
 
     // What the engine writes later stays private too.
     HttpServer server({{"/cookie", HttpResponse::Html("<script>document.cookie = 'privatecookie=1; max-age=3600'</script>")}});
@@ -67,7 +55,7 @@ TEST(WebContext, TheDataFolderAndAllInItAreTheUsersAloneAlsoWhenItWasThereBefore
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(data / "cookies.sqlite").find("privatecookie") != std::string::npos; },
                           20000));
     // The engine makes its own folders under its umask; the data folder
-    // keeps everyone else out of them, and the next start tightens them.
+    // keeps everyone else out of them.
     EXPECT_EQ(ModeOf(data), 0700u);
     for (const char* name : {"cookies.sqlite", "cookies.sqlite-wal", "cookies.sqlite-journal"}) {
         if (fs::exists(data / name)) {

@@ -95,6 +95,9 @@ public:
     void ShowNoPage() override;
     std::string TabThemeDir() const override { return "resources/default"; }
     TColor TabTitleColor(bool selected) const override { return selected ? 0x0000FF : 0x00FF00; }
+    bool TabShowsSiteIcon() const override { return showsSiteIcons; }
+    TColor LoadingMarkColor() const override { return 0xFF0000; }
+    bool showsSiteIcons = true;
     void AddToFavorites(TIEWindow* view) override { favorites.push_back(view); }
     // Made when first asked, in the test's data folder.
     THistory& PageHistory() override

@@ -82,7 +82,8 @@ struct HttpServer::Client {
     size_t sent = 0;         // of that answer
 };
 
-HttpServer::HttpServer(std::map<std::string, HttpResponse> pages, int port) : pages_(std::move(pages))
+HttpServer::HttpServer(std::map<std::string, HttpResponse> pages, int port, std::string address)
+    : pages_(std::move(pages)), address_(std::move(address))
 {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A port a server before it had may still hold closed connections.
@@ -90,7 +91,7 @@ HttpServer::HttpServer(std::map<std::string, HttpResponse> pages, int port) : pa
     if (listener_ >= 0) setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1) throw std::runtime_error("no address: " + address_);
     addr.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t len = sizeof addr;
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
@@ -115,7 +116,7 @@ HttpServer::~HttpServer()
 
 std::string HttpServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "http://" + address_ + ":" + std::to_string(port_) + path;
 }
 
 int HttpServer::Hits(const std::string& path) const

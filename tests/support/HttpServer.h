@@ -26,13 +26,14 @@ struct HttpResponse {
 class HttpServer {
 public:
     // Pages by path, without the query; any other path gets a 404. On
-    // `port`, or one the system picks.
-    explicit HttpServer(std::map<std::string, HttpResponse> pages, int port = 0);
+    // `port`, or one the system picks, of the loopback address `address`
+    // (127.0.0.2 is another site than 127.0.0.1, without a name to look up).
+    explicit HttpServer(std::map<std::string, HttpResponse> pages, int port = 0, std::string address = "127.0.0.1");
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://<address>:<port>" followed by `path`.
     std::string Url(const std::string& path) const;
     int Port() const { return port_; }
     // How many requests for `path` arrived so far.
@@ -70,6 +71,7 @@ private:
     int listener_ = -1;
     int wake_[2] = {-1, -1};  // a pipe that ends Run()
     int port_ = 0;
+    std::string address_;
     std::thread thread_;
 };
 

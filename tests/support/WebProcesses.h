@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+typedef struct _WebKitWebView WebKitWebView;
+
 namespace test {
 
 struct WebProcess {
@@ -19,6 +21,10 @@ std::vector<WebProcess> WebProcessesBelow(int root);
 std::set<int> WebProcessIds();
 // Whether `pid` is still a living process.
 bool ProcessAlive(int pid);
+// The web process the page of `view` runs in, found by the processor time
+// it spends on a script that keeps it busy for a while; 0 when no process
+// did.
+int ProcessOfPage(WebKitWebView* view);
 // Waits for a web process that has used a second of processor time: the
 // one a page busy without end runs in. 0 when none has within half a
 // minute, long enough for a busy machine to give it that second.
