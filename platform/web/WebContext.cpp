@@ -21,6 +21,7 @@
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
 #include "platform/web/SiteIcons.h"
+#include "platform/web/WebInputMethod.h"
 
 namespace fs = std::filesystem;
 
@@ -351,6 +352,7 @@ WebKitWebView* NewWebView()
         KeepOwnSettings(view);
     }
     SetDrawing(view);
+    UseWindowInputMethod(view);
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
     FollowFirstLoad(view);
@@ -364,6 +366,7 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related)
     WebKitWebView* view = NewViewRelatedTo(related);
     KeepOwnSettings(view);
     SetDrawing(view);
+    UseWindowInputMethod(view);
     return view;
 }
 
