@@ -231,6 +231,8 @@ void TMainForm::BuildMenu()
         {&N25, "N25", nullptr, "お気に入り(&B)"},
         {&N26, "N26", &N25, "お気に入りの追加(&A)"},
         {&N27, "N27", &N25, "お気に入りの整理(&E)"},
+        {&I1, "I1", &N25, "お気に入りのインポート(&I)..."},
+        {&E2, "E2", &N25, "お気に入りのエクスポート(&X)..."},
         {&N28, "N28", &N25, "-"},
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
@@ -420,7 +422,8 @@ void TMainForm::BindFavoritesHandlers()
     Image1->OnMouseDown = std::bind(&TFavoritesPanel::Image1MouseDown, &Favorites, _1, _2, _3, _4, _5);
     Image1->OnMouseUp = std::bind(&TFavoritesPanel::Image1MouseUp, &Favorites, _1, _2, _3, _4, _5);
     const std::pair<TMenuItem*, void (TFavoritesPanel::*)(TObject*)> commands[] = {
-        {N26, &TFavoritesPanel::N26Click}, {N27, &TFavoritesPanel::N27Click}, {N29, &TFavoritesPanel::N29Click},
+        {N26, &TFavoritesPanel::N26Click}, {N27, &TFavoritesPanel::N27Click},
+        {I1, &TFavoritesPanel::ImportClick}, {E2, &TFavoritesPanel::ExportClick}, {N29, &TFavoritesPanel::N29Click},
         {D1, &TFavoritesPanel::D1Click},   {N3, &TFavoritesPanel::N3Click},
     };
     for (const auto& [item, handler] : commands) item->OnClick = std::bind(handler, &Favorites, _1);

@@ -105,6 +105,8 @@ public:
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
     // ダウンロード(&D): the downloads window.
     TMenuItem* J1;
+    // お気に入りのインポート... and お気に入りのエクスポート...
+    TMenuItem *I1, *E2;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
     // Content blocking, on or off, and off for the active page's site.

@@ -93,6 +93,15 @@ public:
     void BookmarkButtonMouseLeave(TObject* Sender);
     void BookmarkButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void N27Click(TObject* Sender);
+    // お気に入りのインポート... and お気に入りのエクスポート...: a bookmark
+    // file of another browser, chosen in a file chooser, read into the
+    // Favorites folder, or the folder written to one; the user is told
+    // what came of it.
+    void ImportClick(TObject* Sender);
+    void ExportClick(TObject* Sender);
+    // When set, asked instead of the file chooser: the file to read (or,
+    // with `save`, to write), "" to cancel. Tests answer here.
+    static inline std::function<std::string(bool save)> ChooseFileSink;
     void N29Click(TObject* Sender);
     void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
