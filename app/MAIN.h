@@ -290,6 +290,9 @@ public:
 
 private:
     // app/MAIN.cpp
+    // Where a close of the window stands with the pages that ask first.
+    enum class PagesAsked { No, Asking, Agreed };
+    PagesAsked pagesAsked_ = PagesAsked::No;
     void BuildLayout();
     void BuildMenu();
     TToolBarItem* MakeItem(int left, int top, int width, int height, const std::string& file);

@@ -136,7 +136,7 @@ void RestoreLastTabs(TTabSession& session, bool othersFollow)
 void OpenHandedURLs(TMainForm& form, const std::vector<std::string>& urls)
 {
     FinishStart();
-    for (const std::string& url : urls) form.CreateMDIChild(url);
+    form.Tabs.OpenAll(urls);
     form.AppActiveMessages(&form);
     form.SetForeWnd(form.Window());
 }
@@ -186,7 +186,7 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         TComponent::Create<TAboutBox>(
             &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); }, first);
         TraceStartStep("first-tab-made");
-        for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
+        if (urls.size() > 1) mainForm->Tabs.OpenAll({urls.begin() + 1, urls.end()});
         mainForm->Session->Follow();
         // The address box took the focus with the window, before the first
         // tab gave it its text: selected, as the focus would have left it,

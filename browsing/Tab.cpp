@@ -218,7 +218,7 @@ void TTab::Select()
 
 void TTab::CloseTab()
 {
-    tabs_.CloseTab(*this);
+    tabs_.AskToCloseTab(*this);
 }
 
 void TTab::TabMenuClick(TObject* Sender)
