@@ -594,7 +594,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::N24Click(TObject*)
 {
-    AboutBox->ShowModal();
+    if (AboutBox) AboutBox->ShowModal();
 }
 
 void TMainForm::Timer1Timer(TObject*)

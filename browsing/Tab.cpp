@@ -73,7 +73,6 @@ void TTab::BindView(const std::string& folder, TIEWindow* view)
     View = view;
 }
 
-int TTab::GetTabIndex() const { return View->TabIndex; }
 
 void TTab::PaintFrom(const TBitmap& bitmap)
 {
