@@ -7,6 +7,7 @@
 #include "app/ThemeColors.h"
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -65,6 +66,7 @@ TMainForm::~TMainForm()
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    WriteTrouble().OnStatus = nullptr;
     TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
@@ -231,6 +233,8 @@ void TMainForm::BuildMenu()
         {&N25, "N25", nullptr, "お気に入り(&B)"},
         {&N26, "N26", &N25, "お気に入りの追加(&A)"},
         {&N27, "N27", &N25, "お気に入りの整理(&E)"},
+        {&I1, "I1", &N25, "お気に入りのインポート(&I)..."},
+        {&E2, "E2", &N25, "お気に入りのエクスポート(&X)..."},
         {&N28, "N28", &N25, "-"},
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
@@ -420,7 +424,8 @@ void TMainForm::BindFavoritesHandlers()
     Image1->OnMouseDown = std::bind(&TFavoritesPanel::Image1MouseDown, &Favorites, _1, _2, _3, _4, _5);
     Image1->OnMouseUp = std::bind(&TFavoritesPanel::Image1MouseUp, &Favorites, _1, _2, _3, _4, _5);
     const std::pair<TMenuItem*, void (TFavoritesPanel::*)(TObject*)> commands[] = {
-        {N26, &TFavoritesPanel::N26Click}, {N27, &TFavoritesPanel::N27Click}, {N29, &TFavoritesPanel::N29Click},
+        {N26, &TFavoritesPanel::N26Click}, {N27, &TFavoritesPanel::N27Click},
+        {I1, &TFavoritesPanel::ImportClick}, {E2, &TFavoritesPanel::ExportClick}, {N29, &TFavoritesPanel::N29Click},
         {D1, &TFavoritesPanel::D1Click},   {N3, &TFavoritesPanel::N3Click},
     };
     for (const auto& [item, handler] : commands) item->OnClick = std::bind(handler, &Favorites, _1);
@@ -557,6 +562,19 @@ TWindowSetting TMainForm::WindowPlace() const
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // A page that asks before it is left is asked first, unless the session
+    // ends; the window closes once every such page has agreed.
+    if (pagesAsked_ != PagesAsked::Agreed && !Application().EndingSession() && Tabs.AnyPageMayAsk()) {
+        Action = TCloseAction::caNone;
+        if (pagesAsked_ == PagesAsked::Asking) return;
+        pagesAsked_ = PagesAsked::Asking;
+        Tabs.AskToCloseAll([this](bool close) {
+            pagesAsked_ = close ? PagesAsked::Agreed : PagesAsked::No;
+            if (close) Close();
+            pagesAsked_ = PagesAsked::No;
+        });
+        return;
+    }
     // Quitting ends the downloads on their way: only when the user says so,
     // unless the session ends, which waits for no answer.
     if (TWebBrowserDownload::Running() > 0) {
@@ -578,7 +596,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::N24Click(TObject*)
 {
-    AboutBox->ShowModal();
+    if (AboutBox) AboutBox->ShowModal();
 }
 
 void TMainForm::Timer1Timer(TObject*)

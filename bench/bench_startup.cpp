@@ -17,6 +17,8 @@
 //                 first paints of `vornix URL` and that floor, and the
 //                 same floor started as the program starts (--after-paint:
 //                 the window first, then the view and its load);
+//                 and `vornix URL` with content blocking on, its filters
+//                 compiled before, against blocking off;
 //   the start     of `vornix URL`, step by step (the program's start trace),
 //                 and its memory at the load, before the spare view is
 //                 made, against the fair floor's; the spare's own on a line
@@ -34,7 +36,9 @@
 //                 tabs opened, loaded and closed one by one, against where
 //                 those cycles began.
 // The program runs as its own entry runs it (RunProgram), in a child mode
-// of this benchmark, which watches it through signal emission hooks.
+// of this benchmark, with the content filters of the Debian lists compiled
+// in its cache as after its first start (but in the runs on the data
+// folder and its cache), which watches it through signal emission hooks.
 // Each start's processes are all gone before the next begins. Prints the
 // medians and ratios. Run on a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup [runs] [cycles]
@@ -58,6 +62,7 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/ContentBlocking.h"
 #include "browsing/Tab.h"
 #include "platform/base/StartTrace.h"
 #include "support/HttpServer.h"
@@ -258,16 +263,32 @@ int main(int argc, char** argv)
         if (!file || std::fwrite(html.data(), 1, html.size(), file) != html.size() || std::fclose(file) != 0) return 1;
     }
     const std::string base = server.Url("/page");
-    auto program = [&] { return Run({self, "--program", base, cycles}, "cycles"); };
     auto bare = [&] { return Run({bareLoad, startPage}, "pss"); };
     auto paint = [&] { return Run({barePaint}, "painted"); };
     const std::string address = base + "?address";
-    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "pss-spare"); };
     auto bareURL = [&] { return Run({bareLoad, startPage, address}, "loaded"); };
     auto fairURL = [&] { return Run({bareLoad, "--software", startPage, address}, "pss"); };
     auto paintFirstURL = [&] { return Run({bareLoad, "--software", "--after-paint", startPage, address}, "loaded"); };
     auto emptyURL = [&] { return Run({self, "--program", base, "0", address}, "loaded"); };
     auto cachedURL = [&] { return Run({self, "--program", base, "0", address}, "loaded", FillCache); };
+
+    // The content filters of the Debian lists, compiled once, as a user's
+    // cache holds them after the first start (compiling them, a few seconds
+    // of the engine's worker after the first page, is bench_content_filters'
+    // business); the program's starts get a copy, with blocking on or off.
+    char filterCache[] = "/tmp/vornix-bench-filters-XXXXXX";
+    if (!mkdtemp(filterCache)) return 1;
+    if (!Run({(dir / "bench_content_filters").string(), "--prepare", filterCache}, "ready").Has("ready")) return 1;
+    auto compiledFilters = [&](bool on) {
+        return [&, on](const BenchHome& home) {
+            fs::create_directories(home.Path() / ".cache");
+            fs::copy(fs::path(filterCache) / "vornix", home.Path() / ".cache/vornix", fs::copy_options::recursive);
+            TContentBlocking::SetEnabled(on);
+        };
+    };
+    auto program = [&] { return Run({self, "--program", base, cycles}, "cycles", compiledFilters(true)); };
+    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "pss-spare", compiledFilters(true)); };
+    auto blockingURL = [&](bool on) { return Run({self, "--program", base, "0", address}, "loaded", compiledFilters(on)); };
 
     // Warm the file cache, then alternate.
     Run({self, "--program", base, "0"}, "cycles");
@@ -281,22 +302,29 @@ int main(int argc, char** argv)
     std::vector<double> paintURL, paintFair, paintFirstLoads;
     // `vornix URL` loads in an empty data folder and in one with a full cache.
     std::vector<double> emptyLoads, cachedLoads;
+    // `vornix URL` loads with content blocking on and off, its filters compiled before.
+    std::vector<double> blockingOnLoads, blockingOffLoads;
     int spareBeforeLoad = 0;
     std::map<std::string, std::vector<double>> steps;  // of `vornix URL`, ms from its start
     bool complete = true;
     for (int i = 0; i < runs; ++i) {
         const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL(),
-                    fp = paintFirstURL(), eu = emptyURL(), cu = cachedURL();
+                    fp = paintFirstURL(), eu = emptyURL(), cu = cachedURL(), on = blockingURL(true),
+                    off = blockingURL(false);
         // Each start's own figures, also when a later one fails.
         for (const auto& [name, s] :
              {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g}, {"vornix URL", &pu},
               {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}, {"fair floor URL, window first", &fp},
-              {"vornix URL, empty data folder", &eu}, {"vornix URL, full cache", &cu}})
+              {"vornix URL, empty data folder", &eu}, {"vornix URL, full cache", &cu},
+              {"vornix URL, blocking on", &on}, {"vornix URL, blocking off", &off}})
             Report(i + 1, name, *s);
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
                    pu.Has("loaded") && pu.Has("pss-spare") && pu.Has("painted") && bu.Has("loaded") && fu.Has("pss") &&
-                   fu.Has("painted") && fp.Has("loaded") && eu.Has("loaded") && cu.Has("loaded");
+                   fu.Has("painted") && fp.Has("loaded") && eu.Has("loaded") && cu.Has("loaded") && on.Has("loaded") &&
+                   off.Has("loaded");
         if (!complete) break;
+        blockingOnLoads.push_back(on.at.at("loaded"));
+        blockingOffLoads.push_back(off.at.at("loaded"));
         emptyLoads.push_back(eu.at.at("loaded"));
         cachedLoads.push_back(cu.at.at("loaded"));
         paintURL.push_back(pu.at.at("painted"));
@@ -326,6 +354,7 @@ int main(int argc, char** argv)
         cyclesRatio.push_back(p.values.at("cycles")[1] / p.values.at("cycles")[0]);
     }
     std::remove(startPage.c_str());
+    fs::remove_all(filterCache);
     if (!complete) {
         std::fprintf(stderr, "bench_startup: a start did not report all it should\n");
         return 1;
@@ -352,6 +381,8 @@ int main(int argc, char** argv)
                     std::to_string(paintFirstLoads.size()) + " of " + std::to_string(runs) + " runs");
     Row(("first load, vornix URL, " + std::to_string(kCacheFiles) + " cache files").c_str(), Median(cachedLoads),
         Median(emptyLoads), "ms", "at most 1.05 x an empty data folder");
+    Row("first load, vornix URL, blocking on", Median(blockingOnLoads), Median(blockingOffLoads), "ms",
+        "at most 1.03 x blocking off, the filters compiled before");
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +25 MiB; fair floor settled: %.1f MiB)%s\n",
                 "memory at the load, vornix URL", MiB(Median(pssLoadP)), MiB(Median(pssLoadFair)),
                 MiB(Median(pssLoadP) - Median(pssLoadFair)), MiB(Median(pssSettledFair)),

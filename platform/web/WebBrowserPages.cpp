@@ -46,23 +46,6 @@ const KnownError kKnownErrors[] = {
 
 }  // namespace
 
-std::string HtmlEscaped(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string BrowserPageHtml(const BrowserPage& page, const std::string& url)
 {
     const std::string title = HtmlEscaped(page.title);

@@ -4,11 +4,9 @@
 // text from outside (an address, the engine's message) is shown as text.
 #include <string>
 
-typedef struct _GError GError;
+#include "platform/base/Text.h"
 
-// `text` with the characters that mean something in HTML written as
-// entities, safe in an element's text and in a quoted attribute.
-std::string HtmlEscaped(const std::string& text);
+typedef struct _GError GError;
 
 // What one of the browser's own pages says about the page at `url`.
 struct BrowserPage {
