@@ -560,6 +560,19 @@ TWindowSetting TMainForm::WindowPlace() const
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // A page that asks before it is left is asked first, unless the session
+    // ends; the window closes once every such page has agreed.
+    if (pagesAsked_ != PagesAsked::Agreed && !Application().EndingSession() && Tabs.AnyPageMayAsk()) {
+        Action = TCloseAction::caNone;
+        if (pagesAsked_ == PagesAsked::Asking) return;
+        pagesAsked_ = PagesAsked::Asking;
+        Tabs.AskToCloseAll([this](bool close) {
+            pagesAsked_ = close ? PagesAsked::Agreed : PagesAsked::No;
+            if (close) Close();
+            pagesAsked_ = PagesAsked::No;
+        });
+        return;
+    }
     // Quitting ends the downloads on their way: only when the user says so,
     // unless the session ends, which waits for no answer.
     if (TWebBrowserDownload::Running() > 0) {
@@ -581,7 +594,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::N24Click(TObject*)
 {
-    AboutBox->ShowModal();
+    if (AboutBox) AboutBox->ShowModal();
 }
 
 void TMainForm::Timer1Timer(TObject*)

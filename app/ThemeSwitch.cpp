@@ -147,7 +147,7 @@ void TMainForm::ShowSiteIcons()
     if (ShowsSiteIcons)
         TSiteIcons::Shared().Listen(this, [this](const std::string&) {
             TreeView1->RedrawSiteIcons();
-            if (BookmarkDlg) BookmarkDlg->TreeView1->RedrawSiteIcons();
+            if (Favorites.BookmarkDlg) Favorites.BookmarkDlg->TreeView1->RedrawSiteIcons();
             if (AddressCompletion) AddressCompletion->List().RedrawIcons();
             if (HistoryWindow) HistoryWindow->RedrawIcons();
             if (!StartPageIcons.connected())
@@ -157,7 +157,7 @@ void TMainForm::ShowSiteIcons()
                 }, 300);
         });
     TreeView1->SetSiteIcons(find);
-    if (BookmarkDlg) BookmarkDlg->TreeView1->SetSiteIcons(find);
+    if (Favorites.BookmarkDlg) Favorites.BookmarkDlg->TreeView1->SetSiteIcons(find);
     if (AddressCompletion) AddressCompletion->List().SetIcons(find);
     if (HistoryWindow) HistoryWindow->SetIcons(find);
 }

@@ -6,6 +6,7 @@
 
 THistory::THistory(const std::string& file) : Now([] { return g_get_real_time() / 1000; }), store_(file)
 {
+    // The user's messages go to the application's error box.
     store_.OnMessage = [](const std::string& message) { Application().ShowException(message); };
     // Cleared by the Internet options, or written by another Vornix.
     store_.OnChangedElsewhere = [this] {
@@ -84,10 +85,4 @@ void THistory::Read()
                        state_ = State::Loaded;
                        changed_.emit();
                    });
-}
-
-THistory& History()
-{
-    static THistory history(HistoryFile());
-    return history;
 }

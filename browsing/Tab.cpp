@@ -73,7 +73,6 @@ void TTab::BindView(const std::string& folder, TIEWindow* view)
     View = view;
 }
 
-int TTab::GetTabIndex() const { return View->TabIndex; }
 
 void TTab::PaintFrom(const TBitmap& bitmap)
 {
@@ -218,7 +217,7 @@ void TTab::Select()
 
 void TTab::CloseTab()
 {
-    tabs_.CloseTab(*this);
+    tabs_.AskToCloseTab(*this);
 }
 
 void TTab::TabMenuClick(TObject* Sender)

@@ -25,7 +25,6 @@ public:
 
     void BindView(const std::string& folder, TIEWindow* view);
     void SetThemeDir(const std::string& folder) { ThemeDir = folder; }
-    int GetTabIndex() const;
 
     void PaintSelected();
     void PaintUnselected();

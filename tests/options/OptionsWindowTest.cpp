@@ -400,7 +400,7 @@ std::string BrowserSees(const std::string& url)
     return fs::exists(out) ? ReadFile(out) : "(no answer)";
 }
 
-// Runs only when BrowserSees starts it.
+// Runs only when BrowserSees starts it; kept out of the test list.
 TEST(CookieProbe, TellsWhatThePageSees)
 {
     const char* url = std::getenv("VORNIX_COOKIE_PROBE_URL");
