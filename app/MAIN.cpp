@@ -7,6 +7,7 @@
 #include "app/ThemeColors.h"
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -65,6 +66,7 @@ TMainForm::~TMainForm()
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    WriteTrouble().OnStatus = nullptr;
     TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);

@@ -66,6 +66,7 @@
 #include "platform/vcl/Splitter.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TreeView.h"
+#include "platform/web/NetworkProxy.h"
 
 class TTab;
 class TIEWindow;
@@ -238,6 +239,9 @@ public:
     // What the Internet options set reaches the running window at once: the
     // options write the registry, which the window watches.
     std::unique_ptr<TFileWatch> OptionsWatch;
+    // The proxy the shared web context was last given; the engine's own
+    // default (the desktop's settings) before.
+    TNetworkProxy AppliedProxy;
     // Takes every followed setting as the registry has it now.
     void ApplyOptions();
 
