@@ -131,19 +131,11 @@ std::optional<std::string> ReadSmallFile(const std::string& path)
 
 std::string CacheFolder() { return SiteIconFolder() + "/Shortcuts"; }
 
-std::string CacheFile(const std::string& url)
-{
-    gchar* name = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), -1);
-    std::string file = CacheFolder() + "/" + name;
-    g_free(name);
-    return file;
-}
-
 // Kept as fetched; an empty file records that the address gave no icon.
 void Cache(const std::string& url, const std::string& bytes)
 {
     g_mkdir_with_parents(CacheFolder().c_str(), 0700);
-    g_file_set_contents_full(CacheFile(url).c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+    g_file_set_contents_full(ShortcutIconCacheFile(url).c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
                              G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
 }
 
@@ -244,6 +236,14 @@ struct Found {
 
 std::string SiteIconFolder() { return UserDataDir() + "/Cache/Icons"; }
 
+std::string ShortcutIconCacheFile(const std::string& url)
+{
+    gchar* name = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), -1);
+    std::string file = CacheFolder() + "/" + name;
+    g_free(name);
+    return file;
+}
+
 SiteIcon DecodeSiteIcon(const std::string& bytes, int scale)
 {
     if (bytes.size() > kMaxIconBytes) return {};
@@ -296,7 +296,7 @@ void LoadWebIcon(const std::string& url, int scale, bool fetch, std::function<vo
         return;
     }
     OffMainThread<Found>([url, scale, fetch] {
-        if (const auto cached = ReadSmallFile(CacheFile(url))) return Found{DecodeSiteIcon(*cached, scale)};
+        if (const auto cached = ReadSmallFile(ShortcutIconCacheFile(url))) return Found{DecodeSiteIcon(*cached, scale)};
         return Found{{}, fetch};
     }, [url, scale, done](Found found) {
         if (!found.fetch) {

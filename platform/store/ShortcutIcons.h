@@ -14,6 +14,9 @@
 // and beside it (in "Shortcuts") the shortcuts' icons we fetched.
 std::string SiteIconFolder();
 
+// The file of our cache that keeps the icon fetched from `url`.
+std::string ShortcutIconCacheFile(const std::string& url);
+
 // The most bytes an icon may have; a larger one is no icon.
 inline constexpr std::size_t kMaxIconBytes = 1 << 20;
 // The widest and highest picture an icon may be.
