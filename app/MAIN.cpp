@@ -7,6 +7,7 @@
 #include "app/ThemeColors.h"
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -65,6 +66,7 @@ TMainForm::~TMainForm()
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    WriteTrouble().OnStatus = nullptr;
     TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
@@ -560,6 +562,19 @@ TWindowSetting TMainForm::WindowPlace() const
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // A page that asks before it is left is asked first, unless the session
+    // ends; the window closes once every such page has agreed.
+    if (pagesAsked_ != PagesAsked::Agreed && !Application().EndingSession() && Tabs.AnyPageMayAsk()) {
+        Action = TCloseAction::caNone;
+        if (pagesAsked_ == PagesAsked::Asking) return;
+        pagesAsked_ = PagesAsked::Asking;
+        Tabs.AskToCloseAll([this](bool close) {
+            pagesAsked_ = close ? PagesAsked::Agreed : PagesAsked::No;
+            if (close) Close();
+            pagesAsked_ = PagesAsked::No;
+        });
+        return;
+    }
     // Quitting ends the downloads on their way: only when the user says so,
     // unless the session ends, which waits for no answer.
     if (TWebBrowserDownload::Running() > 0) {
@@ -570,7 +585,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
         TWebBrowserDownload::CancelAll();
     }
     try {
-        WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
+        WriteSettings(ThemeName(ThemeDir), WindowPlace());
     } catch (const Exception& e) {
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
@@ -581,7 +596,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::N24Click(TObject*)
 {
-    AboutBox->ShowModal();
+    if (AboutBox) AboutBox->ShowModal();
 }
 
 void TMainForm::Timer1Timer(TObject*)

@@ -5,12 +5,23 @@
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
 #include "platform/vcl/Form.h"
+#include "platform/store/SitePermissions.h"
 
 TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     : TMDIChild(owner, tabs.ViewArea()), tabs_(tabs), host_(host)
 {
     SetCaption("MDI Child");
-    page_ = Create<TWidgetControl>(this, WebBrowser1.Widget());
+    overlay_.add(WebBrowser1.Widget());
+    overlay_.add_overlay(dialog_);
+    column_.pack_start(bar_, Gtk::PACK_SHRINK);
+    column_.pack_start(overlay_, Gtk::PACK_EXPAND_WIDGET);
+    column_.show_all();
+    // The page takes no input while it waits for the user's answer.
+    dialog_.OnAskingChanged = [this](bool asking) {
+        WebBrowser1.Widget().set_sensitive(!asking);
+        if (!asking && IsActiveView) WebBrowser1.SetFocus();
+    };
+    page_ = Create<TWidgetControl>(this, column_);
     page_->SetAlign(TAlign::alClient);
     page_->SetParent(this);
     WebBrowser1.SetSilent(true);
@@ -22,6 +33,9 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnNewWindow2 = [this](WebKitWebView*& p, bool& c) { WebBrowser1NewWindow2(p, c); };
     WebBrowser1.OnOpenBehind = [this](const std::string& u) { WebBrowser1OpenBehind(u); };
     WebBrowser1.OnWindowClosing = [this] { WebBrowser1WindowClosing(); };
+    WebBrowser1.OnScriptDialog = [this](const std::shared_ptr<TScriptDialog>& d) { WebBrowser1ScriptDialog(d); };
+    WebBrowser1.OnPopupBlocked = [this](const std::string& u) { WebBrowser1PopupBlocked(u); };
+    WebBrowser1.PopupsAllowed = [](const std::string& origin) { return SitePermissions().Allowed(origin, kPopups); };
     WebBrowser1.OnOnlyDownload = [this] { WebBrowser1OnlyDownload(); };
     WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
@@ -31,6 +45,9 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
 
 TIEWindow::~TIEWindow()
 {
+    // The page's questions are answered before it goes.
+    dialog_.OnAskingChanged = nullptr;
+    dialog_.DropAll();
     // The page's control goes before the browser whose widget it shows.
     DestroyComponent(page_);
 }
@@ -57,6 +74,8 @@ void TIEWindow::FormActivate(TObject*)
     }
     host_.ShowAddress(CurrentURL);
     host_.ShowPageTitle(Caption(), TTitlePlacement::Activation);
+    // A question that waited in the background is the user's now.
+    dialog_.FocusQuestion();
 }
 
 void TIEWindow::FormDeactivate(TObject*)
@@ -76,6 +95,10 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnNewWindow2 = nullptr;
     WebBrowser1.OnOpenBehind = nullptr;
     WebBrowser1.OnWindowClosing = nullptr;
+    WebBrowser1.OnScriptDialog = nullptr;
+    WebBrowser1.OnPopupBlocked = nullptr;
+    dialog_.DropAll();
+    bar_.DropAll();
     WebBrowser1.OnOnlyDownload = nullptr;
     WebBrowser1.OnIconChange = nullptr;
     // The tab takes the count down after this close: 1 means the last view.
@@ -87,7 +110,7 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
 {
     // The address standing in for a missing title is no title.
-    if (Text != CurrentURL && IsVisit()) History().RecordTitle(CurrentURL, Text);
+    if (Text != CurrentURL && IsVisit()) host_.PageHistory().RecordTitle(CurrentURL, Text);
     SetCaption(Text);
     if (IsActiveView) host_.ShowPageTitle(Text, TTitlePlacement::Change);
     TTab* tab = tabs_.Tabs()[TabIndex];
@@ -119,7 +142,7 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     tabs_.PageChanged();
     if (!IsVisit()) return;
     const std::string title = WebBrowser1.LocationName();
-    History().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
+    host_.PageHistory().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
 }
 
 bool TIEWindow::IsVisit() const
@@ -154,6 +177,66 @@ void TIEWindow::WebBrowser1WindowClosing()
     // Only a window that a page opened is a page's to close, as in every
     // browser: not the user's own tabs.
     if (OpenedByPage) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
+}
+
+namespace {
+// Who puts a page's question: its site, as the address box names it.
+std::string Asker(const std::string& url)
+{
+    const std::string origin = TWebBrowser::OriginOf(url);
+    return (origin.empty() ? std::string("このページ") : origin) + " からのメッセージ";
+}
+}  // namespace
+
+void TIEWindow::WebBrowser1ScriptDialog(const std::shared_ptr<TScriptDialog>& dialog)
+{
+    TPageQuestion question;
+    if (dialog->DialogKind() == TScriptDialog::Kind::BeforeUnload) {
+        question.heading = "このページを離れますか?";
+        question.message = "入力した内容は保存されない可能性があります。";
+        question.ok = "ページを離れる";
+        question.cancel = "このページにとどまる";
+        // The user is closing this tab or leaving its page: it is theirs to see.
+        if (!IsActiveView && !Closing()) tabs_.Tabs()[TabIndex]->Select();
+    } else {
+        question.heading = Asker(WebBrowser1.LocationURL());
+        question.message = dialog->Message();
+        question.option = "このページのダイアログを表示しない";
+        if (dialog->DialogKind() != TScriptDialog::Kind::Alert) question.cancel = "キャンセル";
+        if (dialog->DialogKind() == TScriptDialog::Kind::Prompt) question.fields.push_back({"", dialog->DefaultText()});
+    }
+    question.answered = [this, dialog](const TPageAnswer& answer) {
+        if (answer.option) WebBrowser1.SuppressPageDialogs();
+        dialog->Answer(answer.ok, answer.values.empty() ? std::string() : answer.values.front());
+    };
+    dialog_.Ask(std::move(question));
+    if (IsActiveView) dialog_.FocusQuestion();
+}
+
+void TIEWindow::WebBrowser1PopupBlocked(const std::string& URL)
+{
+    blocked_.push_back(URL);
+    const std::string origin = TWebBrowser::OriginOf(WebBrowser1.LocationURL());
+    auto open = [this] { tabs_.OpenAll(std::exchange(blocked_, {})); };
+    TPageNotice notice{kPopups, "ポップアップをブロックしました", {}, [this] { blocked_.clear(); }};
+    notice.choices.push_back({"表示", open});
+    if (!origin.empty())
+        notice.choices.push_back({"このサイトでは常に許可", [origin, open] {
+                                      SitePermissions().Set(origin, kPopups, true);
+                                      open();
+                                  }});
+    bar_.Tell(std::move(notice));
+}
+
+void TIEWindow::AskToClose(std::function<void(bool closed)> done)
+{
+    if (askedToClose_ || Closing()) return;
+    askedToClose_ = true;
+    WebBrowser1.TryClose([this, done = std::move(done)](bool close) {
+        askedToClose_ = false;
+        if (close && !Closing()) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
+        if (done) done(close);
+    });
 }
 
 void TIEWindow::WebBrowser1OnlyDownload()

@@ -166,8 +166,42 @@ OptionsWindow::OptionsWindow()
 
     for (Gtk::Widget* w :
          std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
-                                            &memoryFrame_, &unblockedFrame_, &dataFrame_, &buttons_})
-        box_.pack_start(*w, Gtk::PACK_SHRINK);
+                                            &memoryFrame_, &unblockedFrame_, &dataFrame_})
+        general_.pack_start(*w, Gtk::PACK_SHRINK);
+
+    PackChoice(proxyFrame_, proxyBox_,
+               {{&proxyNone_, "proxy-none"}, {&proxyDesktop_, "proxy-desktop"}, {&proxyManual_, "proxy-manual"}});
+    proxyGrid_.set_row_spacing(4);
+    proxyGrid_.set_column_spacing(6);
+    proxyGrid_.set_margin_start(24);
+    const struct {
+        const char* label;
+        Gtk::Entry* entry;
+        const char* name;
+        const char* hint;
+    } proxyRows[] = {{"HTTP(_H):", &proxyHttp_, "proxy-http", "proxy.example:8080"},
+                     {"HTTPS(_S):", &proxyHttps_, "proxy-https", "proxy.example:8080"},
+                     {"SOCKS(_O):", &proxySocks_, "proxy-socks", "proxy.example:1080"},
+                     {"直接接続するアドレス(_A):", &proxyDirect_, "proxy-direct", "*.example; 192.168.0.0/16"}};
+    int row = 0;
+    for (const auto& r : proxyRows) {
+        auto* label = Gtk::make_managed<Gtk::Label>(r.label, true);
+        label->set_xalign(0);
+        label->set_mnemonic_widget(*r.entry);
+        r.entry->set_name(r.name);
+        r.entry->set_placeholder_text(r.hint);
+        r.entry->set_hexpand(true);
+        proxyGrid_.attach(*label, 0, row);
+        proxyGrid_.attach(*r.entry, 1, row++);
+    }
+    proxyBox_.pack_start(proxyGrid_, Gtk::PACK_SHRINK);
+    proxyManual_.signal_toggled().connect([this] { proxyGrid_.set_sensitive(proxyManual_.get_active()); });
+    connection_.pack_start(proxyFrame_, Gtk::PACK_SHRINK);
+    for (Gtk::Box* page : {&general_, &connection_}) page->set_border_width(6);
+    pages_.append_page(general_, "全般");
+    pages_.append_page(connection_, "接続");
+    box_.pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);
+    box_.pack_start(buttons_, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
     clear_.signal_clicked().connect([this] { Clear(); });
@@ -199,6 +233,8 @@ void OptionsWindow::Load()
     ShowSearchService(loadedSearch_);
     loadedDownloadStart_ = ReadDownloadStart();
     (loadedDownloadStart_ == TDownloadStart::Notice ? downloadNotice_ : downloadWindow_).set_active(true);
+    loadedProxy_ = ReadProxySetting();
+    ShowProxySetting(loadedProxy_);
     loadedMemory_ = ReadMemorySetting();
     if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
     memoryLimit_.set_value(loadedMemory_.limitMiB);
@@ -243,6 +279,40 @@ void OptionsWindow::ShowSearchService(const TSearchService& service)
     customBox_.set_sensitive(custom);
 }
 
+void OptionsWindow::ShowProxySetting(const TProxySetting& p)
+{
+    using Mode = TProxySetting::Mode;
+    (p.mode == Mode::None ? proxyNone_ : p.mode == Mode::Manual ? proxyManual_ : proxyDesktop_).set_active(true);
+    proxyHttp_.set_text(p.http);
+    proxyHttps_.set_text(p.https);
+    proxySocks_.set_text(p.socks);
+    proxyDirect_.set_text(p.direct);
+    proxyGrid_.set_sensitive(p.mode == Mode::Manual);
+}
+
+bool OptionsWindow::ChosenProxySetting(TProxySetting& p)
+{
+    using Mode = TProxySetting::Mode;
+    p.mode = proxyNone_.get_active() ? Mode::None : proxyManual_.get_active() ? Mode::Manual : Mode::Desktop;
+    p.http = proxyHttp_.get_text();
+    p.https = proxyHttps_.get_text();
+    p.socks = proxySocks_.get_text();
+    p.direct = proxyDirect_.get_text();
+    if (p.mode != Mode::Manual) return true;
+    if (p.http.empty() && p.https.empty() && p.socks.empty()) {
+        Tell("手動のプロキシには、HTTP、HTTPS、SOCKS の少なくとも一つを ホスト名:ポート番号 で入力してください。");
+        return false;
+    }
+    for (const std::string* address : {&p.http, &p.https, &p.socks}) {
+        const std::string error = address->empty() ? "" : ProxyAddressError(*address);
+        if (!error.empty()) {
+            Tell(error);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OptionsWindow::ChosenSearchService(TSearchService& service)
 {
     const auto& services = SearchServices();
@@ -274,6 +344,9 @@ bool OptionsWindow::Apply()
     const bool searchChanged = search.address != loadedSearch_.address || search.encoding != loadedSearch_.encoding;
     const TDownloadStart downloadStart = downloadNotice_.get_active() ? TDownloadStart::Notice : TDownloadStart::Window;
     const bool downloadStartChanged = downloadStart != loadedDownloadStart_;
+    TProxySetting proxy;
+    if (!ChosenProxySetting(proxy)) return false;
+    const bool proxyChanged = !(proxy == loadedProxy_);
     if (favoritesChanged) {
         std::error_code ec;
         if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
@@ -286,7 +359,7 @@ bool OptionsWindow::Apply()
     const bool memoryChanged =
         memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
     if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
-        !downloadStartChanged && !memoryChanged)
+        !downloadStartChanged && !memoryChanged && !proxyChanged)
         return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
@@ -297,6 +370,7 @@ bool OptionsWindow::Apply()
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
         if (downloadStartChanged) WriteDownloadStart(downloadStart);
+        if (proxyChanged) WriteProxySetting(proxy);
         if (memoryChanged) WriteMemorySetting(memory);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
@@ -313,6 +387,7 @@ bool OptionsWindow::Apply()
     loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
     loadedDownloadStart_ = downloadStart;
+    loadedProxy_ = proxy;
     loadedMemory_ = memory;
     favorites_.set_text(favorites);
     return true;

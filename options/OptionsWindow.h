@@ -21,7 +21,9 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/spinbutton.h>
@@ -31,6 +33,7 @@
 
 #include "app/StartUp.h"
 #include "browsing/DownloadsWindow.h"
+#include "browsing/ProxySetting.h"
 #include "browsing/SearchService.h"
 #include "platform/web/WebContext.h"
 
@@ -59,6 +62,10 @@ private:
     // The service as chosen in the window; false, with the reason told,
     // when a custom address cannot be used.
     bool ChosenSearchService(TSearchService& service);
+    void ShowProxySetting(const TProxySetting& setting);
+    // The proxy as set in the window; false, with the reason told, when a
+    // manual one names no proxy or one that cannot be.
+    bool ChosenProxySetting(TProxySetting& setting);
     void Tell(const std::string& text);
     // Lists the sites content blocking is off on, as the browser keeps them.
     void ShowUnblockedSites();
@@ -66,6 +73,16 @@ private:
     void BlockAgain();
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Notebook pages_;
+    Gtk::Box general_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Box connection_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Frame proxyFrame_{"プロキシ サーバー"};
+    Gtk::Box proxyBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton proxyNone_{"プロキシを使わない(_N)", true};
+    Gtk::RadioButton proxyDesktop_{"デスクトップの設定を使う(_D)", true};
+    Gtk::RadioButton proxyManual_{"手動で設定する(_M)", true};
+    Gtk::Grid proxyGrid_;
+    Gtk::Entry proxyHttp_, proxyHttps_, proxySocks_, proxyDirect_;
     Gtk::Frame homeFrame_{"ホーム ページ"};
     Gtk::Box homeBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::Entry home_;
@@ -124,6 +141,7 @@ private:
     bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
     TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
+    TProxySetting loadedProxy_;
     WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing

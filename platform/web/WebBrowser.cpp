@@ -223,6 +223,7 @@ struct TWebBrowser::Engine {
     static GtkWidget* Create(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
     static void Close(WebKitWebView*, gpointer self);
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+    static gboolean Pressed(WebKitWebView*, GdkEvent*, gpointer self);
     static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -259,6 +260,9 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     static const gulong downloads =
         g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
     (void)downloads;
+    // Every window a script asks for comes to Create, which decides: the
+    // engine's own rule drops those opened unasked without a word.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view.get()), TRUE);
     gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
     gtk_widget_show(widget);
     encoding.Attach(view.get());
@@ -277,6 +281,8 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
         {"create", G_CALLBACK(Create)},
         {"close", G_CALLBACK(Close)},
         {"script-dialog", G_CALLBACK(ScriptDialog)},
+        {"button-press-event", G_CALLBACK(Pressed)},
+        {"key-press-event", G_CALLBACK(Pressed)},
         {"permission-request", G_CALLBACK(PermissionRequest)},
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
         {"decide-policy", G_CALLBACK(DecidePolicy)},
@@ -442,6 +448,7 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
             return;
         }
         engine.ownPageShown = engine.ownPageLoading;
+        if (!engine.rereading) self->used_ = self->dialogsSuppressed_ = false;
         engine.CheckHistoryArrival();
         engine.CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
@@ -572,9 +579,17 @@ void TWebBrowser::Engine::MouseTargetChanged(WebKitWebView*, WebKitHitTestResult
     Raise(static_cast<TWebBrowser*>(data)->OnStatusTextChange, std::string(link ? link : ""));
 }
 
-GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationAction*, gpointer data)
+GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
+    // One press of the user's opens one window: a script that opens many on
+    // one click gets the first.
+    const bool asked = webkit_navigation_action_is_user_gesture(action) && std::exchange(self->popupPress_, false);
+    if (!asked && !(self->PopupsAllowed && self->PopupsAllowed(OriginOf(self->LocationURL())))) {
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        Raise(self->OnPopupBlocked, std::string(uri && *uri ? uri : kBlankPage));
+        return nullptr;
+    }
     WebKitWebView* ppDisp = nullptr;
     bool cancel = false;
     {
@@ -587,18 +602,42 @@ GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationActi
     return GTK_WIDGET(ppDisp);
 }
 
-void TWebBrowser::Engine::Close(WebKitWebView*, gpointer self)
+void TWebBrowser::Engine::Close(WebKitWebView*, gpointer data)
 {
-    Raise(static_cast<TWebBrowser*>(self)->OnWindowClosing);
+    auto* self = static_cast<TWebBrowser*>(data);
+    // The page agreed to go, after TryClose asked it.
+    if (self->closeDone_) return self->CloseAnswered(true);
+    Raise(self->OnWindowClosing);
 }
 
-gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self)
+gboolean TWebBrowser::Engine::Pressed(WebKitWebView*, GdkEvent*, gpointer data)
 {
-    if (!static_cast<TWebBrowser*>(self)->silent_) return FALSE;
+    auto* self = static_cast<TWebBrowser*>(data);
+    self->used_ = self->popupPress_ = true;
+    return FALSE;
+}
+
+gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    const bool beforeUnload = webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    if (self->OnScriptDialog && (beforeUnload || !self->dialogsSuppressed_)) {
+        auto asked = std::make_shared<TScriptDialog>(dialog);
+        if (beforeUnload && self->closeDone_) {
+            // The user answers now, however long it takes.
+            self->closeTimer_.disconnect();
+            self->closeQuestionShown_ = true;
+            asked->OnAnswer = [alive = std::weak_ptr<TWebBrowser*>(self->self_)](bool leave) {
+                if (const auto browser = alive.lock(); browser && !leave) (*browser)->CloseAnswered(false);
+            };
+        }
+        Raise(self->OnScriptDialog, asked);
+        return TRUE;
+    }
+    if (!self->silent_ && !self->dialogsSuppressed_) return FALSE;
     // Unanswered, confirm() gives false and prompt() null; a page may always
     // be left, or a silent browser could be held on it for good.
-    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    if (beforeUnload) webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
     return TRUE;
 }
 
@@ -625,6 +664,50 @@ void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebPro
     Raise(self->OnStatusTextChange, status);
     self->ShowOwnPage(BrowserPageHtml(memory ? MemoryExceededPage() : CrashedPage(), url),
                       url.empty() ? kBlankPage : url, status);
+}
+
+void TWebBrowser::SuppressPageDialogs() { dialogsSuppressed_ = true; }
+
+bool TWebBrowser::MayAskBeforeClose() const
+{
+    return View() && used_ && !ShowsOwnPage() && Responding();
+}
+
+void TWebBrowser::TryClose(std::function<void(bool close)> done)
+{
+    if (!MayAskBeforeClose()) return Raise(done, true);
+    const bool waiting = static_cast<bool>(closeDone_);
+    closeDone_ = std::move(done);
+    if (waiting) return;
+    closeQuestionShown_ = false;
+    // A page that neither agrees nor asks in this time is not waited for.
+    constexpr int kAnswerMs = 1500;
+    closeTimer_ = Glib::signal_timeout().connect(
+        [this] {
+            CloseAnswered(true);
+            return false;
+        },
+        kAnswerMs);
+    webkit_web_view_try_close(View());
+}
+
+void TWebBrowser::CloseAnswered(bool close)
+{
+    closeTimer_.disconnect();
+    Raise(std::exchange(closeDone_, nullptr), close);
+}
+
+std::string TWebBrowser::OriginOf(const std::string& url)
+{
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return "";
+    std::string origin;
+    if (const char* host = g_uri_get_host(uri); host && *host) {
+        origin = std::string(g_uri_get_scheme(uri)) + "://" + host;
+        if (g_uri_get_port(uri) > 0) origin += ":" + std::to_string(g_uri_get_port(uri));
+    }
+    g_uri_unref(uri);
+    return origin;
 }
 
 void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
@@ -656,7 +739,10 @@ TWebBrowser::TWebBrowser() : box_(Gtk::ORIENTATION_VERTICAL)
     box_.pack_end(findBar_.Widget(), Gtk::PACK_SHRINK);
 }
 
-TWebBrowser::~TWebBrowser() = default;
+TWebBrowser::~TWebBrowser()
+{
+    closeTimer_.disconnect();
+}
 
 WebKitWebView* TWebBrowser::Application()
 {

@@ -8,8 +8,10 @@
 #include <string>
 
 #include <gtkmm/box.h>
+#include <sigc++/connection.h>
 
 #include "platform/vcl/SiteIcon.h"
+#include "platform/web/WebBrowserDialog.h"
 #include "platform/web/WebBrowserFindBar.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -78,11 +80,29 @@ public:
     // Nothing happens before the first page, nor while a history is held.
     void RunProgramScript(const std::string& script);
 
-    // Silent: script dialogs are answered without showing them (alert
-    // passes, confirm and prompt are cancelled, leaving a page is allowed)
-    // and permission requests are denied. Off: the engine's own dialogs.
+    // Silent: the engine shows no dialog of its own. A page's own dialogs
+    // go to OnScriptDialog; without a handler they are answered unseen
+    // (alert passes, confirm and prompt are cancelled, leaving a page is
+    // allowed), and permission requests are denied. Off: the engine's own
+    // dialogs.
     bool Silent() const { return silent_; }
     void SetSilent(bool silent) { silent_ = silent; }
+    // The document shown opens no more dialogs: each is answered unseen, as
+    // by a silent browser without a handler, until another document comes.
+    // The question before leaving the page is still asked.
+    void SuppressPageDialogs();
+
+    // The user closes the page: the page is asked whether it may be left
+    // (its beforeunload), which may show its question (OnScriptDialog).
+    // `done` gets true when the page may go, false when the user stays; at
+    // once (true) where the page cannot ask: no page, a page the user has
+    // not used since it came (the engine asks only those), or one whose
+    // process does not answer; also true when no answer comes within a
+    // moment and no question was shown. Once only, never after the browser
+    // has gone; a second call while one waits replaces its `done`.
+    void TryClose(std::function<void(bool close)> done);
+    // Whether TryClose may wait for the page.
+    bool MayAskBeforeClose() const;
 
     // Offers a key press in the page to the browser's accelerators:
     //   F5, Ctrl+R           reload
@@ -204,6 +224,19 @@ public:
     // The page asks to close its window (window.close(), where the engine
     // lets it: in a window a page opened).
     std::function<void()> OnWindowClosing;
+    // A dialog of the page waits for the user's answer (see Silent). The
+    // page waits until it is answered, or dropped.
+    std::function<void(const std::shared_ptr<TScriptDialog>& dialog)> OnScriptDialog;
+    // Only a window the user asked for opens: one a page opens on the
+    // user's click or key (one window per press), or any window of a page
+    // whose origin PopupsAllowed answers true for. Every other request is
+    // told here with the address it would have loaded, and opens nothing.
+    std::function<void(const std::string& url)> OnPopupBlocked;
+    std::function<bool(const std::string& origin)> PopupsAllowed;
+
+    // "scheme://host[:port]" of `url`: the site a permission is kept for;
+    // "" for an address without a host.
+    static std::string OriginOf(const std::string& url);
     // The browser's first load became a download: it has shown no page,
     // and has none to show.
     std::function<void()> OnOnlyDownload;
@@ -240,6 +273,18 @@ private:
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
+    // Since its document came: the user has pressed a button or key in the
+    // page, and the page may have asked for another window on that press.
+    bool used_ = false;
+    bool popupPress_ = false;
+    bool dialogsSuppressed_ = false;
+    // The TryClose waiting for the page, and its time limit.
+    std::function<void(bool)> closeDone_;
+    sigc::connection closeTimer_;
+    bool closeQuestionShown_ = false;
+    // Ends the callbacks of what outlives the browser (its dialogs).
+    std::shared_ptr<TWebBrowser*> self_ = std::make_shared<TWebBrowser*>(this);
+    void CloseAnswered(bool close);
     bool canGoBack_ = false;
     bool canGoForward_ = false;
     // Navigate has been called, and every call and every commit was the

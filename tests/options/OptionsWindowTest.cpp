@@ -24,6 +24,7 @@
 
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
+#include "browsing/ProxySetting.h"
 #include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
 #include "options/OptionsWindow.h"
@@ -209,6 +210,48 @@ TEST_F(OptionsTest, WhatStartingADownloadShowsIsKept)
     }
     EXPECT_EQ(ReadDownloadStart(), TDownloadStart::Window);
     EXPECT_NE(ReadFile(UserRegistryFile()).find("DownloadStart=Window"), std::string::npos);
+}
+
+// The proxy on the page 「接続」: a manual one is kept with its addresses and
+// shown again; one that names no proxy, or a port that is none, is refused.
+TEST_F(OptionsTest, TheProxyIsSetOnTheConnectionPage)
+{
+    const struct {
+        const char* radio;
+        const char *http, *socks, *direct;
+        bool accepted;
+    } cases[] = {
+        {"proxy-manual", "proxy.example:8080", "", "*.corp; 10.0.0.0/8", true},
+        {"proxy-manual", "", "", "", false},
+        {"proxy-manual", "proxy.example:99999", "", "", false},
+        {"proxy-manual", "", "socks.example", "", false},
+        {"proxy-none", "", "", "", true},
+        {"proxy-desktop", "", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.radio) + " " + c.http + c.socks);
+        messages.clear();
+        const TProxySetting before = ReadProxySetting();
+        {
+            OptionsWindow window;
+            Named<Gtk::RadioButton>(window, c.radio)->set_active(true);
+            Named<Gtk::Entry>(window, "proxy-http")->set_text(c.http);
+            Named<Gtk::Entry>(window, "proxy-socks")->set_text(c.socks);
+            Named<Gtk::Entry>(window, "proxy-direct")->set_text(c.direct);
+            EXPECT_EQ(window.Apply(), c.accepted);
+        }
+        EXPECT_EQ(messages.size(), c.accepted ? 0u : 1u);
+        const TProxySetting after = ReadProxySetting();
+        if (!c.accepted) {
+            EXPECT_TRUE(after == before);
+            continue;
+        }
+        EXPECT_EQ(after.http, c.http);
+        EXPECT_EQ(after.direct, c.direct);
+        OptionsWindow again;
+        EXPECT_TRUE(Named<Gtk::RadioButton>(again, c.radio)->get_active());
+        EXPECT_EQ(Named<Gtk::Entry>(again, "proxy-http")->get_text(), c.http);
+    }
 }
 
 struct RefusalCase {
@@ -400,7 +443,7 @@ std::string BrowserSees(const std::string& url)
     return fs::exists(out) ? ReadFile(out) : "(no answer)";
 }
 
-// Runs only when BrowserSees starts it.
+// Runs only when BrowserSees starts it; kept out of the test list.
 TEST(CookieProbe, TellsWhatThePageSees)
 {
     const char* url = std::getenv("VORNIX_COOKIE_PROBE_URL");
