@@ -556,18 +556,19 @@ TEST_F(OptionsTest, TheUnblockedSitesAreListedAndOneIsBlockedAgain)
 {
     WindowManager wm;
     REQUIRE_WINDOW_MANAGER(wm);
-    for (const char* site : {"a.example", "b.example", "c.example"}) TContentBlocking::SetSiteUnblocked(site, true);
+    for (const char* site : {"http://a.example", "https://b.example", "http://c.example:8080"})
+        TContentBlocking::SetSiteUnblocked(site, true);
     OptionsWindow window;
     ShowOnScreen(window);
     Gtk::ListBox& list = *Named<Gtk::ListBox>(window, "unblocked-sites");
     std::vector<std::string> shown;
     for (Gtk::Widget* row : list.get_children())
         shown.push_back(static_cast<Gtk::Label*>(static_cast<Gtk::ListBoxRow*>(row)->get_child())->get_text());
-    EXPECT_EQ(shown, (std::vector<std::string>{"a.example", "b.example", "c.example"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"http://a.example", "http://c.example:8080", "https://b.example"}));
     ClickOn(window, *list.get_row_at_index(1));
     ASSERT_TRUE(WaitUntil([&] { return list.get_selected_row() == list.get_row_at_index(1); }, kTimeout));
     ClickOn(window, *Named<Gtk::Button>(window, "block-again"));
     ASSERT_TRUE(WaitUntil([&] { return list.get_children().size() == 2; }, kTimeout));
-    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"a.example", "c.example"}));
+    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"http://a.example", "https://b.example"}));
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
