@@ -7,6 +7,7 @@
 #include "app/ThemeColors.h"
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -66,6 +67,7 @@ TMainForm::~TMainForm()
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    WriteTrouble().OnStatus = nullptr;
     TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
@@ -598,7 +600,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
         TWebBrowserDownload::CancelAll();
     }
     try {
-        WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
+        WriteSettings(ThemeName(ThemeDir), WindowPlace());
     } catch (const Exception& e) {
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
@@ -609,7 +611,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::N24Click(TObject*)
 {
-    AboutBox->ShowModal();
+    if (AboutBox) AboutBox->ShowModal();
 }
 
 void TMainForm::Timer1Timer(TObject*)

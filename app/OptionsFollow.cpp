@@ -1,5 +1,6 @@
 // The settings of the Internet options that the running window follows.
 #include "app/MAIN.h"
+#include "browsing/ProxySetting.h"
 #include "browsing/SearchService.h"
 #include "platform/store/FileWatch.h"
 #include "platform/store/Registry.h"
@@ -10,4 +11,12 @@ void TMainForm::FollowOptions()
     OptionsWatch = std::make_unique<TFileWatch>(UserRegistryFile(), [this] { ApplyOptions(); });
 }
 
-void TMainForm::ApplyOptions() { SearchBar->SetTextHint(SearchHint(CurrentSearchService())); }
+void TMainForm::ApplyOptions()
+{
+    SearchBar->SetTextHint(SearchHint(CurrentSearchService()));
+    // Every tab at once: they share one web context.
+    const TNetworkProxy proxy = NetworkProxyOf(ReadProxySetting());
+    if (proxy == AppliedProxy) return;
+    SetNetworkProxy(proxy);
+    AppliedProxy = proxy;
+}

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "about/MakerSite.h"
 #include "about/about.h"
@@ -101,11 +102,12 @@ std::function<void()> g_pendingStart;
 // Shown at once if the user has asked for it meanwhile.
 void MakeFavoritesWindow()
 {
-    if (!MainForm || BookmarkDlg) return;
-    TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    if (!MainForm || MainForm->Favorites.BookmarkDlg) return;
+    TBookmarkDlg* window = TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    MainForm->Favorites.BookmarkDlg = window;
     MainForm->ShowSiteIcons();
     TraceStartStep("favorites-window-made");
-    if (MainForm->D1->Checked()) BookmarkDlg->Show();
+    if (MainForm->D1->Checked()) window->Show();
 }
 
 void FinishStart()
@@ -183,7 +185,7 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         const std::string first = !urls.empty()            ? urls.front()
                                   : mainForm->TabCount > 0 ? std::string()
                                                            : std::string(kMakerSiteURL);
-        TComponent::Create<TAboutBox>(
+        mainForm->AboutBox = TComponent::Create<TAboutBox>(
             &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); }, first);
         TraceStartStep("first-tab-made");
         if (urls.size() > 1) mainForm->Tabs.OpenAll({urls.begin() + 1, urls.end()});
@@ -247,8 +249,8 @@ int RunProgram(int argc, char** argv)
     app.Run();
     app.OnOpenURLs = nullptr;
     g_pendingStart = nullptr;
-    app.DestroyComponent(BookmarkDlg);
-    app.DestroyComponent(AboutBox);
+    app.DestroyComponent(std::exchange(mainForm->Favorites.BookmarkDlg, nullptr));
+    app.DestroyComponent(std::exchange(mainForm->AboutBox, nullptr));
     app.DestroyComponent(mainForm);
     return 0;
 }

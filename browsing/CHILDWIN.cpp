@@ -127,7 +127,7 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
 {
     // The address standing in for a missing title is no title.
-    if (Text != CurrentURL && IsVisit()) History().RecordTitle(CurrentURL, Text);
+    if (Text != CurrentURL && IsVisit()) host_.PageHistory().RecordTitle(CurrentURL, Text);
     SetCaption(Text);
     if (IsActiveView) host_.ShowPageTitle(Text, TTitlePlacement::Change);
     TTab* tab = tabs_.Tabs()[TabIndex];
@@ -161,7 +161,7 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     tabs_.PageChanged();
     if (!IsVisit()) return;
     const std::string title = WebBrowser1.LocationName();
-    History().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
+    host_.PageHistory().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
 }
 
 bool TIEWindow::IsVisit() const

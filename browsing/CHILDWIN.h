@@ -3,6 +3,8 @@
 // its page's state (title, address, status, back and forward); the window
 // shows the state of the active view alone, copied on activation and kept
 // up to date from its page's events, through the window's host interface.
+// WebBrowser1 is its page (the engine's view, filling the view); the
+// WebBrowser1... handlers take that page's events, bound in the constructor.
 #include <memory>
 #include <string>
 #include <vector>

@@ -6,6 +6,7 @@
 
 #include "platform/vcl/Types.h"
 
+class THistory;
 class TIEWindow;
 
 // A short title is placed by its byte count, by one rule when its view is
@@ -48,4 +49,6 @@ public:
 
     // Asks the user to add the view's page to the favorites.
     virtual void AddToFavorites(TIEWindow* view) = 0;
+    // The history the views record their pages in.
+    virtual THistory& PageHistory() = 0;
 };

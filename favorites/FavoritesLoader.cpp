@@ -38,14 +38,14 @@ struct FavoritesListing {
 // every folder read below it named in `folders` and every page, with its
 // icon, in `icons`. Each real folder is entered once: a link to a folder the
 // scan has entered already shows as an empty folder.
-std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::string>* folders,
+std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::string>& folders,
                                       std::vector<TFavoriteIcon>& icons)
 {
     FavoriteEntry top;
     TVisitedFolders visited;
     WalkFolder(path, top, &FavoriteEntry::children, visited,
-               [folders, &icons](FavoriteEntry& parent, const TDirSearch& search, const TSearchRec& rec,
-                         const std::string& folder) {
+               [&folders, &icons](FavoriteEntry& parent, const TDirSearch& search, const TSearchRec& rec,
+                                  const std::string& folder) {
                    const bool isFolder = rec.Attr & faDirectory;
                    std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
                    if (!text) return false;
@@ -60,7 +60,7 @@ std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::
                                         std::move(shortcut.iconIndex)});
                        return false;
                    }
-                   if (folders) folders->push_back(folder + "/" + rec.Name);
+                   folders.push_back(folder + "/" + rec.Name);
                    return true;
                });
     return std::move(top.children);
@@ -79,7 +79,7 @@ FavoritesListing ReadListing()
     registry.CloseKey();
     listing.located = true;
     // An empty path would name the file system's root: show the root alone.
-    if (!listing.folder.empty()) listing.entries = ScanFolder(listing.folder, &listing.folders, listing.icons);
+    if (!listing.folder.empty()) listing.entries = ScanFolder(listing.folder, listing.folders, listing.icons);
     return listing;
 }
 
@@ -188,13 +188,6 @@ TTreeNode* TFavoritesPanel::AddFavoritesRoot(TTreeView* tree)
     // Their icons are asked for now, off the paint, and come when they come.
     TSiteIcons::Shared().WantFavorites(std::move(listing.icons));
     return root;
-}
-
-void TFavoritesPanel::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
-{
-    std::vector<TFavoriteIcon> icons;
-    Append(parent->Owner().Items(), parent, ScanFolder(path, nullptr, icons));
-    TSiteIcons::Shared().WantFavorites(std::move(icons));
 }
 
 void TFavoritesPanel::UpdateFavoritesTree(TTreeView* tree)

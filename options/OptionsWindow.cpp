@@ -9,15 +9,14 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
+#include "options/Clearables.h"
 #include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
 #include "platform/base/Error.h"
-#include "platform/store/HistoryStore.h"
 #include "platform/store/Registry.h"
 #include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
-#include "platform/web/WebData.h"
 
 namespace fs = std::filesystem;
 
@@ -135,10 +134,14 @@ OptionsWindow::OptionsWindow()
     memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
     memoryFrame_.add(memoryBox_);
 
-    cookies_.set_name("cookies");
-    cache_.set_name("cache");
-    history_.set_name("history");
-    for (Gtk::CheckButton* check : {&cookies_, &cache_, &history_}) check->set_active(true);
+    dataBox_.set_border_width(6);
+    for (const TClearable& clearable : Clearables()) {
+        auto check = std::make_unique<Gtk::CheckButton>(clearable.caption, true);
+        check->set_name(clearable.name);
+        check->set_active(clearable.checkedAtFirst);
+        dataBox_.pack_start(*check, Gtk::PACK_SHRINK);
+        clearChecks_.push_back(std::move(check));
+    }
     dataNote_.set_text(kDataNote);
     dataNote_.set_line_wrap(true);
     dataNote_.set_max_width_chars(50);
@@ -147,8 +150,7 @@ OptionsWindow::OptionsWindow()
     clearStatus_.set_name("clear-status");
     clearBox_.pack_start(clear_, Gtk::PACK_SHRINK);
     clearBox_.pack_start(clearStatus_, Gtk::PACK_SHRINK);
-    dataBox_.set_border_width(6);
-    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&cookies_, &cache_, &history_, &dataNote_, &clearBox_})
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&dataNote_, &clearBox_})
         dataBox_.pack_start(*w, Gtk::PACK_SHRINK);
     dataFrame_.add(dataBox_);
 
@@ -166,8 +168,42 @@ OptionsWindow::OptionsWindow()
 
     for (Gtk::Widget* w :
          std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
-                                            &memoryFrame_, &unblockedFrame_, &dataFrame_, &buttons_})
-        box_.pack_start(*w, Gtk::PACK_SHRINK);
+                                            &memoryFrame_, &unblockedFrame_, &dataFrame_})
+        general_.pack_start(*w, Gtk::PACK_SHRINK);
+
+    PackChoice(proxyFrame_, proxyBox_,
+               {{&proxyNone_, "proxy-none"}, {&proxyDesktop_, "proxy-desktop"}, {&proxyManual_, "proxy-manual"}});
+    proxyGrid_.set_row_spacing(4);
+    proxyGrid_.set_column_spacing(6);
+    proxyGrid_.set_margin_start(24);
+    const struct {
+        const char* label;
+        Gtk::Entry* entry;
+        const char* name;
+        const char* hint;
+    } proxyRows[] = {{"HTTP(_H):", &proxyHttp_, "proxy-http", "proxy.example:8080"},
+                     {"HTTPS(_S):", &proxyHttps_, "proxy-https", "proxy.example:8080"},
+                     {"SOCKS(_O):", &proxySocks_, "proxy-socks", "proxy.example:1080"},
+                     {"直接接続するアドレス(_A):", &proxyDirect_, "proxy-direct", "*.example; 192.168.0.0/16"}};
+    int row = 0;
+    for (const auto& r : proxyRows) {
+        auto* label = Gtk::make_managed<Gtk::Label>(r.label, true);
+        label->set_xalign(0);
+        label->set_mnemonic_widget(*r.entry);
+        r.entry->set_name(r.name);
+        r.entry->set_placeholder_text(r.hint);
+        r.entry->set_hexpand(true);
+        proxyGrid_.attach(*label, 0, row);
+        proxyGrid_.attach(*r.entry, 1, row++);
+    }
+    proxyBox_.pack_start(proxyGrid_, Gtk::PACK_SHRINK);
+    proxyManual_.signal_toggled().connect([this] { proxyGrid_.set_sensitive(proxyManual_.get_active()); });
+    connection_.pack_start(proxyFrame_, Gtk::PACK_SHRINK);
+    for (Gtk::Box* page : {&general_, &connection_}) page->set_border_width(6);
+    pages_.append_page(general_, "全般");
+    pages_.append_page(connection_, "接続");
+    box_.pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);
+    box_.pack_start(buttons_, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
     clear_.signal_clicked().connect([this] { Clear(); });
@@ -199,6 +235,8 @@ void OptionsWindow::Load()
     ShowSearchService(loadedSearch_);
     loadedDownloadStart_ = ReadDownloadStart();
     (loadedDownloadStart_ == TDownloadStart::Notice ? downloadNotice_ : downloadWindow_).set_active(true);
+    loadedProxy_ = ReadProxySetting();
+    ShowProxySetting(loadedProxy_);
     loadedMemory_ = ReadMemorySetting();
     if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
     memoryLimit_.set_value(loadedMemory_.limitMiB);
@@ -243,6 +281,40 @@ void OptionsWindow::ShowSearchService(const TSearchService& service)
     customBox_.set_sensitive(custom);
 }
 
+void OptionsWindow::ShowProxySetting(const TProxySetting& p)
+{
+    using Mode = TProxySetting::Mode;
+    (p.mode == Mode::None ? proxyNone_ : p.mode == Mode::Manual ? proxyManual_ : proxyDesktop_).set_active(true);
+    proxyHttp_.set_text(p.http);
+    proxyHttps_.set_text(p.https);
+    proxySocks_.set_text(p.socks);
+    proxyDirect_.set_text(p.direct);
+    proxyGrid_.set_sensitive(p.mode == Mode::Manual);
+}
+
+bool OptionsWindow::ChosenProxySetting(TProxySetting& p)
+{
+    using Mode = TProxySetting::Mode;
+    p.mode = proxyNone_.get_active() ? Mode::None : proxyManual_.get_active() ? Mode::Manual : Mode::Desktop;
+    p.http = proxyHttp_.get_text();
+    p.https = proxyHttps_.get_text();
+    p.socks = proxySocks_.get_text();
+    p.direct = proxyDirect_.get_text();
+    if (p.mode != Mode::Manual) return true;
+    if (p.http.empty() && p.https.empty() && p.socks.empty()) {
+        Tell("手動のプロキシには、HTTP、HTTPS、SOCKS の少なくとも一つを ホスト名:ポート番号 で入力してください。");
+        return false;
+    }
+    for (const std::string* address : {&p.http, &p.https, &p.socks}) {
+        const std::string error = address->empty() ? "" : ProxyAddressError(*address);
+        if (!error.empty()) {
+            Tell(error);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OptionsWindow::ChosenSearchService(TSearchService& service)
 {
     const auto& services = SearchServices();
@@ -274,6 +346,9 @@ bool OptionsWindow::Apply()
     const bool searchChanged = search.address != loadedSearch_.address || search.encoding != loadedSearch_.encoding;
     const TDownloadStart downloadStart = downloadNotice_.get_active() ? TDownloadStart::Notice : TDownloadStart::Window;
     const bool downloadStartChanged = downloadStart != loadedDownloadStart_;
+    TProxySetting proxy;
+    if (!ChosenProxySetting(proxy)) return false;
+    const bool proxyChanged = !(proxy == loadedProxy_);
     if (favoritesChanged) {
         std::error_code ec;
         if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
@@ -286,7 +361,7 @@ bool OptionsWindow::Apply()
     const bool memoryChanged =
         memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
     if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
-        !downloadStartChanged && !memoryChanged)
+        !downloadStartChanged && !memoryChanged && !proxyChanged)
         return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
@@ -297,6 +372,7 @@ bool OptionsWindow::Apply()
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
         if (downloadStartChanged) WriteDownloadStart(downloadStart);
+        if (proxyChanged) WriteProxySetting(proxy);
         if (memoryChanged) WriteMemorySetting(memory);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
@@ -313,6 +389,7 @@ bool OptionsWindow::Apply()
     loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
     loadedDownloadStart_ = downloadStart;
+    loadedProxy_ = proxy;
     loadedMemory_ = memory;
     favorites_.set_text(favorites);
     return true;
@@ -331,34 +408,37 @@ void OptionsWindow::Browse()
 
 void OptionsWindow::Clear()
 {
-    unsigned kinds = 0;
-    for (auto [check, kind] : {std::pair{&cookies_, kWebCookies}, std::pair{&cache_, kWebCache},
-                               std::pair{&history_, kWebHistory}})
-        if (check->get_active()) kinds |= kind;
-    if (!kinds || clearing_) return;
+    if (clearing_) return;
+    std::vector<const TClearable*> chosen;
+    for (size_t i = 0; i < Clearables().size(); ++i) {
+        const TClearable& c = Clearables()[i];
+        if (!clearChecks_[i]->get_active()) continue;
+        if (c.askFirst && !Application().Confirm(c.askFirst, kOptionsTitle, this)) continue;
+        chosen.push_back(&c);
+    }
+    if (chosen.empty()) return;
     clearing_ = true;
     clear_.set_sensitive(false);
     clearStatus_.set_text("削除しています...");
-    // The engine's data, and the history's database, which a running
-    // Vornix reads again at once.
-    auto pending = std::make_shared<int>(kinds & kWebHistory ? 2 : 1);
-    auto errors = std::make_shared<std::string>();
-    const auto done = [this, alive = std::weak_ptr<bool>(alive_), pending, errors](const std::string& error) {
-        if (alive.expired()) return;
-        if (!error.empty()) *errors += (errors->empty() ? "" : "\n") + error;
-        if (--*pending > 0) return;
-        clearing_ = false;
-        clear_.set_sensitive(true);
-        clearStatus_.set_text(errors->empty() ? "削除しました。" : "削除できませんでした。");
-        if (!errors->empty()) Tell(*errors);
+    struct Progress {
+        size_t pending = 0;
+        std::string cleared, errors;
     };
-    ClearSharedWebData(kinds, done);
-    if (kinds & kWebHistory) {
-        if (!historyStore_) {
-            historyStore_ = std::make_unique<THistoryStore>(HistoryFile());
-            historyStore_->OnMessage = [this](const std::string& message) { Tell(message); };
-        }
-        historyStore_->Clear(done);
+    auto progress = std::make_shared<Progress>();
+    progress->pending = chosen.size();
+    for (const TClearable* c : chosen) {
+        c->clear([this, alive = std::weak_ptr<bool>(alive_), progress, told = std::string(c->told)](
+                     const std::string& error) {
+            if (alive.expired()) return;
+            std::string& into = error.empty() ? progress->cleared : progress->errors;
+            into += (into.empty() ? "" : error.empty() ? "、" : "\n") + (error.empty() ? told : told + ": " + error);
+            if (--progress->pending > 0) return;
+            clearing_ = false;
+            clear_.set_sensitive(true);
+            clearStatus_.set_text(progress->errors.empty() ? "削除しました: " + progress->cleared + "。"
+                                                           : "削除できなかったものがあります。");
+            if (!progress->errors.empty()) Tell("削除できませんでした。\n" + progress->errors);
+        });
     }
 }
 

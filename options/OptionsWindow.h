@@ -21,20 +21,23 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StartUp.h"
 #include "browsing/DownloadsWindow.h"
+#include "browsing/ProxySetting.h"
 #include "browsing/SearchService.h"
 #include "platform/web/WebContext.h"
 
-class THistoryStore;
 
 class OptionsWindow : public Gtk::Window {
 public:
@@ -46,8 +49,8 @@ public:
     // there, a registry file that cannot be read (it is never written over)
     // or a failed write.
     bool Apply();
-    // Clears the kinds of web data that are checked; the status label says
-    // when it is done.
+    // Clears what is checked (Clearables(): what is asked of first only when
+    // the user agrees); the status label says what was cleared.
     void Clear();
     // True while a clearing runs.
     bool Clearing() const { return clearing_; }
@@ -59,6 +62,10 @@ private:
     // The service as chosen in the window; false, with the reason told,
     // when a custom address cannot be used.
     bool ChosenSearchService(TSearchService& service);
+    void ShowProxySetting(const TProxySetting& setting);
+    // The proxy as set in the window; false, with the reason told, when a
+    // manual one names no proxy or one that cannot be.
+    bool ChosenProxySetting(TProxySetting& setting);
     void Tell(const std::string& text);
     // Lists the sites content blocking is off on, as the browser keeps them.
     void ShowUnblockedSites();
@@ -66,6 +73,16 @@ private:
     void BlockAgain();
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Notebook pages_;
+    Gtk::Box general_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Box connection_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Frame proxyFrame_{"プロキシ サーバー"};
+    Gtk::Box proxyBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton proxyNone_{"プロキシを使わない(_N)", true};
+    Gtk::RadioButton proxyDesktop_{"デスクトップの設定を使う(_D)", true};
+    Gtk::RadioButton proxyManual_{"手動で設定する(_M)", true};
+    Gtk::Grid proxyGrid_;
+    Gtk::Entry proxyHttp_, proxyHttps_, proxySocks_, proxyDirect_;
     Gtk::Frame homeFrame_{"ホーム ページ"};
     Gtk::Box homeBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::Entry home_;
@@ -105,9 +122,8 @@ private:
     Gtk::Button blockAgain_{"ブロックに戻す(_U)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
-    Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
-    Gtk::CheckButton cache_{"インターネット一時ファイル (キャッシュ)(_T)", true};
-    Gtk::CheckButton history_{"履歴(_H)", true};
+    // One check box for each of Clearables(), in its order.
+    std::vector<std::unique_ptr<Gtk::CheckButton>> clearChecks_;
     Gtk::Label dataNote_;
     Gtk::Box clearBox_{Gtk::ORIENTATION_HORIZONTAL, 8};
     Gtk::Button clear_{"削除(_D)", true};
@@ -124,9 +140,9 @@ private:
     bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
     TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
+    TProxySetting loadedProxy_;
     WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;
-    std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

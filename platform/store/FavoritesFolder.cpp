@@ -194,7 +194,8 @@ TFavoritesFolder::TFavoritesFolder(const std::string& folder)
     std::error_code ec;
     fs::path real = fs::canonical(folder, ec);
     if (ec || !fs::is_directory(real, ec)) throw Exception(msg::FavoritesNotFound(folder));
-    if (access(real.c_str(), W_OK | X_OK) != 0) throw Exception(msg::CannotWrite(folder));
+    // Asked with the ids the program's writes go by, not the real ones.
+    if (faccessat(AT_FDCWD, real.c_str(), W_OK | X_OK, AT_EACCESS) != 0) throw Exception(msg::CannotWrite(folder));
     root_ = real.string();
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -146,7 +147,6 @@ struct TSessionFile::Shared {
     std::optional<TSession> waiting;
     bool writing = false;
     bool stop = false;
-    bool failureTold = false;
     std::thread thread;
     // Null once the file object is gone; read on the main loop's thread only.
     TSessionFile* owner = nullptr;
@@ -224,8 +224,15 @@ void TSessionFile::Save(TSession session)
         // The window's thread comes first for the processor.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWriterNice);
         std::unique_lock lock(shared.mutex);
+        // What could not be written, tried again after a while.
+        std::optional<TSession> failed;
         while (true) {
-            shared.changed.wait(lock, [&] { return shared.stop || shared.waiting; });
+            const auto ready = [&] { return shared.stop || shared.waiting; };
+            if (!failed)
+                shared.changed.wait(lock, ready);
+            else if (!shared.changed.wait_for(lock, std::chrono::seconds(kRetrySeconds), ready))
+                shared.waiting = std::move(failed);
+            failed.reset();
             if (shared.stop) return;
             const TSession next = std::move(*shared.waiting);
             shared.waiting.reset();
@@ -240,7 +247,7 @@ void TSessionFile::Save(TSession session)
             lock.lock();
             shared.writing = false;
             shared.changed.notify_all();
-            if (failure.empty() || std::exchange(shared.failureTold, true)) continue;
+            if (!failure.empty()) failed = next;
             // Told on the main loop, if the file object is still there.
             auto* told = new std::pair<std::shared_ptr<Shared>, std::string>(keep, failure);
             g_idle_add(
@@ -248,7 +255,7 @@ void TSessionFile::Save(TSession session)
                     std::unique_ptr<std::pair<std::shared_ptr<Shared>, std::string>> t(
                         static_cast<std::pair<std::shared_ptr<Shared>, std::string>*>(data));
                     TSessionFile* owner = t->first->owner;
-                    if (owner && owner->OnWriteFailed) owner->OnWriteFailed(t->second);
+                    if (owner && owner->OnWritten) owner->OnWritten(t->second);
                     return G_SOURCE_REMOVE;
                 },
                 told);

@@ -68,9 +68,12 @@ public:
     // Waits until every queued session has been written or has failed.
     void Flush();
 
-    // The first write of the thread that fails, with the user's message;
-    // called on the main loop's thread, once.
-    std::function<void(const std::string& message)> OnWriteFailed;
+    // After each write of the thread, on the main loop's thread: "" when the
+    // file was written, or the user's message of why not. A session that
+    // could not be written (a full disk) is tried again every few seconds
+    // until it is, or a later one takes its place.
+    std::function<void(const std::string& error)> OnWritten;
+    static constexpr int kRetrySeconds = 5;
 
 private:
     struct Shared;

@@ -96,9 +96,9 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
     std::vector<int> sizes;
     for (const auto& icon : main.Window().get_icon_list()) sizes.push_back(icon->get_width());
     EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 128}));
-    ASSERT_TRUE(AboutBox);
-    EXPECT_FALSE(AboutBox->Window().get_visible());
-    EXPECT_EQ(AboutBox->VornixIcon->Picture().Width(), 32);
+    ASSERT_TRUE(main.AboutBox);
+    EXPECT_FALSE(main.AboutBox->Window().get_visible());
+    EXPECT_EQ(main.AboutBox->VornixIcon->Picture().Width(), 32);
 
     // The list as the page shows it: every entry, by its text and its link.
     const std::string list = RunScript(view->WebBrowser1.Application(), R"(
@@ -153,7 +153,7 @@ TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows
     main.Window().signal_draw().connect(
         [&](const Cairo::RefPtr<Cairo::Context>&) {
             if (first.drawn) return false;
-            first = {true, main.TabCount, WebProcessIds(), AboutBox || BookmarkDlg};
+            first = {true, main.TabCount, WebProcessIds(), main.AboutBox || main.Favorites.BookmarkDlg};
             return false;
         },
         false);
@@ -165,15 +165,15 @@ TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows
     // comes once that page has loaded.
     bool pageLoadedFirst = false;
     ASSERT_TRUE(WaitUntil([&] {
-        if (!BookmarkDlg) return false;
+        if (!main.Favorites.BookmarkDlg) return false;
         pageLoadedFirst = main.TabCount == 1 && !webkit_web_view_is_loading(main.ViewList[0]->WebBrowser1.Application());
         return true;
     }, kPageTimeout));
     EXPECT_TRUE(pageLoadedFirst);
-    ASSERT_TRUE(WaitUntil([&] { return main.TabCount == 1 && AboutBox && BookmarkDlg; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return main.TabCount == 1 && main.AboutBox && main.Favorites.BookmarkDlg; }, kPageTimeout));
     EXPECT_TRUE(WaitPage(main.ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
-    EXPECT_FALSE(AboutBox->Window().get_visible());
-    EXPECT_FALSE(BookmarkDlg->Window().get_visible());
+    EXPECT_FALSE(main.AboutBox->Window().get_visible());
+    EXPECT_FALSE(main.Favorites.BookmarkDlg->Window().get_visible());
     // The address box has had the focus from the first frame on, empty.
     EXPECT_TRUE(main.Addressbar->Entry().is_focus());
     EXPECT_EQ(main.Addressbar->Text(), "");
@@ -269,8 +269,6 @@ TEST_F(StartPageInput, AnAddressTypedIntoTheEmptyBoxLoads)
         PressKeys("Return");
         ASSERT_EQ(form->TabCount, 2);
         EXPECT_TRUE(WaitPage(form->ViewList[1], typed, "typed"));
-        if (BookmarkDlg) Application().DestroyComponent(BookmarkDlg);
-        if (AboutBox) Application().DestroyComponent(AboutBox);
     }
 }
 

@@ -175,7 +175,7 @@ TEST(SessionFile, TheLatestSessionIsWrittenLast)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
-TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsToldOnce)
+TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsTriedAgainUntilItWorks)
 {
     TempDir dir;
     const fs::path path = dir / "session";
@@ -183,7 +183,7 @@ TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsToldOnce)
     file.SaveNow(ThreeTabs());
     const std::string old = ReadFile(path);
     std::vector<std::string> told;
-    file.OnWriteFailed = [&](const std::string& message) { told.push_back(message); };
+    file.OnWritten = [&](const std::string& error) { told.push_back(error); };
     TSession bigger = ThreeTabs();
     bigger.tabs[2].state += std::string(200000, 'y');
     {
@@ -193,13 +193,14 @@ TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsToldOnce)
             file.Flush();
         }
         EXPECT_THROW(file.SaveNow(bigger), Exception);
+        WaitUntil([&] { return told.size() == 3; }, 5000);
+        EXPECT_EQ(told, std::vector<std::string>(3, PlatformMessages::CannotWrite(path)));
+        EXPECT_EQ(ReadFile(path), old);
     }
-    WaitUntil([&] { return !told.empty(); }, 5000);
-    // What else the writer told is waiting to be dispatched by now.
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    EXPECT_EQ(told, std::vector<std::string>{PlatformMessages::CannotWrite(path)});
-    EXPECT_EQ(ReadFile(path), old);
+    // Room again: the session that failed is written without another Save.
+    EXPECT_TRUE(WaitUntil([&] { return told.size() == 4; }, (TSessionFile::kRetrySeconds + 5) * 1000));
+    EXPECT_EQ(told.back(), "");
+    EXPECT_EQ(DecodeSession(ReadFile(path)), bigger);
 }
 
 }  // namespace

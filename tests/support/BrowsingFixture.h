@@ -3,11 +3,13 @@
 // a test can tell apart, helpers to open tabs and wait for their pages, and
 // a real pointer to click tabs with.
 #include <gdk/gdk.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "browsing/CHILDWIN.h"
+#include "browsing/History.h"
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
@@ -98,6 +100,13 @@ public:
     TColor LoadingMarkColor() const override { return 0xFF0000; }
     bool showsSiteIcons = true;
     void AddToFavorites(TIEWindow* view) override { favorites.push_back(view); }
+    // Made when first asked, in the test's data folder.
+    THistory& PageHistory() override
+    {
+        if (!history) history = std::make_unique<THistory>(HistoryFile());
+        return *history;
+    }
+    std::unique_ptr<THistory> history;
 
     std::string address, status, title;
     bool back = false, forward = false, notSecure = false;

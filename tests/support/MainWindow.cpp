@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "about/MakerSite.h"
+#include "about/about.h"
+#include "favorites/BookMark.h"
 #include "platform/store/Registry.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
@@ -54,6 +57,9 @@ TMainForm* MainWindowTest::Open()
 void MainWindowTest::Close()
 {
     if (!form) return;
+    // The program's other windows first, as at the program's end.
+    Application().DestroyComponent(std::exchange(form->Favorites.BookmarkDlg, nullptr));
+    Application().DestroyComponent(std::exchange(form->AboutBox, nullptr));
     Application().DestroyComponent(form);
     Application().MainForm = nullptr;
     form = nullptr;
