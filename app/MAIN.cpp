@@ -585,7 +585,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
         TWebBrowserDownload::CancelAll();
     }
     try {
-        WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
+        WriteSettings(ThemeName(ThemeDir), WindowPlace());
     } catch (const Exception& e) {
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());

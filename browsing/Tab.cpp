@@ -67,11 +67,7 @@ TTab::TTab(TComponent* owner, TTabList& tabs, IViewHost& host) : TImgDrawPanel(o
     Selected = true;
 }
 
-void TTab::BindView(const std::string& folder, TIEWindow* view)
-{
-    ThemeDir = folder;
-    View = view;
-}
+std::string TTab::ThemeDir() const { return host_.TabThemeDir(); }
 
 
 void TTab::PaintFrom(const TBitmap& bitmap)
@@ -93,7 +89,7 @@ void TTab::PaintSelected()
 void TTab::PaintUnselected()
 {
     TBitmap bitmap;
-    bitmap.LoadFromFile(ThemeDir + ThemeFile::TabUnselected);
+    bitmap.LoadFromFile(ThemeDir() + ThemeFile::TabUnselected);
     PaintFrom(bitmap);
     Selected = false;
 }
@@ -164,7 +160,7 @@ void TTab::Paint()
 void TTab::DrawCloseFrame(int frameX)
 {
     TBitmap glyph;
-    glyph.LoadFromFile(ThemeDir + ThemeFile::TabClose);
+    glyph.LoadFromFile(ThemeDir() + ThemeFile::TabClose);
     Canvas().CopyRect(TRect{kCloseGlyphX, kCloseGlyphY, kCloseGlyphX + kCloseGlyphSize, kCloseGlyphY + kCloseGlyphSize},
                       glyph, TRect{frameX, 0, frameX + kCloseGlyphSize, kCloseGlyphSize});
     Flush();

@@ -205,7 +205,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
             view->Show();
         }
         ViewList[k] = view;
-        tab->BindView(host_.TabThemeDir(), view);
+        tab->BindView(view);
         if (behind) {
             tab->PaintUnselected();
             tab->ShowTitle();
