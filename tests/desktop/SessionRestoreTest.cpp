@@ -189,8 +189,10 @@ TEST_F(SessionRestore, AnActiveTabWhosePageHadEndedComesBackNotLoadedUntilChosen
     WriteFile(SessionPath(), EncodeSession(session));
     const pid_t pid = sandbox.Start(kProgram, {});
     const unsigned long window = WaitForFocus(pid);
-    const Lines tree = sandbox.WaitForAccessible(
-        pid, [](const Lines& t) { return Contains(t, std::string("document web\t") + kStartPageTitle); });
+    const Lines tree = sandbox.WaitForAccessible(pid, [](const Lines& t) {
+        return Contains(t, std::string("document web\t") + kStartPageTitle) &&
+               PageTabs(t) == std::vector<std::string>{"p0", "p1", kStartPageTitle};
+    });
     EXPECT_EQ(PageTabs(tree), (std::vector<std::string>{"p0", "p1", kStartPageTitle}));
     WaitUntil([] { return false; }, 1000);
     EXPECT_EQ(server.Hits("/p1"), 0);
