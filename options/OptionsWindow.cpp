@@ -9,15 +9,14 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/ProgramNames.h"
+#include "options/Clearables.h"
 #include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
 #include "platform/base/Error.h"
-#include "platform/store/HistoryStore.h"
 #include "platform/store/Registry.h"
 #include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
-#include "platform/web/WebData.h"
 
 namespace fs = std::filesystem;
 
@@ -135,10 +134,14 @@ OptionsWindow::OptionsWindow()
     memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
     memoryFrame_.add(memoryBox_);
 
-    cookies_.set_name("cookies");
-    cache_.set_name("cache");
-    history_.set_name("history");
-    for (Gtk::CheckButton* check : {&cookies_, &cache_, &history_}) check->set_active(true);
+    dataBox_.set_border_width(6);
+    for (const TClearable& clearable : Clearables()) {
+        auto check = std::make_unique<Gtk::CheckButton>(clearable.caption, true);
+        check->set_name(clearable.name);
+        check->set_active(clearable.checkedAtFirst);
+        dataBox_.pack_start(*check, Gtk::PACK_SHRINK);
+        clearChecks_.push_back(std::move(check));
+    }
     dataNote_.set_text(kDataNote);
     dataNote_.set_line_wrap(true);
     dataNote_.set_max_width_chars(50);
@@ -147,8 +150,7 @@ OptionsWindow::OptionsWindow()
     clearStatus_.set_name("clear-status");
     clearBox_.pack_start(clear_, Gtk::PACK_SHRINK);
     clearBox_.pack_start(clearStatus_, Gtk::PACK_SHRINK);
-    dataBox_.set_border_width(6);
-    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&cookies_, &cache_, &history_, &dataNote_, &clearBox_})
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&dataNote_, &clearBox_})
         dataBox_.pack_start(*w, Gtk::PACK_SHRINK);
     dataFrame_.add(dataBox_);
 
@@ -406,34 +408,37 @@ void OptionsWindow::Browse()
 
 void OptionsWindow::Clear()
 {
-    unsigned kinds = 0;
-    for (auto [check, kind] : {std::pair{&cookies_, kWebCookies}, std::pair{&cache_, kWebCache},
-                               std::pair{&history_, kWebHistory}})
-        if (check->get_active()) kinds |= kind;
-    if (!kinds || clearing_) return;
+    if (clearing_) return;
+    std::vector<const TClearable*> chosen;
+    for (size_t i = 0; i < Clearables().size(); ++i) {
+        const TClearable& c = Clearables()[i];
+        if (!clearChecks_[i]->get_active()) continue;
+        if (c.askFirst && !Application().Confirm(c.askFirst, kOptionsTitle, this)) continue;
+        chosen.push_back(&c);
+    }
+    if (chosen.empty()) return;
     clearing_ = true;
     clear_.set_sensitive(false);
     clearStatus_.set_text("削除しています...");
-    // The engine's data, and the history's database, which a running
-    // Vornix reads again at once.
-    auto pending = std::make_shared<int>(kinds & kWebHistory ? 2 : 1);
-    auto errors = std::make_shared<std::string>();
-    const auto done = [this, alive = std::weak_ptr<bool>(alive_), pending, errors](const std::string& error) {
-        if (alive.expired()) return;
-        if (!error.empty()) *errors += (errors->empty() ? "" : "\n") + error;
-        if (--*pending > 0) return;
-        clearing_ = false;
-        clear_.set_sensitive(true);
-        clearStatus_.set_text(errors->empty() ? "削除しました。" : "削除できませんでした。");
-        if (!errors->empty()) Tell(*errors);
+    struct Progress {
+        size_t pending = 0;
+        std::string cleared, errors;
     };
-    ClearSharedWebData(kinds, done);
-    if (kinds & kWebHistory) {
-        if (!historyStore_) {
-            historyStore_ = std::make_unique<THistoryStore>(HistoryFile());
-            historyStore_->OnMessage = [this](const std::string& message) { Tell(message); };
-        }
-        historyStore_->Clear(done);
+    auto progress = std::make_shared<Progress>();
+    progress->pending = chosen.size();
+    for (const TClearable* c : chosen) {
+        c->clear([this, alive = std::weak_ptr<bool>(alive_), progress, told = std::string(c->told)](
+                     const std::string& error) {
+            if (alive.expired()) return;
+            std::string& into = error.empty() ? progress->cleared : progress->errors;
+            into += (into.empty() ? "" : error.empty() ? "、" : "\n") + (error.empty() ? told : told + ": " + error);
+            if (--progress->pending > 0) return;
+            clearing_ = false;
+            clear_.set_sensitive(true);
+            clearStatus_.set_text(progress->errors.empty() ? "削除しました: " + progress->cleared + "。"
+                                                           : "削除できなかったものがあります。");
+            if (!progress->errors.empty()) Tell("削除できませんでした。\n" + progress->errors);
+        });
     }
 }
 

@@ -30,6 +30,7 @@
 #include <gtkmm/window.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StartUp.h"
 #include "browsing/DownloadsWindow.h"
@@ -37,7 +38,6 @@
 #include "browsing/SearchService.h"
 #include "platform/web/WebContext.h"
 
-class THistoryStore;
 
 class OptionsWindow : public Gtk::Window {
 public:
@@ -49,8 +49,8 @@ public:
     // there, a registry file that cannot be read (it is never written over)
     // or a failed write.
     bool Apply();
-    // Clears the kinds of web data that are checked; the status label says
-    // when it is done.
+    // Clears what is checked (Clearables(): what is asked of first only when
+    // the user agrees); the status label says what was cleared.
     void Clear();
     // True while a clearing runs.
     bool Clearing() const { return clearing_; }
@@ -96,7 +96,7 @@ private:
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
     Gtk::Box favoritesColumn_{Gtk::ORIENTATION_VERTICAL, 4};
-    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_I)", true};
+    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_F)", true};
     Gtk::Frame searchFrame_{"検索サービス"};
     Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::ComboBoxText searchService_;
@@ -122,9 +122,8 @@ private:
     Gtk::Button blockAgain_{"ブロックに戻す(_U)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
-    Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
-    Gtk::CheckButton cache_{"インターネット一時ファイル (キャッシュ)(_T)", true};
-    Gtk::CheckButton history_{"履歴(_H)", true};
+    // One check box for each of Clearables(), in its order.
+    std::vector<std::unique_ptr<Gtk::CheckButton>> clearChecks_;
     Gtk::Label dataNote_;
     Gtk::Box clearBox_{Gtk::ORIENTATION_HORIZONTAL, 8};
     Gtk::Button clear_{"削除(_D)", true};
@@ -144,7 +143,6 @@ private:
     TProxySetting loadedProxy_;
     WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;
-    std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
