@@ -10,6 +10,7 @@
 #include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
+#include "platform/base/Iri.h"
 #include "platform/base/StartTrace.h"
 #include "platform/base/Text.h"
 #include "platform/store/FileWatch.h"
@@ -481,7 +482,7 @@ std::string TMainForm::AddressShown(const std::string& url) const
 {
     // The start page's address is the program's own: its box is left empty
     // for the address the user types.
-    return IsStartPage(url) ? std::string() : url;
+    return IsStartPage(url) ? std::string() : IriForDisplay(url);
 }
 
 void TMainForm::ShowAddress(const std::string& url)
