@@ -204,6 +204,8 @@ void TMainForm::BuildLayout()
     SearchBar->SetBounds(Width() - 123, 32, 80, 16);
     SearchBar->SetParent(this);
     Addressbar->OnKeyDown = std::bind(&TNavigation::AddressbarKeyDown, &Navigation, _1, _2, _3);
+    // It shows addresses as people read them; a copy is the address itself.
+    Addressbar->CopiedAs = UriOfIri;
     SearchBar->OnKeyDown = std::bind(&TNavigation::SearchBarKeyDown, &Navigation, _1, _2, _3);
 
     ImageList1 = Create<TImageList>(this, 16, 16);

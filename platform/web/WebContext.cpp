@@ -21,6 +21,7 @@
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
 #include "platform/web/SiteIcons.h"
+#include "platform/web/WebContextMenu.h"
 #include "platform/web/WebInputMethod.h"
 
 namespace fs = std::filesystem;
@@ -353,6 +354,7 @@ WebKitWebView* NewWebView()
     }
     SetDrawing(view);
     UseWindowInputMethod(view);
+    UseJapaneseContextMenu(view);
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
     FollowFirstLoad(view);
@@ -367,6 +369,7 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related)
     KeepOwnSettings(view);
     SetDrawing(view);
     UseWindowInputMethod(view);
+    UseJapaneseContextMenu(view);
     return view;
 }
 

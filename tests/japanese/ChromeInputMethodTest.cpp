@@ -123,6 +123,11 @@ TEST_P(ChromeInputMethod, TheAddressBoxShowsAnAddressAsItReads)
     ClickAt(*view, 100, 100);
     PressKeys("ctrl+l");
     ASSERT_TRUE(WaitUntil([&] { return form->Addressbar->Entry().has_focus(); }, kPageTimeout));
+    // A copy is the address itself.
+    Gtk::Clipboard::get()->set_text("");
+    PressKeys("ctrl+c");
+    EXPECT_TRUE(WaitUntil([&] { return Gtk::Clipboard::get()->wait_for_text() == uri; }, kPageTimeout))
+        << Gtk::Clipboard::get()->wait_for_text();
     PressKeys("Return");
     ASSERT_TRUE(WaitUntil([&] { return server.Hits("/%E6%97%A5%E6%9C%AC.html") == 2; }, kPageTimeout));
     EXPECT_EQ(NewestAddress(), uri);
