@@ -89,6 +89,11 @@ WebKitWebContext* SharedWebContext()
             TRUE, "memory-pressure-settings", memory, nullptr)));
         webkit_memory_pressure_settings_free(memory);
         webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
+        // Our users read Japanese first: sites are asked for it
+        // (Accept-Language), and text that says no language of its own is
+        // taken as Japanese when its font is chosen.
+        static const char* const kLanguages[] = {"ja", "en", nullptr};
+        webkit_web_context_set_preferred_languages(made.get(), kLanguages);
         EnableSiteIconRecord(made.get());
         return made;
     }();

@@ -87,4 +87,13 @@ TEST_F(ContextMenu, EveryItemOfThePagesMenuIsJapanese)
     }
 }
 
+// Sites are asked for Japanese first.
+TEST_F(ContextMenu, PagesAreAskedForInJapaneseFirst)
+{
+    OpenForm(true);
+    TIEWindow* view = NewTab(server.Url("/a"));
+    ASSERT_TRUE(WaitPage(view, server.Url("/a"), "a"));
+    EXPECT_EQ(server.LastHeader("/a", "Accept-Language"), "ja,en;q=0.90");
+}
+
 }  // namespace
