@@ -30,6 +30,7 @@
 #include "options/Clearables.h"
 #include "options/OptionsWindow.h"
 #include "platform/store/DownloadStore.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/store/SitePermissions.h"
 #include "platform/base/Error.h"
 #include "platform/store/Registry.h"
@@ -514,6 +515,36 @@ TEST_F(OptionsTest, EachBoxClearsItsOwnAndTheReportNamesIt)
         EXPECT_EQ(SitePermissions().All().size(), c.permissionsLeft ? 1u : 0u);
         EXPECT_EQ(TDownloadStore(DownloadListFile()).Entries().size(), c.downloadsLeft ? 1u : 0u);
         EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+}
+
+TEST_F(OptionsTest, FetchingTheFavoritesIconsIsSwitchedOffAndKept)
+{
+    {
+        OptionsWindow window;
+        auto* fetch = Named<Gtk::CheckButton>(window, "fetch-icons");
+        EXPECT_TRUE(fetch->get_active());
+        fetch->clicked();
+        Named<Gtk::Button>(window, "apply")->clicked();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    EXPECT_FALSE(ShortcutIconFetching());
+    OptionsWindow again;
+    EXPECT_FALSE(Named<Gtk::CheckButton>(again, "fetch-icons")->get_active());
+}
+
+TEST_F(OptionsTest, ClearingTheCacheOrTheHistoryClearsTheSitesIcons)
+{
+    for (const char* box : {"cache", "history", "site-icons"}) {
+        SCOPED_TRACE(box);
+        const std::string kept = ShortcutIconCacheFile("http://127.0.0.1:8/favicon.ico");
+        WriteFile(kept, "icon");
+        OptionsWindow window;
+        for (const TClearable& other : Clearables()) Named<Gtk::CheckButton>(window, other.name)->set_active(false);
+        Named<Gtk::CheckButton>(window, box)->set_active(true);
+        Named<Gtk::Button>(window, "clear")->clicked();
+        ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
+        EXPECT_FALSE(fs::exists(kept));
     }
 }
 
