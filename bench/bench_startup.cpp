@@ -30,6 +30,10 @@
 //   a full data   the first load of `vornix URL` with 10,000 files in the
 //   folder        data folder's cache folder, against the same start in an
 //                 empty data folder: a start walks nothing;
+//   favorites     the first paint and first load of `vornix URL` with a
+//   with icons    Favorites folder of 10,000 shortcuts whose icons are all
+//                 known (each names one that our cache holds), against the
+//                 same folder with none of them known;
 //   memory        the proportional share (Pss) of the process and all it
 //                 started, a second after the first load, with one tab
 //                 (against bare_webkit_window) and with ten; then after 50
@@ -65,6 +69,9 @@
 #include "browsing/ContentBlocking.h"
 #include "browsing/Tab.h"
 #include "platform/base/StartTrace.h"
+#include "platform/store/ShortcutIcons.h"
+#include "support/Fixtures.h"
+#include "support/IconBytes.h"
 #include "support/HttpServer.h"
 #include "support/ProcessTree.h"
 
@@ -89,6 +96,8 @@ constexpr int kPauseMs = 500;
 constexpr int kSettleMs = 1000;
 // The files of a well-used web cache.
 constexpr int kCacheFiles = 10000;
+// A large Favorites folder: so many shortcuts, in folders of 100.
+constexpr int kFavorites = 10000;
 
 // ---- The child: the program, watched -------------------------------------
 
@@ -225,6 +234,26 @@ void FillCache(const BenchHome& home)
     }
 }
 
+// Gives the home kFavorites shortcuts, each naming an icon of its own (on
+// this machine, on a port nothing listens on); with `known`, our cache
+// already holds every one, as after they were fetched once.
+void FillFavorites(const BenchHome& home, bool known)
+{
+    const fs::path data = home.Path() / "data" / "vornix";
+    const fs::path cache = data / "Cache" / "Icons" / "Shortcuts";
+    if (known) fs::create_directories(cache);
+    const std::string icon = test::SolidIcon(RGBColor(20, 200, 40), 16, "ico");
+    for (int i = 0; i < kFavorites; ++i) {
+        const fs::path folder = data / "Favorites" / ("Folder " + std::to_string(i / 100));
+        if (i % 100 == 0) fs::create_directories(folder);
+        const std::string url = "http://example.com/" + std::to_string(i) + "/";
+        const std::string iconUrl = "http://127.0.0.1:9/" + std::to_string(i) + "/favicon.ico";
+        if (known) test::WriteFile(cache / fs::path(ShortcutIconCacheFile(iconUrl)).filename(), icon);
+        const std::string shortcut = "[InternetShortcut]\r\nURL=" + url + "\r\nIconFile=" + iconUrl + "\r\nIconIndex=1\r\n";
+        test::WriteFile(folder / ("Page " + std::to_string(i) + ".url"), shortcut);
+    }
+}
+
 void Compare(const char* what, double program, double baseline, const char* unit, const std::string& note)
 {
     std::printf("  %-34s %9.1f %-3s vs %9.1f %-3s  ratio %5.2f  (%s)\n", what, program, unit, baseline, unit,
@@ -271,6 +300,10 @@ int main(int argc, char** argv)
     auto paintFirstURL = [&] { return Run({bareLoad, "--software", "--after-paint", startPage, address}, "loaded"); };
     auto emptyURL = [&] { return Run({self, "--program", base, "0", address}, "loaded"); };
     auto cachedURL = [&] { return Run({self, "--program", base, "0", address}, "loaded", FillCache); };
+    auto favoritesURL = [&](bool known) {
+        return Run({self, "--program", base, "0", address}, "loaded",
+                   [known](const BenchHome& home) { FillFavorites(home, known); });
+    };
 
     // The content filters of the Debian lists, compiled once, as a user's
     // cache holds them after the first start (compiling them, a few seconds
@@ -302,6 +335,8 @@ int main(int argc, char** argv)
     std::vector<double> paintURL, paintFair, paintFirstLoads;
     // `vornix URL` loads in an empty data folder and in one with a full cache.
     std::vector<double> emptyLoads, cachedLoads;
+    // `vornix URL` with 10,000 favorites, their icons all known and none.
+    std::vector<double> iconsPaint, iconsLoad, noIconsPaint, noIconsLoad;
     // `vornix URL` loads with content blocking on and off, its filters compiled before.
     std::vector<double> blockingOnLoads, blockingOffLoads;
     int spareBeforeLoad = 0;
@@ -310,22 +345,27 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL(),
                     fp = paintFirstURL(), eu = emptyURL(), cu = cachedURL(), on = blockingURL(true),
-                    off = blockingURL(false);
+                    off = blockingURL(false), fi = favoritesURL(true), fn = favoritesURL(false);
         // Each start's own figures, also when a later one fails.
         for (const auto& [name, s] :
              {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g}, {"vornix URL", &pu},
               {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}, {"fair floor URL, window first", &fp},
               {"vornix URL, empty data folder", &eu}, {"vornix URL, full cache", &cu},
-              {"vornix URL, blocking on", &on}, {"vornix URL, blocking off", &off}})
+              {"vornix URL, blocking on", &on}, {"vornix URL, blocking off", &off},
+              {"vornix URL, favorites' icons known", &fi}, {"vornix URL, favorites' icons unknown", &fn}})
             Report(i + 1, name, *s);
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
                    pu.Has("loaded") && pu.Has("pss-spare") && pu.Has("painted") && bu.Has("loaded") && fu.Has("pss") &&
                    fu.Has("painted") && fp.Has("loaded") && eu.Has("loaded") && cu.Has("loaded") && on.Has("loaded") &&
-                   off.Has("loaded");
+                   off.Has("loaded") && fi.Has("loaded") && fi.Has("painted") && fn.Has("loaded") && fn.Has("painted");
         if (!complete) break;
         blockingOnLoads.push_back(on.at.at("loaded"));
         blockingOffLoads.push_back(off.at.at("loaded"));
         emptyLoads.push_back(eu.at.at("loaded"));
+        iconsPaint.push_back(fi.at.at("painted"));
+        iconsLoad.push_back(fi.at.at("loaded"));
+        noIconsPaint.push_back(fn.at.at("painted"));
+        noIconsLoad.push_back(fn.at.at("loaded"));
         cachedLoads.push_back(cu.at.at("loaded"));
         paintURL.push_back(pu.at.at("painted"));
         paintFair.push_back(fu.at.at("painted"));
@@ -383,6 +423,11 @@ int main(int argc, char** argv)
         Median(emptyLoads), "ms", "at most 1.05 x an empty data folder");
     Row("first load, vornix URL, blocking on", Median(blockingOnLoads), Median(blockingOffLoads), "ms",
         "at most 1.03 x blocking off, the filters compiled before");
+    const std::string favorites = std::to_string(kFavorites) + " favorites";
+    Row(("first paint, " + favorites + ", icons known").c_str(), Median(iconsPaint), Median(noIconsPaint), "ms",
+        "at most 1.05 x the same favorites, no icon known");
+    Row(("first load, " + favorites + ", icons known").c_str(), Median(iconsLoad), Median(noIconsLoad), "ms",
+        "at most 1.05 x the same favorites, no icon known");
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +25 MiB; fair floor settled: %.1f MiB)%s\n",
                 "memory at the load, vornix URL", MiB(Median(pssLoadP)), MiB(Median(pssLoadFair)),
                 MiB(Median(pssLoadP) - Median(pssLoadFair)), MiB(Median(pssSettledFair)),

@@ -96,7 +96,7 @@ private:
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
     Gtk::Box favoritesColumn_{Gtk::ORIENTATION_VERTICAL, 4};
-    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_I)", true};
+    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_F)", true};
     Gtk::Frame searchFrame_{"検索サービス"};
     Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::ComboBoxText searchService_;

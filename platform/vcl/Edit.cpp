@@ -57,6 +57,14 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
     entry_.signal_changed().connect([this] {
         if (settingText_) return;
         modified_ = true;
+        // What the method composed is in the text: it has committed. Over
+        // XIM, IBus says no more, and the box would wait for the end of a
+        // composition that is over; a method that goes on composing says
+        // so again.
+        if (composing_) {
+            composing_ = false;
+            if (OnComposeChange) OnComposeChange(this);
+        }
         if (OnChange) OnChange(this);
     });
     // The entry, a member, goes with the box: no handler outlives it.

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cairomm/surface.h>
 
+#include <cstddef>
 #include <string>
 
 // Null for none.
@@ -20,3 +21,14 @@ SiteIcon SiteIconAtScale(cairo_surface_t* picture, int scale);
 std::string SiteIconDataUrl(const SiteIcon& icon);
 // The scale the program draws at: the first monitor's.
 int ScreenScale();
+
+// The most bytes an icon may have; a larger one is no icon.
+inline constexpr std::size_t kMaxIconBytes = 1 << 20;
+// The widest and highest picture an icon may be.
+inline constexpr int kMaxIconSide = 256;
+
+// Decodes an icon's bytes with GdkPixbuf's loaders: PNG, ICO or GIF (what
+// the bytes begin with says which; SVG, BMP, whose loader trusts the sizes
+// its header claims, and anything else are none), at most kMaxIconBytes and kMaxIconSide a side, as a site icon at
+// `scale`. Null for anything else. Safe on any thread.
+SiteIcon DecodeSiteIcon(const std::string& bytes, int scale);

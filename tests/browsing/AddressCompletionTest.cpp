@@ -280,10 +280,7 @@ TEST_F(Completion, ARowShowsItsPagesIcon)
 {
     REQUIRE_WINDOW_MANAGER(wm);
     const TColor green = RGBColor(20, 200, 40);
-    HttpServer server({
-        {"/alpha-icon", HttpResponse::Html("<title>Alpha Icon</title><link rel=\"icon\" href=\"/green.png\">")},
-        {"/green.png", {"image/png", SolidIcon(green, 16, "png")}},
-    });
+    HttpServer server(PageWithIcon("/alpha-icon", "Alpha Icon", green));
     OpenWithVisits(server, {{"/alpha-icon", "Alpha Icon"}});
     FocusBox(Box());
     TypeText("alp");

@@ -17,7 +17,9 @@
 #include "platform/vcl/Form.h"
 #include "platform/web/WebBrowserDownload.h"
 #include "support/HistoryFixture.h"
+#include "support/IconBytes.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/TreeRows.h"
 
 using namespace test;
@@ -291,6 +293,29 @@ TEST_F(HistoryTest, ClearingInTheInternetOptionsReachesTheRunningProgram)
     Pump(300);
     EXPECT_EQ(Box().Text(), "alpha");
     EXPECT_FALSE(List().Visible());
+}
+
+// A page's row shows the icon the page gave, before its title.
+TEST_F(HistoryTest, APagesRowShowsItsIcon)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    const TColor green = RGBColor(20, 200, 40);
+    HttpServer server(PageWithIcon("/green", "Green", green));
+    OpenWithVisits(server, {{"/green", "Green"}});
+    THistoryWindow& window = ShowWindow();
+    ASSERT_TRUE(WaitShown(window, {"今日", "  Green"}));
+    Gtk::TreeView& view = window.List();
+    const Gtk::TreeModel::Path page("0:0");
+    const auto greenPixels = [&] {
+        Gdk::Rectangle cell;
+        view.get_cell_area(page, *view.get_column(0), cell);
+        int x = 0, y = 0;
+        view.convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y() + cell.get_height() / 2, x, y);
+        int count = 0;
+        for (int dx = 0; dx < 24; ++dx) count += ScreenPixel(view, x + dx, y) == green;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return greenPixels() >= 14; }, kPageTimeout)) << greenPixels();
 }
 
 // A history file that is no database is moved aside at the first visit,

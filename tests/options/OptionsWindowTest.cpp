@@ -30,6 +30,7 @@
 #include "options/Clearables.h"
 #include "options/OptionsWindow.h"
 #include "platform/store/DownloadStore.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/store/SitePermissions.h"
 #include "platform/base/Error.h"
 #include "platform/store/Registry.h"
@@ -517,6 +518,36 @@ TEST_F(OptionsTest, EachBoxClearsItsOwnAndTheReportNamesIt)
     }
 }
 
+TEST_F(OptionsTest, FetchingTheFavoritesIconsIsSwitchedOffAndKept)
+{
+    {
+        OptionsWindow window;
+        auto* fetch = Named<Gtk::CheckButton>(window, "fetch-icons");
+        EXPECT_TRUE(fetch->get_active());
+        fetch->clicked();
+        Named<Gtk::Button>(window, "apply")->clicked();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    EXPECT_FALSE(ShortcutIconFetching());
+    OptionsWindow again;
+    EXPECT_FALSE(Named<Gtk::CheckButton>(again, "fetch-icons")->get_active());
+}
+
+TEST_F(OptionsTest, ClearingTheCacheOrTheHistoryClearsTheSitesIcons)
+{
+    for (const char* box : {"cache", "history", "site-icons"}) {
+        SCOPED_TRACE(box);
+        const std::string kept = ShortcutIconCacheFile("http://127.0.0.1:8/favicon.ico");
+        WriteFile(kept, "icon");
+        OptionsWindow window;
+        for (const TClearable& other : Clearables()) Named<Gtk::CheckButton>(window, other.name)->set_active(false);
+        Named<Gtk::CheckButton>(window, box)->set_active(true);
+        Named<Gtk::Button>(window, "clear")->clicked();
+        ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
+        EXPECT_FALSE(fs::exists(kept));
+    }
+}
+
 TEST_F(OptionsTest, NothingCheckedClearsNothing)
 {
     OptionsWindow window;
@@ -556,18 +587,19 @@ TEST_F(OptionsTest, TheUnblockedSitesAreListedAndOneIsBlockedAgain)
 {
     WindowManager wm;
     REQUIRE_WINDOW_MANAGER(wm);
-    for (const char* site : {"a.example", "b.example", "c.example"}) TContentBlocking::SetSiteUnblocked(site, true);
+    for (const char* site : {"http://a.example", "https://b.example", "http://c.example:8080"})
+        TContentBlocking::SetSiteUnblocked(site, true);
     OptionsWindow window;
     ShowOnScreen(window);
     Gtk::ListBox& list = *Named<Gtk::ListBox>(window, "unblocked-sites");
     std::vector<std::string> shown;
     for (Gtk::Widget* row : list.get_children())
         shown.push_back(static_cast<Gtk::Label*>(static_cast<Gtk::ListBoxRow*>(row)->get_child())->get_text());
-    EXPECT_EQ(shown, (std::vector<std::string>{"a.example", "b.example", "c.example"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"http://a.example", "http://c.example:8080", "https://b.example"}));
     ClickOn(window, *list.get_row_at_index(1));
     ASSERT_TRUE(WaitUntil([&] { return list.get_selected_row() == list.get_row_at_index(1); }, kTimeout));
     ClickOn(window, *Named<Gtk::Button>(window, "block-again"));
     ASSERT_TRUE(WaitUntil([&] { return list.get_children().size() == 2; }, kTimeout));
-    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"a.example", "c.example"}));
+    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"http://a.example", "https://b.example"}));
     EXPECT_TRUE(messages.empty()) << messages.front();
 }

@@ -20,6 +20,10 @@ struct InputMethodPath {
 const InputMethodPath kInputMethodPaths[] = {
     {"ibus", "gtk"}, {"ibus", "xim"}, {"fcitx5", "gtk"}, {"fcitx5", "xim"}, {"", "xim"},
 };
+// The frameworks, which compose, through both paths.
+const InputMethodPath kComposingPaths[] = {
+    {"ibus", "gtk"}, {"ibus", "xim"}, {"fcitx5", "gtk"}, {"fcitx5", "xim"},
+};
 // "ibus_xim", "none_xim", ...: a test parameter's name.
 std::string InputMethodPathName(const InputMethodPath& path);
 void PrintTo(const InputMethodPath& path, std::ostream* out);
