@@ -121,15 +121,22 @@ void FinishStart()
 // close that was not clean, after a clean one as the user chose; their
 // active one loads unless other tabs open after them. A broken file is told
 // at once, tabs left out once the start is done.
-void RestoreLastTabs(TTabSession& session, bool othersFollow)
+// True when the tabs came back but the one that was active is not to be
+// shown: its page had ended its web process (a crash, too much memory), and
+// a page that does so again at once is not loaded again unasked. It comes
+// back not loaded until chosen, and the start page opens in front of it.
+bool RestoreLastTabs(TTabSession& session, bool othersFollow)
 {
     const TSessionFile::ReadResult last = session.ReadLastRun();
     if (last.status == TSessionFile::ReadResult::Status::Broken) Application().ShowException(last.message);
-    if (last.status != TSessionFile::ReadResult::Status::Read) return;
-    if (last.session.clean && ReadStartUp() == TStartUp::StartPage) return;
-    const std::string leftOut = session.Restore(last.session, !othersFollow);
+    if (last.status != TSessionFile::ReadResult::Status::Read) return false;
+    if (last.session.clean && ReadStartUp() == TStartUp::StartPage) return false;
+    const std::vector<TSessionTab>& tabs = last.session.tabs;
+    const bool activeEnded = last.session.active >= 0 && tabs[last.session.active].ended;
+    const std::string leftOut = session.Restore(last.session, !othersFollow && !activeEnded);
     if (!leftOut.empty())
         Glib::signal_idle().connect_once([leftOut] { Application().MessageBox(leftOut, kAppTitle); });
+    return activeEnded;
 }
 
 // Another start handed over its addresses: each opens in a new tab, after
@@ -181,10 +188,10 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         mainForm->Session = std::make_unique<TTabSession>(mainForm->Tabs, SessionFileName());
         // The addresses open after the tabs of the last run; the start page
         // only when there are neither.
-        RestoreLastTabs(*mainForm->Session, !urls.empty());
-        const std::string first = !urls.empty()            ? urls.front()
-                                  : mainForm->TabCount > 0 ? std::string()
-                                                           : std::string(kMakerSiteURL);
+        const bool activeEnded = RestoreLastTabs(*mainForm->Session, !urls.empty());
+        const std::string first = !urls.empty()                           ? urls.front()
+                                  : mainForm->TabCount > 0 && !activeEnded ? std::string()
+                                                                          : std::string(kMakerSiteURL);
         mainForm->AboutBox = TComponent::Create<TAboutBox>(
             &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); }, first);
         TraceStartStep("first-tab-made");

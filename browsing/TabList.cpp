@@ -24,7 +24,7 @@ constexpr int kTabWidth = 100;
 // What the session file keeps of a tab.
 TSessionTab PageOf(TIEWindow& view, const TTab& tab)
 {
-    return {view.WebBrowser1.LocationURL(), tab.TabTitle, view.WebBrowser1.SessionState()};
+    return {view.WebBrowser1.LocationURL(), tab.TabTitle, view.WebBrowser1.SessionState(), view.WebBrowser1.Ended()};
 }
 
 void Require(bool holds, const char* invariant)

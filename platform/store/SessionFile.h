@@ -16,6 +16,9 @@ struct TSessionTab {
     std::string url;    // the page shown, for a tab that has not loaded yet
     std::string title;  // what its tab shows until then
     std::string state;  // the history, as the engine serialized it; may be empty
+    // Its page's web process had ended (a crash, too much memory): the tab
+    // showed that, not the page.
+    bool ended = false;
     bool operator==(const TSessionTab&) const = default;
 };
 

@@ -159,6 +159,9 @@ public:
     // Ends the page's web process, as when it crashes: the browser shows
     // that the page has ended, and Refresh loads it again.
     void EndWebProcess();
+    // Whether the page's web process has ended and the browser shows that,
+    // until the next page it goes to.
+    bool Ended() const { return recovery_ != Recovery::None; }
     TWebBrowserFindBar& FindBar() { return findBar_; }
 
     // The page's text encoding, as the engine names it ("UTF-8",

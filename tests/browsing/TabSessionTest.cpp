@@ -127,6 +127,24 @@ TEST_F(TabSession, CtrlShiftTReopensClosedTabsAtTheirPlacesWithTheirHistory)
     ExpectInvariants(*form, Views());
 }
 
+// A tab whose page's web process ended is kept so in the session, until it
+// goes to a page again.
+TEST_F(TabSession, ATabWhosePageEndedIsKeptAsEndedUntilItLoadsAgain)
+{
+    HttpServer server(Pages());
+    OpenForm();
+    TIEWindow* view = TabWithHistory(server, 1);
+    EXPECT_EQ(form->Tabs.Session().tabs.back().ended, false);
+    view->WebBrowser1.EndWebProcess();
+    EXPECT_TRUE(WaitUntil([&] { return view->WebBrowser1.Ended() && !view->WebBrowser1.Busy(); }, kPageTimeout));
+    const TSession ended = form->Tabs.Session();
+    EXPECT_EQ(ended.tabs.back().ended, true);
+    EXPECT_EQ(ended.tabs.back().url, server.Url("/b1"));
+    view->WebBrowser1.Refresh();
+    EXPECT_TRUE(WaitPage(view, server.Url("/b1"), "b1"));
+    EXPECT_EQ(form->Tabs.Session().tabs.back().ended, false);
+}
+
 TEST_F(TabSession, TheTabMenuReopensAClosedTabAndIsDisabledWhileThereIsNone)
 {
     REQUIRE_WINDOW_MANAGER(wm);

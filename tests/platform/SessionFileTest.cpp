@@ -44,6 +44,21 @@ TEST(SessionFile, ReadsBackWhatItWrote)
     }
     const TSession none;  // every tab closed
     EXPECT_EQ(DecodeSession(EncodeSession(none)), none);
+    TSession ended = ThreeTabs();
+    ended.tabs[0].ended = true;
+    EXPECT_EQ(DecodeSession(EncodeSession(ended)), ended);
+    EXPECT_NE(EncodeSession(ended), EncodeSession(ThreeTabs()));
+}
+
+// A file an earlier version wrote, before tabs could say their page had
+// ended: read whole, no tab ended.
+TEST(SessionFile, ReadsTheFirstForm)
+{
+    const std::optional<TSession> read = DecodeSession(ReadFile(SourceDir() / "tests/fuzz/corpus/session/whole-file"));
+    ASSERT_TRUE(read);
+    ASSERT_FALSE(read->tabs.empty());
+    for (const TSessionTab& tab : read->tabs) EXPECT_FALSE(tab.ended) << tab.url;
+    EXPECT_EQ(DecodeSession(EncodeSession(*read)), read);
 }
 
 TEST(SessionFile, RefusesEveryChangedOrCutFile)
@@ -62,7 +77,8 @@ TEST(SessionFile, RefusesEveryChangedOrCutFile)
         {"cut in the body", good.substr(0, good.size() / 2)},
         {"last byte cut", good.substr(0, good.size() - 1)},
         {"a byte more", good + '\0'},
-        {"other magic", "VXSESS02" + good.substr(8)},
+        {"other magic", "VXSESS03" + good.substr(8)},
+        {"the first form's magic on the present form", "VXSESS01" + good.substr(8)},
         {"a title's byte changed", [&] {
              std::string b = good;
              b[b.find("ページ")] ^= 1;
