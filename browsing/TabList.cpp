@@ -56,7 +56,7 @@ void TTabList::Activated(TIEWindow& view)
 {
     std::erase(ActivationOrder, &view);
     ActivationOrder.push_back(&view);
-    if (!restoring_) Reveal(view.TabIndex);
+    Reveal(view.TabIndex);
     Changed();
 }
 
@@ -186,7 +186,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
         // the unselected look; the new one goes to the right end with the
         // selected look's bitmap.
         tab = TComponent::Create<TTab>(&strip_->Row(), *this, host_);
-        for (int i = 0; i < TabCount && !behind && !restoring_; ++i) {
+        for (int i = 0; i < TabCount && !behind; ++i) {
             TabList[i]->PaintUnselected();
             TabList[i]->ShowTitle();
         }
@@ -214,7 +214,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
         IncTabCount();
         strip_->SetTabCount(TabCount, kTabWidth);
         if (at < k) MoveTab(k, at);
-        if (!behind && !restoring_) Reveal(view->TabIndex);
+        if (!behind) Reveal(view->TabIndex);
     } catch (...) {
         // Newest first. The view's going activates the view active before
         // it again; what the undo runs into is not reported a second time.
@@ -357,20 +357,23 @@ int TTabList::Restore(const std::vector<TSessionTab>& tabs, int active, bool loa
     if (count <= 0) return 0;
     const int first = TabCount;
     const int chosen = active >= 0 && active < count ? active : count - 1;
-    {
-        // The other tabs take their looks once, at the end.
-        restoring_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{restoring_};
-        for (int i = 0; i < count; ++i) {
-            Open([&](TIEWindow& view) {
+    // Each opens behind; the tabs take their looks once, at the end.
+    // Without `load`, the last one opens in front: active before its page
+    // is held, it does not load.
+    for (int i = 0; i < count; ++i) {
+        Open(
+            [&](TIEWindow& view) {
                 Hold(view, *TabList[view.TabIndex], tabs[i]);
                 // The active tab's page is on its way while the others open.
                 if (load && i == chosen) view.WebBrowser1.LoadSession();
-            });
-        }
+            },
+            kCapacity, load || i + 1 < count);
+    }
+    // As if they had been chosen one after another, in their order: closing
+    // the active one goes to the tab restored before it.
+    for (int i = first; i < TabCount; ++i) {
+        std::erase(ActivationOrder, ViewList[i]);
+        ActivationOrder.push_back(ViewList[i]);
     }
     if (!load) {
         PaintLooks(*TabList[TabCount - 1]);
@@ -382,7 +385,6 @@ int TTabList::Restore(const std::vector<TSessionTab>& tabs, int active, bool loa
     shown->View->BringToFront();
     PaintLooks(*shown);
     shown->View->WebBrowser1.LoadSession();
-    Reveal(first + chosen);
     return count;
 }
 

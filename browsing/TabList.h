@@ -168,7 +168,4 @@ private:
         TSessionTab page;
     };
     std::vector<ClosedTab> closed_;
-    // While a session's tabs open: each open leaves the other tabs' looks
-    // and the strip's scroll to the end of the restore.
-    bool restoring_ = false;
 };

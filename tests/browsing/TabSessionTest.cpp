@@ -95,6 +95,27 @@ TEST_F(TabSession, RestoredTabsComeInOrderAndEachLoadsWithItsHistoryWhenFirstCho
     ExpectInvariants(*form, views);
 }
 
+// Restored tabs count as chosen one after another, in their order, and the
+// active one last: closing it goes to the last of the others.
+TEST_F(TabSession, ClosingTheActiveRestoredTabGoesToTheOneRestoredLast)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server(Pages());
+    OpenForm(true);
+    for (int i = 1; i <= 4; ++i) TabWithHistory(server, i);
+    ChooseTab(1);
+    const TSession saved = form->Tabs.Session();
+
+    Close();
+    OpenForm(true);
+    ASSERT_EQ(form->Tabs.Restore(saved.tabs, saved.active), 4);
+    const std::vector<TIEWindow*> views = Views();
+    ASSERT_TRUE(WaitPage(views[1], server.Url("/b2"), "b2"));
+    PressKeys("ctrl+w");
+    EXPECT_TRUE(WaitUntil([&] { return form->ActiveView() == views[3]; }, kPageTimeout));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"b1", "b3", "b4"}));
+}
+
 TEST_F(TabSession, CtrlShiftTReopensClosedTabsAtTheirPlacesWithTheirHistory)
 {
     REQUIRE_WINDOW_MANAGER(wm);
