@@ -24,6 +24,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 constexpr const char* kQuitWithDownloads = "ダウンロード中のファイルがあります。終了しますか?";
+constexpr const char* kNotSecure = "保護されていない通信";
 
 TFont Bold(TColor color)
 {
@@ -497,6 +498,19 @@ void TMainForm::ShowAddress(const std::string& url)
 
 void TMainForm::ShowStatus(const std::string& text) { Label2->SetCaption(text); }
 
+void TMainForm::ShowNotSecure(bool notSecure)
+{
+    // In the box itself, where the user looks before typing a password; the
+    // theme's drawing around it stays.
+    Gtk::Entry& box = Addressbar->Entry();
+    if (!notSecure) {
+        box.unset_icon(Gtk::ENTRY_ICON_PRIMARY);
+        return;
+    }
+    box.set_icon_from_icon_name("dialog-warning-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+    box.set_icon_tooltip_text(kNotSecure, Gtk::ENTRY_ICON_PRIMARY);
+}
+
 void TMainForm::ShowPageTitle(const std::string& text, TTitlePlacement placement)
 {
     Label3->SetCaption(text);
@@ -521,6 +535,7 @@ void TMainForm::ShowNoPage()
     Navigation.CanGoBack = false;
     Navigation.CanGoForward = false;
     Addressbar->SetText("");
+    ShowNotSecure(false);
     Label3->SetCaption("");
     Label2->SetCaption("");
 }

@@ -195,6 +195,7 @@ public:
     void ShowAddress(const std::string& url) override;
     std::string AddressShown(const std::string& url) const override;
     void ShowStatus(const std::string& text) override;
+    void ShowNotSecure(bool notSecure) override;
     void SetCanGoBack(bool can) override { Navigation.CanGoBack = can; }
     void SetCanGoForward(bool can) override { Navigation.CanGoForward = can; }
     void ShowPageTitle(const std::string& text, TTitlePlacement placement) override;

@@ -1,11 +1,21 @@
 #include "browsing/CHILDWIN.h"
 
+#include <optional>
+#include <utility>
+
 #include "browsing/History.h"
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
+#include "platform/base/Error.h"
 #include "platform/vcl/Form.h"
+#include "platform/store/LoginStore.h"
 #include "platform/store/SitePermissions.h"
+
+namespace {
+// The notice of a refused certificate's way on.
+constexpr const char* kCertificateNotice = "certificate";
+}  // namespace
 
 TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     : TMDIChild(owner, tabs.ViewArea()), tabs_(tabs), host_(host)
@@ -35,6 +45,9 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnWindowClosing = [this] { WebBrowser1WindowClosing(); };
     WebBrowser1.OnScriptDialog = [this](const std::shared_ptr<TScriptDialog>& d) { WebBrowser1ScriptDialog(d); };
     WebBrowser1.OnPopupBlocked = [this](const std::string& u) { WebBrowser1PopupBlocked(u); };
+    WebBrowser1.OnLogin = [this](const std::shared_ptr<TLoginRequest>& r) { WebBrowser1Login(r); };
+    WebBrowser1.OnCertificateError = [this](const TCertificateProblem& p) { WebBrowser1CertificateError(p); };
+    WebBrowser1.OnSecurityChange = [this] { WebBrowser1SecurityChange(); };
     WebBrowser1.PopupsAllowed = [](const std::string& origin) { return SitePermissions().Allowed(origin, kPopups); };
     WebBrowser1.OnOnlyDownload = [this] { WebBrowser1OnlyDownload(); };
     WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
@@ -66,6 +79,7 @@ void TIEWindow::FormActivate(TObject*)
     host_.SetCanGoBack(CanGoBack);
     host_.SetCanGoForward(CanGoForward);
     host_.ShowStatus(StatusText);
+    host_.ShowNotSecure(WebBrowser1.Security() == TWebBrowser::TSecurity::NotSecure);
     if (CurrentURL.empty()) {
         // On its way to its first page: where it is going, and no title yet.
         host_.ShowAddress(WebBrowser1.LocationURL());
@@ -97,6 +111,9 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnWindowClosing = nullptr;
     WebBrowser1.OnScriptDialog = nullptr;
     WebBrowser1.OnPopupBlocked = nullptr;
+    WebBrowser1.OnLogin = nullptr;
+    WebBrowser1.OnCertificateError = nullptr;
+    WebBrowser1.OnSecurityChange = nullptr;
     dialog_.DropAll();
     bar_.DropAll();
     WebBrowser1.OnOnlyDownload = nullptr;
@@ -139,6 +156,8 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     // The top document's address, also when a frame completed.
     CurrentURL = WebBrowser1.LocationURL();
     if (IsActiveView) host_.ShowAddress(CurrentURL);
+    // The way past a refused certificate goes with the page that told it.
+    if (!WebBrowser1.ShowsOwnPage()) bar_.Drop(kCertificateNotice);
     tabs_.PageChanged();
     if (!IsVisit()) return;
     const std::string title = WebBrowser1.LocationName();
@@ -211,6 +230,53 @@ void TIEWindow::WebBrowser1ScriptDialog(const std::shared_ptr<TScriptDialog>& di
     };
     dialog_.Ask(std::move(question));
     if (IsActiveView) dialog_.FocusQuestion();
+}
+
+void TIEWindow::WebBrowser1Login(const std::shared_ptr<TLoginRequest>& request)
+{
+    const bool keeping = TLoginStore::Available();
+    const std::optional<TLogin> kept = keeping ? TLoginStore::Find(request->Origin(), request->Realm()) : std::nullopt;
+    TPageQuestion question;
+    question.heading = "ログイン";
+    question.message = (request->Retry() ? "ユーザー名またはパスワードが正しくありません。\n" : "") +
+                       std::string(request->ForProxy() ? "プロキシ " : "") + request->Origin() +
+                       " がユーザー名とパスワードを求めています。\n領域: " + request->Realm();
+    question.fields = {{"ユーザー名", kept ? kept->user : ""}, {"パスワード", kept ? kept->password : "", true}};
+    // Without a secret store there is nowhere to keep a password.
+    if (keeping) question.option = "パスワードを保存する";
+    question.optionChecked = kept.has_value();
+    question.ok = "ログイン";
+    question.cancel = "キャンセル";
+    question.answered = [this, request](const TPageAnswer& answer) {
+        if (!answer.ok) return request->Cancel();
+        const std::string& user = answer.values.at(0);
+        const std::string& password = answer.values.at(1);
+        request->LogIn(user, password);
+        if (!answer.option) return;
+        try {
+            TLoginStore::Keep({request->Origin(), request->Realm(), user, password});
+        } catch (const Exception& e) {
+            // The log-in goes on; the user learns that it is not kept.
+            WebBrowser1StatusTextChange(e.Message());
+        }
+    };
+    dialog_.Ask(std::move(question));
+    if (IsActiveView) dialog_.FocusQuestion();
+}
+
+void TIEWindow::WebBrowser1CertificateError(const TCertificateProblem& problem)
+{
+    std::string text = "この接続は安全ではありません:";
+    for (const std::string& p : problem.problems) text += " " + p;
+    TPageNotice notice{kCertificateNotice, text, {}, nullptr};
+    // Asked every time, for this host in this run alone (the engine's rule).
+    notice.choices.push_back({"危険性を理解して続行", [this] { WebBrowser1.AcceptCertificate(); }});
+    bar_.Tell(std::move(notice));
+}
+
+void TIEWindow::WebBrowser1SecurityChange()
+{
+    if (IsActiveView) host_.ShowNotSecure(WebBrowser1.Security() == TWebBrowser::TSecurity::NotSecure);
 }
 
 void TIEWindow::WebBrowser1PopupBlocked(const std::string& URL)

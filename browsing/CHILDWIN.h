@@ -54,6 +54,9 @@ public:
     void WebBrowser1OnlyDownload();
     void WebBrowser1ScriptDialog(const std::shared_ptr<TScriptDialog>& dialog);
     void WebBrowser1PopupBlocked(const std::string& URL);
+    void WebBrowser1Login(const std::shared_ptr<TLoginRequest>& request);
+    void WebBrowser1CertificateError(const TCertificateProblem& problem);
+    void WebBrowser1SecurityChange();
 
     // The user closes the view's tab: the page is asked first, when it may
     // ask; the tab closes once it agrees. Meanwhile the view counts as one

@@ -61,6 +61,9 @@ TPageDialog::TPageDialog()
     ok_.set_can_default(true);
     ok_.signal_clicked().connect([this] { Finish(true); });
     cancel_.signal_clicked().connect([this] { Finish(false); });
+    signal_map().connect([this] {
+        if (focusWanted_ && Asking()) TakeFocus();
+    });
     // Esc is the cancel button, or the one button there is.
     signal_key_press_event().connect([this](GdkEventKey* key) {
         if (key->keyval != GDK_KEY_Escape || !Asking()) return false;
@@ -123,6 +126,13 @@ void TPageDialog::ShowFirst()
 void TPageDialog::FocusQuestion()
 {
     if (!Asking()) return;
+    focusWanted_ = true;
+    if (get_mapped()) TakeFocus();
+}
+
+void TPageDialog::TakeFocus()
+{
+    focusWanted_ = false;
     ok_.grab_default();
     const std::vector<Gtk::Entry*> entries = Fields();
     if (!entries.empty()) {

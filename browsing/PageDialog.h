@@ -64,6 +64,10 @@ public:
 private:
     void ShowFirst();
     void Finish(bool ok);
+    // Focuses the question now; or, while the box is not on the screen yet
+    // (a tab's first page), once it is.
+    void TakeFocus();
+    bool focusWanted_ = false;
 
     std::deque<TPageQuestion> questions_;
     Gtk::Box frame_;  // the box itself, over the page's cover

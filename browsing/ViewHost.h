@@ -21,6 +21,9 @@ public:
     virtual void ShowAddress(const std::string& url) = 0;
     // What the address box shows for the page at `url`.
     virtual std::string AddressShown(const std::string& url) const = 0;
+    // Whether the address box marks the page as not secure (see
+    // TWebBrowser::Security).
+    virtual void ShowNotSecure(bool notSecure) = 0;
     // The status line.
     virtual void ShowStatus(const std::string& text) = 0;
     // The back and forward availability that the toolbar's buttons obey.

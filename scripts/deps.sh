@@ -13,7 +13,8 @@ PACKAGES="build-essential cmake pkg-config
   lintian appstream groff-base man-db
   clang libclang-rt-14-dev
   webext-ublock-origin-chromium
-  locales ibus ibus-gtk3 ibus-anthy ibus-mozc mozc-server fcitx5 fcitx5-frontend-gtk3 fcitx5-anthy fcitx5-mozc"
+  locales ibus ibus-gtk3 ibus-anthy ibus-mozc mozc-server fcitx5 fcitx5-frontend-gtk3 fcitx5-anthy fcitx5-mozc
+  libsecret-1-dev gnome-keyring"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

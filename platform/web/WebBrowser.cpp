@@ -198,6 +198,9 @@ struct TWebBrowser::Engine {
     bool ownPageAsked = false, ownPageLoading = false;
     bool ownPageShown = false;  // the document shown is one of our own pages
     std::string ownPageStatus;
+    // The certificate refused for the page shown in its place, and where.
+    GObjectRef<GTlsCertificate> refused;
+    std::string refusedUrl;
     // The questions of AskAnswer on their way.
     struct Question;
     std::vector<std::shared_ptr<Question>> questions;
@@ -224,6 +227,10 @@ struct TWebBrowser::Engine {
     static void Close(WebKitWebView*, gpointer self);
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
     static gboolean Pressed(WebKitWebView*, GdkEvent*, gpointer self);
+    static gboolean Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self);
+    static gboolean TlsRefused(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                               GTlsCertificateFlags errors, gpointer self);
+    static void InsecureContent(WebKitWebView*, WebKitInsecureContentEvent, gpointer self);
     static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -283,6 +290,9 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
         {"script-dialog", G_CALLBACK(ScriptDialog)},
         {"button-press-event", G_CALLBACK(Pressed)},
         {"key-press-event", G_CALLBACK(Pressed)},
+        {"authenticate", G_CALLBACK(Authenticate)},
+        {"load-failed-with-tls-errors", G_CALLBACK(TlsRefused)},
+        {"insecure-content-detected", G_CALLBACK(InsecureContent)},
         {"permission-request", G_CALLBACK(PermissionRequest)},
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
         {"decide-policy", G_CALLBACK(DecidePolicy)},
@@ -448,7 +458,17 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
             return;
         }
         engine.ownPageShown = engine.ownPageLoading;
+        if (!engine.ownPageLoading) {
+            engine.refused.reset();
+            engine.refusedUrl.clear();
+        }
         if (!engine.rereading) self->used_ = self->dialogsSuppressed_ = false;
+        GTlsCertificate* certificate = nullptr;
+        GTlsCertificateFlags errors{};
+        const bool https = !engine.ownPageLoading && self->LocationURL().rfind("https:", 0) == 0;
+        self->SetSecurity(!https ? TSecurity::Plain
+                          : webkit_web_view_get_tls_info(view, &certificate, &errors) && errors == 0 ? TSecurity::Secure
+                                                                                                      : TSecurity::NotSecure);
         engine.CheckHistoryArrival();
         engine.CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
@@ -617,6 +637,42 @@ gboolean TWebBrowser::Engine::Pressed(WebKitWebView*, GdkEvent*, gpointer data)
     return FALSE;
 }
 
+gboolean TWebBrowser::Engine::Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    // The engine's own box is never shown: it would not be drawn before a
+    // tab's first page, and it speaks no Japanese.
+    if (!self->OnLogin) {
+        webkit_authentication_request_cancel(request);
+        return TRUE;
+    }
+    Raise(self->OnLogin, std::make_shared<TLoginRequest>(request));
+    return TRUE;
+}
+
+gboolean TWebBrowser::Engine::TlsRefused(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                                         GTlsCertificateFlags errors, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    Engine& engine = *self->engine_;
+    engine.loadFailed = true;
+    const std::string url = uri ? uri : "";
+    const TCertificateProblem problem = DescribeCertificate(url, certificate, errors);
+    Raise(self->OnStatusTextChange, std::string(kCannotShow));
+    self->ShowOwnPage(BrowserPageHtml(CertificatePage(problem), url), url, kCannotShow);
+    // After ShowOwnPage: the page on its way is this refusal's.
+    engine.refused.reset(certificate ? G_TLS_CERTIFICATE(g_object_ref(certificate)) : nullptr);
+    engine.refusedUrl = url;
+    Raise(self->OnCertificateError, problem);
+    return TRUE;
+}
+
+void TWebBrowser::Engine::InsecureContent(WebKitWebView*, WebKitInsecureContentEvent, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    if (self->security_ == TSecurity::Secure) self->SetSecurity(TSecurity::NotSecure);
+}
+
 gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
@@ -667,6 +723,27 @@ void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebPro
 }
 
 void TWebBrowser::SuppressPageDialogs() { dialogsSuppressed_ = true; }
+
+bool TWebBrowser::AcceptCertificate()
+{
+    if (!engine_ || !engine_->refused || engine_->refusedUrl.empty()) return false;
+    const TCertificateProblem problem = DescribeCertificate(engine_->refusedUrl, nullptr, 0);
+    // Never for a page of ours: those are no site's.
+    if (problem.host.empty() || IsLocalSchemeURL(engine_->refusedUrl)) return false;
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(View()), engine_->refused.get(),
+                                                      problem.host.c_str());
+    const std::string url = std::exchange(engine_->refusedUrl, "");
+    engine_->refused.reset();
+    Navigate(url);
+    return true;
+}
+
+void TWebBrowser::SetSecurity(TSecurity security)
+{
+    if (security == security_) return;
+    security_ = security;
+    Raise(OnSecurityChange);
+}
 
 bool TWebBrowser::MayAskBeforeClose() const
 {

@@ -11,8 +11,10 @@
 #include <sigc++/connection.h>
 
 #include "platform/vcl/SiteIcon.h"
+#include "platform/web/WebBrowserCertificate.h"
 #include "platform/web/WebBrowserDialog.h"
 #include "platform/web/WebBrowserFindBar.h"
+#include "platform/web/WebBrowserLogin.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -67,6 +69,19 @@ public:
     // local scheme (the start page), or one shown in place of a page that
     // could not be shown.
     bool ShowsOwnPage() const;
+
+    // A site's certificate was refused: the load ends with our page that
+    // says why and shows the certificate (OnCertificateError tells the
+    // same). AcceptCertificate goes on to that page, the certificate taken
+    // for its host for the rest of the run; false, doing nothing, when the
+    // page shown is no such refusal.
+    bool AcceptCertificate();
+    // How far the page shown can be trusted, where the user looks before
+    // typing a password: a page of another scheme than https is Plain; a
+    // https page is NotSecure when it came over a certificate the user
+    // accepted, or has loaded parts over plain http.
+    enum class TSecurity { Plain, Secure, NotSecure };
+    TSecurity Security() const { return security_; }
 
     // Whether `url` is a bookmarklet: a "javascript:" address.
     static bool IsBookmarklet(const std::string& url);
@@ -236,6 +251,12 @@ public:
     // told here with the address it would have loaded, and opens nothing.
     std::function<void(const std::string& url)> OnPopupBlocked;
     std::function<bool(const std::string& origin)> PopupsAllowed;
+    // A site or proxy asks for a log-in; the load waits for the answer.
+    // Without a handler the request is cancelled (the page says why).
+    std::function<void(const std::shared_ptr<TLoginRequest>& request)> OnLogin;
+    std::function<void(const TCertificateProblem& problem)> OnCertificateError;
+    // Security() changed.
+    std::function<void()> OnSecurityChange;
 
     // "scheme://host[:port]" of `url`: the site a permission is kept for;
     // "" for an address without a host.
@@ -281,6 +302,8 @@ private:
     bool used_ = false;
     bool popupPress_ = false;
     bool dialogsSuppressed_ = false;
+    TSecurity security_ = TSecurity::Plain;
+    void SetSecurity(TSecurity security);
     // The TryClose waiting for the page, and its time limit.
     std::function<void(bool)> closeDone_;
     sigc::connection closeTimer_;

@@ -73,6 +73,9 @@ WebKitWebContext* SharedWebContext()
             "base-cache-directory", (dir / "Cache").c_str(),
             nullptr));
         webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+        // Log-ins are kept by the desktop's secret store under our own
+        // schema (LoginStore), where the user can see and clear them.
+        webkit_website_data_manager_set_persistent_credential_storage_enabled(data.get(), FALSE);
         webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data.get()),
                                                      (dir / "cookies.sqlite").c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

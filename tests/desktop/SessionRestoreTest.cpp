@@ -172,7 +172,9 @@ TEST_F(SessionRestore, AKilledProgramComesBackWithItsTabsInOrderAndTheirHistory)
     const Lines chosen = sandbox.WaitForAccessible(
         pid, [](const Lines& t) { return Contains(t, std::string("document web\t") + kStartPageTitle); });
     EXPECT_TRUE(Contains(chosen, std::string("document web\t") + kStartPageTitle));
-    EXPECT_EQ(PageTabs(chosen), titles);
+    // The tab takes the page's title once the engine tells it, which may be
+    // a turn after the document has it.
+    EXPECT_EQ(PageTabs(WaitForTabs(pid, titles)), titles);
     EXPECT_EQ(server.Hits("/b1"), hitsB1);
 }
 

@@ -801,9 +801,11 @@ TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithOurErrorPageAndNeverAsks)
     browser->SetSilent(true);
     DialogLog dialogs;
     Load(server.Url());
-    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == "この接続は安全ではありません"; },
+                          kTimeout))
+        << (events.titles.empty() ? "" : events.titles.back());
     EXPECT_EQ(server.requests, 0);
-    EXPECT_NE(BodyText().find("証明書が信頼できない"), std::string::npos);
+    EXPECT_NE(BodyText().find("証明書は自己署名"), std::string::npos) << BodyText();
     EXPECT_EQ(browser->LocationURL(), server.Url());
     EXPECT_TRUE(dialogs.types.empty());
 }

@@ -88,6 +88,7 @@ public:
     void ShowAddress(const std::string& url) override { address = url; }
     std::string AddressShown(const std::string& url) const override { return url; }
     void ShowStatus(const std::string& text) override { status = text; }
+    void ShowNotSecure(bool notSecure) override { this->notSecure = notSecure; }
     void SetCanGoBack(bool can) override { back = can; }
     void SetCanGoForward(bool can) override { forward = can; }
     void ShowPageTitle(const std::string& text, TTitlePlacement) override { title = text; }
@@ -108,7 +109,7 @@ public:
     std::unique_ptr<THistory> history;
 
     std::string address, status, title;
-    bool back = false, forward = false;
+    bool back = false, forward = false, notSecure = false;
     std::vector<TIEWindow*> favorites;
 };
 

@@ -26,7 +26,9 @@ void MainWindowTest::SetUp()
     Application().MessageSink = [this](const std::string&, const std::string& text) { messages.push_back(text); };
     // No test reaches the network: pages load from this machine only.
     TWebBrowser::NavigationFilter = [](const std::string& url) {
-        return url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("about:", 0) == 0 || url.rfind("data:", 0) == 0;
+        for (const char* local : {"http://127.0.0.1:", "https://127.0.0.1:", "https://localhost:", "about:", "data:"})
+            if (url.rfind(local, 0) == 0) return true;
+        return false;
     };
 }
 
