@@ -10,6 +10,7 @@
 #include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
+#include "platform/base/Iri.h"
 #include "platform/base/StartTrace.h"
 #include "platform/base/Text.h"
 #include "platform/store/FileWatch.h"
@@ -204,6 +205,8 @@ void TMainForm::BuildLayout()
     SearchBar->SetBounds(Width() - 123, 32, 80, 16);
     SearchBar->SetParent(this);
     Addressbar->OnKeyDown = std::bind(&TNavigation::AddressbarKeyDown, &Navigation, _1, _2, _3);
+    // It shows addresses as people read them; a copy is the address itself.
+    Addressbar->CopiedAs = UriOfIri;
     SearchBar->OnKeyDown = std::bind(&TNavigation::SearchBarKeyDown, &Navigation, _1, _2, _3);
 
     ImageList1 = Create<TImageList>(this, 16, 16);
@@ -482,7 +485,7 @@ std::string TMainForm::AddressShown(const std::string& url) const
 {
     // The start page's address is the program's own: its box is left empty
     // for the address the user types.
-    return IsStartPage(url) ? std::string() : url;
+    return IsStartPage(url) ? std::string() : IriForDisplay(url);
 }
 
 void TMainForm::ShowAddress(const std::string& url)
