@@ -14,6 +14,7 @@
 #include "platform/base/StartTrace.h"
 #include "platform/base/Text.h"
 #include "platform/store/FileWatch.h"
+#include "platform/store/SitePermissions.h"
 #include "platform/vcl/Accessible.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ViewContainer.h"
@@ -304,6 +305,17 @@ TTextBar* TMainForm::MakeTextBar(int left, int top, int width, int height, const
 
 void TMainForm::FormCreate(TObject*)
 {
+    // Every page learns its permissions from the user's answers per site.
+    TWebBrowser::PermissionAnswer = [](const std::string& origin, const std::string& permission) {
+        return SitePermissions().Answer(origin, permission);
+    };
+    TWebBrowser::NotificationAnswers = [] {
+        std::pair<std::vector<std::string>, std::vector<std::string>> answers;
+        for (const auto& [origin, kept] : SitePermissions().All())
+            if (const auto it = kept.find(PermissionName::Notifications); it != kept.end())
+                (it->second ? answers.first : answers.second).push_back(origin);
+        return answers;
+    };
     Favorites.SetControls({TreeView1, Panel2, Splitter1, Image1, N29, D1, Addressbar});
     Favorites.OnTreeChanged = [this] { ShowFavoritesInStartPages(); };
     Favorites.LoadFavorites();
