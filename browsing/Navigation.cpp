@@ -10,6 +10,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Keyboard.h"
+#include "platform/web/WebBrowser.h"
 
 namespace {
 
@@ -110,8 +111,9 @@ void TNavigation::OpenAddress()
 {
     TIEWindow* view = tabs_.ActiveView();
     if (c_.address->Text().empty()) c_.address->SetText("about:blank");
-    // The box shows addresses as people read them; the engine gets the URI.
-    const std::string url = UriOfIri(c_.address->Text());
+    // The box shows addresses as people read them; the engine gets the URI,
+    // completed first so that a typed host of Japanese letters is one.
+    const std::string url = UriOfIri(CompleteAddress(c_.address->Text()));
     // A blank tab (Ctrl+T) was made for this address: it takes it, and no
     // empty tab is left behind.
     if (view && view->WebBrowser1.Blank()) {

@@ -96,6 +96,25 @@ TEST_P(ChromeInputMethod, TheSearchBoxCommitsWithEnterAndSearchesWithTheNext)
     EXPECT_EQ(NewestAddress(), server.Url("/find?q=%26%23%31%33%34%30%37%31%3B%96%EC%89%C6"));
 }
 
+// A host typed in Japanese without its scheme is a host: the tab goes to
+// its punycode name, not to the letters' escapes.
+TEST_P(ChromeInputMethod, AJapaneseHostTypedWithoutItsSchemeIsOpened)
+{
+    FocusBox(*form->Addressbar);
+    ASSERT_FALSE(HasFatalFailure());
+    const int tabs = form->TabCount;
+    // A word that no page seen completes.
+    Compose("toukyou");
+    EXPECT_TRUE(WaitUntil([&] { return form->Addressbar->Text() == "東京"; }, kPageTimeout)) << form->Addressbar->Text();
+    SettleInput(300);
+    PressKeys("Return");
+    ASSERT_TRUE(WaitUntil([&] { return form->TabCount == tabs + 1; }, kPageTimeout));
+    // The box shows the address the tab was given, in its letters; the page
+    // itself fails, this machine looking no such name up.
+    EXPECT_TRUE(WaitUntil([&] { return form->Addressbar->Text().rfind("http://東京", 0) == 0; }, kPageTimeout))
+        << form->Addressbar->Text();
+}
+
 TEST_P(ChromeInputMethod, TheHistoryWindowsSearchTakesJapanese)
 {
     form->H1->Click();
