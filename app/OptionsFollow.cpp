@@ -1,5 +1,7 @@
 // The settings of the Internet options that the running window follows.
+#include "app/DeveloperTools.h"
 #include "app/MAIN.h"
+#include "browsing/CHILDWIN.h"
 #include "browsing/SearchService.h"
 #include "platform/store/FileWatch.h"
 #include "platform/store/Registry.h"
@@ -10,4 +12,9 @@ void TMainForm::FollowOptions()
     OptionsWatch = std::make_unique<TFileWatch>(UserRegistryFile(), [this] { ApplyOptions(); });
 }
 
-void TMainForm::ApplyOptions() { SearchBar->SetTextHint(SearchHint(CurrentSearchService())); }
+void TMainForm::ApplyOptions()
+{
+    SearchBar->SetTextHint(SearchHint(CurrentSearchService()));
+    TWebBrowser::DeveloperTools = ReadDeveloperTools();
+    for (int i = 0; i < TabCount; ++i) ViewList[i]->WebBrowser1.ShowDeveloperTools(TWebBrowser::DeveloperTools);
+}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtkmm/filechooserdialog.h>
 
+#include "app/DeveloperTools.h"
 #include "app/ProgramNames.h"
 #include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
@@ -47,6 +48,9 @@ std::string FolderPath(const std::string& typed)
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
+
+// Where the clearing boxes are remembered.
+constexpr const char* kClearKey = "Software\\Vornix\\Options";
 
 void WriteValue(const char* key, const char* name, const std::string& value)
 {
@@ -134,11 +138,18 @@ OptionsWindow::OptionsWindow()
     memoryBox_.pack_start(memoryRow_, Gtk::PACK_SHRINK);
     memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
     memoryFrame_.add(memoryBox_);
+    developerTools_.set_name("developer-tools");
+    developerTools_.set_border_width(6);
+    toolsFrame_.add(developerTools_);
 
     cookies_.set_name("cookies");
     cache_.set_name("cache");
     history_.set_name("history");
-    for (Gtk::CheckButton* check : {&cookies_, &cache_, &history_}) check->set_active(true);
+    // As the user left them; each ticked the first time.
+    TRegistry remembered;
+    const bool known = remembered.OpenKeyReadOnly(kClearKey);
+    for (const ClearChoice& c : ClearChoices())
+        c.check->set_active(!known || remembered.ReadString(c.value) != "0");
     dataNote_.set_text(kDataNote);
     dataNote_.set_line_wrap(true);
     dataNote_.set_max_width_chars(50);
@@ -166,7 +177,7 @@ OptionsWindow::OptionsWindow()
 
     for (Gtk::Widget* w :
          std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
-                                            &memoryFrame_, &unblockedFrame_, &dataFrame_, &buttons_})
+                                            &memoryFrame_, &toolsFrame_, &unblockedFrame_, &dataFrame_, &buttons_})
         box_.pack_start(*w, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
@@ -204,6 +215,8 @@ void OptionsWindow::Load()
     memoryLimit_.set_value(loadedMemory_.limitMiB);
     memoryInterval_.set_value(loadedMemory_.checkSeconds);
     ShowUnblockedSites();
+    loadedDeveloperTools_ = ReadDeveloperTools();
+    developerTools_.set_active(loadedDeveloperTools_);
 }
 
 void OptionsWindow::ShowUnblockedSites()
@@ -285,8 +298,10 @@ bool OptionsWindow::Apply()
                                  static_cast<unsigned>(memoryInterval_.get_value_as_int())};
     const bool memoryChanged =
         memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
+    const bool developerTools = developerTools_.get_active();
+    const bool toolsChanged = developerTools != loadedDeveloperTools_;
     if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
-        !downloadStartChanged && !memoryChanged)
+        !downloadStartChanged && !memoryChanged && !toolsChanged)
         return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
@@ -298,6 +313,7 @@ bool OptionsWindow::Apply()
         if (searchChanged) WriteSearchService(search);
         if (downloadStartChanged) WriteDownloadStart(downloadStart);
         if (memoryChanged) WriteMemorySetting(memory);
+        if (toolsChanged) WriteDeveloperTools(developerTools);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
@@ -314,6 +330,7 @@ bool OptionsWindow::Apply()
     loadedSearch_ = search;
     loadedDownloadStart_ = downloadStart;
     loadedMemory_ = memory;
+    loadedDeveloperTools_ = developerTools;
     favorites_.set_text(favorites);
     return true;
 }
@@ -329,13 +346,38 @@ void OptionsWindow::Browse()
     if (dialog.run() == Gtk::RESPONSE_OK) favorites_.set_text(dialog.get_filename());
 }
 
+std::vector<OptionsWindow::ClearChoice> OptionsWindow::ClearChoices()
+{
+    return {
+        {&cookies_, kWebCookies, "Cookies", "Cookie と Web サイト データ"},
+        {&cache_, kWebCache, "Cache", "インターネット一時ファイル (キャッシュ)"},
+        {&history_, kWebHistory, "History", "履歴"},
+    };
+}
+
 void OptionsWindow::Clear()
 {
     unsigned kinds = 0;
-    for (auto [check, kind] : {std::pair{&cookies_, kWebCookies}, std::pair{&cache_, kWebCache},
-                               std::pair{&history_, kWebHistory}})
-        if (check->get_active()) kinds |= kind;
+    std::string names;
+    for (const ClearChoice& c : ClearChoices())
+        if (c.check->get_active()) {
+            kinds |= c.kind;
+            names += std::string("\n・") + c.name;
+        }
     if (!kinds || clearing_) return;
+    if (!Application().Confirm("次のデータを削除します。削除したデータは元に戻せません。よろしいですか?\n" + names,
+                               kOptionsTitle, this))
+        return;
+    // Remembered for the next time; a registry that cannot be read is
+    // never written over, and clearing does not wait on it.
+    if (!RegistryUnreadable()) {
+        try {
+            for (const ClearChoice& c : ClearChoices())
+                WriteValue(kClearKey, c.value, c.check->get_active() ? "1" : "0");
+        } catch (const Exception& e) {
+            Tell(e.Message());
+        }
+    }
     clearing_ = true;
     clear_.set_sensitive(false);
     clearStatus_.set_text("削除しています...");

@@ -28,6 +28,7 @@
 #include <gtkmm/window.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StartUp.h"
 #include "browsing/DownloadsWindow.h"
@@ -46,8 +47,9 @@ public:
     // there, a registry file that cannot be read (it is never written over)
     // or a failed write.
     bool Apply();
-    // Clears the kinds of web data that are checked; the status label says
-    // when it is done.
+    // Asks, naming the kinds of web data that are checked, then clears
+    // them; the status label says when it is done. The boxes as they were
+    // are kept for the next time the window opens.
     void Clear();
     // True while a clearing runs.
     bool Clearing() const { return clearing_; }
@@ -64,6 +66,15 @@ private:
     void ShowUnblockedSites();
     // Blocking again on the chosen site, at once, as the browser's command does.
     void BlockAgain();
+    // The boxes of the kinds of web data, with the registry value that
+    // remembers each and the name the question gives it.
+    struct ClearChoice {
+        Gtk::CheckButton* check;
+        unsigned kind;
+        const char* value;
+        const char* name;
+    };
+    std::vector<ClearChoice> ClearChoices();
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Frame homeFrame_{"ホーム ページ"};
@@ -103,6 +114,8 @@ private:
     Gtk::Box unblockedBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::ListBox unblocked_;
     Gtk::Button blockAgain_{"ブロックに戻す(_U)", true};
+    Gtk::Frame toolsFrame_{"開発者ツール"};
+    Gtk::CheckButton developerTools_{"ページのメニューに開発者ツール (要素の調査) を出す(_V)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
@@ -125,6 +138,7 @@ private:
     TSearchService loadedSearch_;
     TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
     WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
+    bool loadedDeveloperTools_ = false;
     bool clearing_ = false;
     std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.

@@ -22,6 +22,7 @@
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 
+#include "app/DeveloperTools.h"
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
 #include "browsing/ContentBlocking.h"
@@ -84,7 +85,11 @@ protected:
             messages.push_back(caption + ": " + text);
         };
     }
-    void TearDown() override { Application().MessageSink = nullptr; }
+    void TearDown() override
+    {
+        Application().MessageSink = nullptr;
+        Application().ConfirmSink = nullptr;
+    }
 
     static std::string Registry(const std::string& fav) { return Fill(kRegistry, {{"fav", fav}, {"home", kOldHome}}); }
 
@@ -377,6 +382,27 @@ TEST_F(OptionsTest, TheStartUpChoiceIsClickedAndKept)
 }
 
 // ---------------------------------------------------------------------------
+// Developer tools are off until the user turns them on, and kept as chosen.
+TEST_F(OptionsTest, DeveloperToolsAreOffUntilTurnedOn)
+{
+    {
+        OptionsWindow window;
+        auto* tools = Named<Gtk::CheckButton>(window, "developer-tools");
+        EXPECT_FALSE(tools->get_active());
+        tools->set_active(true);
+        ASSERT_TRUE(window.Apply());
+    }
+    EXPECT_TRUE(ReadDeveloperTools());
+    const std::string registry = ReadFile(UserRegistryFile());
+    for (const std::string kept : {std::string("HomePage=") + kOldHome, std::string("Key = kept as written \r\n")})
+        EXPECT_NE(registry.find(kept), std::string::npos) << kept << " in\n" << registry;
+    OptionsWindow again;
+    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "developer-tools")->get_active());
+    Named<Gtk::CheckButton>(again, "developer-tools")->set_active(false);
+    ASSERT_TRUE(again.Apply());
+    EXPECT_FALSE(ReadDeveloperTools());
+}
+
 // Clearing the web data.
 
 // A browser in a process of its own: this program again, running only the
@@ -432,6 +458,7 @@ TEST_F(OptionsTest, ClearingRemovesTheCookiesABrowserSeesAfterItsRestart)
     OptionsWindow window;
     Named<Gtk::CheckButton>(window, "cache")->set_active(false);
     Named<Gtk::CheckButton>(window, "history")->set_active(false);
+    Application().ConfirmSink = [](const std::string&, const std::string&) { return true; };
     Named<Gtk::Button>(window, "clear")->clicked();
     EXPECT_TRUE(window.Clearing());
     ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
@@ -439,6 +466,44 @@ TEST_F(OptionsTest, ClearingRemovesTheCookiesABrowserSeesAfterItsRestart)
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     EXPECT_EQ(BrowserSees(server.Url("/show")), "cookie:");
+}
+
+// Clearing asks first, naming what it clears; the boxes come back as the
+// user left them when clearing last.
+TEST_F(OptionsTest, ClearingAsksWhatItClearsAndTheBoxesAreKeptForNextTime)
+{
+    std::vector<std::string> questions;
+    bool answer = false;
+    Application().ConfirmSink = [&](const std::string& caption, const std::string& text) {
+        questions.push_back(caption + ": " + text);
+        return answer;
+    };
+    {
+        OptionsWindow window;
+        for (const char* name : {"cookies", "cache", "history"})
+            EXPECT_TRUE(Named<Gtk::CheckButton>(window, name)->get_active()) << name << " at first";
+        Named<Gtk::CheckButton>(window, "cookies")->set_active(false);
+        Named<Gtk::Button>(window, "clear")->clicked();
+        EXPECT_FALSE(window.Clearing());
+        EXPECT_EQ(questions, std::vector<std::string>{std::string(kOptionsTitle) +
+                                                      ": 次のデータを削除します。削除したデータは元に戻せません。"
+                                                      "よろしいですか?\n\n・インターネット一時ファイル (キャッシュ)\n・履歴"});
+        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "");
+        // "No" cleared nothing and remembered nothing.
+        EXPECT_EQ(ReadFile(UserRegistryFile()), Registry(favorites));
+
+        answer = true;
+        Named<Gtk::Button>(window, "clear")->clicked();
+        EXPECT_TRUE(window.Clearing());
+        ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
+        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "削除しました。");
+    }
+    OptionsWindow again;
+    EXPECT_FALSE(Named<Gtk::CheckButton>(again, "cookies")->get_active());
+    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "cache")->get_active());
+    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "history")->get_active());
+    // The rest of the registry as it was.
+    EXPECT_EQ(ReadFile(UserRegistryFile()).rfind(Registry(favorites), 0), 0u);
 }
 
 TEST_F(OptionsTest, NothingCheckedClearsNothing)
