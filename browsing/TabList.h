@@ -68,6 +68,11 @@ public:
     // and then the one that becomes active after it.
     void CloseCurrentTab();
     void CloseOtherTabs(int KeepIndex);
+    // A tab dragged along the strip, the pointer `tabX` from its left edge:
+    // it moves to the place under the pointer, the others shifting over,
+    // and the strip scrolls a step while the pointer is at either of its
+    // ends.
+    void DragTab(TTab& tab, int tabX);
 
     // The open tabs in strip order, with the active one, as the session
     // file keeps them; not marked clean.
