@@ -4,7 +4,6 @@
 
 #include "about/MakerSite.h"
 
-TAboutBox* AboutBox = nullptr;
 
 namespace {
 // "ＭＳ Ｐゴシック" as the desktop has it.
@@ -28,7 +27,6 @@ TFont Font(int height, TColor color, bool bold = false, bool underline = false)
 TAboutBox::TAboutBox(TComponent* owner, TOpenTab openTab, std::string firstPage)
     : TForm(owner), openTab_(std::move(openTab)), firstPage_(std::move(firstPage))
 {
-    AboutBox = this;
     SetCaption("バージョン情報");
     SetBorderStyle(TBorderStyle::bsNone);
     SetColor(clWhite);
@@ -48,10 +46,7 @@ TAboutBox::TAboutBox(TComponent* owner, TOpenTab openTab, std::string firstPage)
     FormCreate(this);
 }
 
-TAboutBox::~TAboutBox()
-{
-    if (AboutBox == this) AboutBox = nullptr;
-}
+TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::BuildLayout()
 {
@@ -64,7 +59,9 @@ void TAboutBox::BuildLayout()
     };
     const LabelSpec labels[] = {
         {&ProductName, "ProductName", 90, 12, 51, 16, kAppTitle, Font(k12Point, clGray, true)},
-        {&Version, "Version", 74, 34, 90, 12, std::string("バージョン ") + kAppVersion, Font(k9Point, clGray, true)},
+        // Not std::string(literal) + ...: GCC 12 reports that one as out of
+        // bounds from inside the string's append, wrongly, at -O2.
+        {&Version, "Version", 74, 34, 90, 12, "バージョン " + std::string(kAppVersion), Font(k9Point, clGray, true)},
         {&Copyright, "Copyright", 64, 52, 120, 12, kCopyright, Font(k9Point, clGray)},
         {&Comments, "Comments", 39, 70, 145, 12, kMakerSiteURL, Font(k9Point, clBlue, false, true)},
         {&Label1, "Label1", 200, 3, 12, 12, "×", Font(k9Point, clBlack)},

@@ -5,6 +5,16 @@
 // site; shown modally from the main window's menu, it fades in, moves when
 // dragged by its background, name or version, and closes with "×" or after
 // opening the site from its link or icon.
+//
+//   name         on screen                                    built in
+//   VornixIcon   the program's icon, at the left              BuildLayout
+//   ProductName  the program's name                           BuildLayout
+//   Version      "バージョン" and the version                  BuildLayout
+//   Copyright    the copyright line                           BuildLayout
+//   Comments     the maker's site, a link                     BuildLayout
+//   Label1       the "×" at the top right                      BuildLayout
+//   Timer1       starts the fade-in a moment after a show     BuildLayout
+//   FadeTimer    steps the fade-in                            BuildLayout
 #include <functional>
 #include <string>
 
@@ -58,5 +68,3 @@ private:
     TOpenTab openTab_;
     std::string firstPage_;
 };
-
-extern TAboutBox* AboutBox;

@@ -7,13 +7,10 @@
 
 void TMainForm::BindHistoryHandlers()
 {
-    AddressCompletion = std::make_unique<TAddressCompletion>(*Addressbar, *AddressBack, History());
+    AddressCompletion = std::make_unique<TAddressCompletion>(*Addressbar, *AddressBack, History);
     AddressCompletion->Favorites = [this] { return Favorites.FavoritePages(); };
     // A click on a row opens it as Enter in the box does.
-    AddressCompletion->OnOpen = [this] {
-        unsigned short key = VK_RETURN;
-        Navigation.AddressbarKeyDown(Addressbar, key, 0);
-    };
+    AddressCompletion->OnOpen = [this] { Navigation.OpenAddress(); };
     Navigation.SetCompletion(AddressCompletion.get());
     H1->OnClick = [this](TObject* s) { H1Click(s); };
 }
@@ -21,8 +18,9 @@ void TMainForm::BindHistoryHandlers()
 void TMainForm::H1Click(TObject*)
 {
     if (!HistoryWindow) {
-        HistoryWindow = Create<THistoryWindow>(this, History());
+        HistoryWindow = Create<THistoryWindow>(this, History);
         HistoryWindow->OnOpen = [this](const std::string& url) { CreateMDIChild(url); };
+        ShowSiteIcons();
     }
     HistoryWindow->ShowHistory();
 }

@@ -7,6 +7,7 @@
 #include "app/ThemeColors.h"
 #include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
 #include "platform/base/StartTrace.h"
@@ -23,6 +24,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 constexpr const char* kQuitWithDownloads = "ダウンロード中のファイルがあります。終了しますか?";
+constexpr const char* kNotSecure = "保護されていない通信";
 
 TFont Bold(TColor color)
 {
@@ -60,10 +62,12 @@ TMainForm::~TMainForm()
     // The tabs going now are no change to write.
     Session.reset();
     TSiteIcons::Shared().Unlisten(this);
+    StartPageIcons.disconnect();
     Application().OnMessage = nullptr;
     Application().OnActivate = nullptr;
     Application().OnEndSession = nullptr;
     TWebBrowserDownload::OnStatusTextChange = nullptr;
+    WriteTrouble().OnStatus = nullptr;
     TWebBrowserDownload::OnStarted = nullptr;
     // It holds on to the address box.
     Navigation.SetCompletion(nullptr);
@@ -230,6 +234,8 @@ void TMainForm::BuildMenu()
         {&N25, "N25", nullptr, "お気に入り(&B)"},
         {&N26, "N26", &N25, "お気に入りの追加(&A)"},
         {&N27, "N27", &N25, "お気に入りの整理(&E)"},
+        {&I1, "I1", &N25, "お気に入りのインポート(&I)..."},
+        {&E2, "E2", &N25, "お気に入りのエクスポート(&X)..."},
         {&N28, "N28", &N25, "-"},
         {&N29, "N29", &N25, "お気に入りパネルを表示(&S)"},
         {&D1, "D1", &N25, "お気に入りウィンドウの表示(&D)"},
@@ -419,7 +425,8 @@ void TMainForm::BindFavoritesHandlers()
     Image1->OnMouseDown = std::bind(&TFavoritesPanel::Image1MouseDown, &Favorites, _1, _2, _3, _4, _5);
     Image1->OnMouseUp = std::bind(&TFavoritesPanel::Image1MouseUp, &Favorites, _1, _2, _3, _4, _5);
     const std::pair<TMenuItem*, void (TFavoritesPanel::*)(TObject*)> commands[] = {
-        {N26, &TFavoritesPanel::N26Click}, {N27, &TFavoritesPanel::N27Click}, {N29, &TFavoritesPanel::N29Click},
+        {N26, &TFavoritesPanel::N26Click}, {N27, &TFavoritesPanel::N27Click},
+        {I1, &TFavoritesPanel::ImportClick}, {E2, &TFavoritesPanel::ExportClick}, {N29, &TFavoritesPanel::N29Click},
         {D1, &TFavoritesPanel::D1Click},   {N3, &TFavoritesPanel::N3Click},
     };
     for (const auto& [item, handler] : commands) item->OnClick = std::bind(handler, &Favorites, _1);
@@ -491,6 +498,19 @@ void TMainForm::ShowAddress(const std::string& url)
 
 void TMainForm::ShowStatus(const std::string& text) { Label2->SetCaption(text); }
 
+void TMainForm::ShowNotSecure(bool notSecure)
+{
+    // In the box itself, where the user looks before typing a password; the
+    // theme's drawing around it stays.
+    Gtk::Entry& box = Addressbar->Entry();
+    if (!notSecure) {
+        box.unset_icon(Gtk::ENTRY_ICON_PRIMARY);
+        return;
+    }
+    box.set_icon_from_icon_name("dialog-warning-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+    box.set_icon_tooltip_text(kNotSecure, Gtk::ENTRY_ICON_PRIMARY);
+}
+
 void TMainForm::ShowPageTitle(const std::string& text, TTitlePlacement placement)
 {
     Label3->SetCaption(text);
@@ -515,6 +535,7 @@ void TMainForm::ShowNoPage()
     Navigation.CanGoBack = false;
     Navigation.CanGoForward = false;
     Addressbar->SetText("");
+    ShowNotSecure(false);
     Label3->SetCaption("");
     Label2->SetCaption("");
 }
@@ -556,6 +577,19 @@ TWindowSetting TMainForm::WindowPlace() const
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
+    // A page that asks before it is left is asked first, unless the session
+    // ends; the window closes once every such page has agreed.
+    if (pagesAsked_ != PagesAsked::Agreed && !Application().EndingSession() && Tabs.AnyPageMayAsk()) {
+        Action = TCloseAction::caNone;
+        if (pagesAsked_ == PagesAsked::Asking) return;
+        pagesAsked_ = PagesAsked::Asking;
+        Tabs.AskToCloseAll([this](bool close) {
+            pagesAsked_ = close ? PagesAsked::Agreed : PagesAsked::No;
+            if (close) Close();
+            pagesAsked_ = PagesAsked::No;
+        });
+        return;
+    }
     // Quitting ends the downloads on their way: only when the user says so,
     // unless the session ends, which waits for no answer.
     if (TWebBrowserDownload::Running() > 0) {
@@ -566,7 +600,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
         TWebBrowserDownload::CancelAll();
     }
     try {
-        WriteSettings(ThemeDir.size() > 10 ? ThemeDir.substr(10) : std::string(), WindowPlace());
+        WriteSettings(ThemeName(ThemeDir), WindowPlace());
     } catch (const Exception& e) {
         // The window still closes; the old file stays whole.
         Application().ShowException(e.Message());
@@ -577,7 +611,7 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::N24Click(TObject*)
 {
-    AboutBox->ShowModal();
+    if (AboutBox) AboutBox->ShowModal();
 }
 
 void TMainForm::Timer1Timer(TObject*)

@@ -6,6 +6,37 @@
 // favorites (favorites/) are objects of their own, which reach the window
 // only through the host interfaces it implements here. Each group of its
 // own handlers below names the file that defines it.
+//
+// The window's parts keep the names its design gives them:
+//
+//   name           on screen                                      built in
+//   Panel4         the toolbar's band at the top, 75 px            BuildLayout
+//   ToolBarPanel   the toolbar drawn in it (ToolBar.bmp)           FormCreate
+//   BackButton ... CloseButton, AddressBack, SearchBack, SearchIcon
+//                  the toolbar's buttons and the boxes' backs      FormCreate
+//   Label3         the page's title on the toolbar                 BuildLayout
+//   Addressbar     the address box                                 BuildLayout
+//   SearchBar      the web-search box                              BuildLayout
+//   Panel1         the tab strip's band, 20 px                     BuildLayout
+//   TabStrip       the tab strip drawn in it (TabBar.bmp)          FormCreate
+//   Panel2         the favorites panel, at the left                BuildLayout
+//   Panel3         its title row                                   BuildLayout
+//   Label1         "お気に入り" in that row                         BuildLayout
+//   Image1         the panel's close button                        BuildLayout
+//   TreeView1      the panel's favorites tree                      BuildLayout
+//   ImageList1     that tree's icons (root, folder, page)          BuildLayout, filled from the theme
+//   Splitter1      between the panel and the pages                 BuildLayout
+//   ClientArea     where the pages are shown                       BuildLayout
+//   Image5, Image6 the 2 px side bars, left and right              BuildLayout
+//   Image7         the footer, 25 px                               BuildLayout
+//   Label2         the status line in the footer                   BuildLayout
+//   Timer1         ends the view's drawing lock (LockView)         BuildLayout
+//   PopupMenu2     the command menu (right click on the toolbar)   BuildMenu, with its items:
+//     F2 ファイル: N20 新規タブを開く, N21 -, X1 終了
+//     N25 お気に入り: N26 追加, N27 整理, N28 -, N29 パネルを表示, D1 ウィンドウの表示
+//     H1 履歴, E1 エンコード (BuildEncodingMenu), N17 テーマ (filled when the
+//     menu first opens), N2 設定: N3 インターネットオプション, N1 -,
+//     N24 バージョン情報
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +45,7 @@
 
 #include "app/ProgramNames.h"
 #include "app/Settings.h"
+#include "browsing/History.h"
 #include "browsing/Navigation.h"
 #include "browsing/TabList.h"
 #include "browsing/TabSession.h"
@@ -34,10 +66,12 @@
 #include "platform/vcl/Splitter.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TreeView.h"
+#include "platform/web/NetworkProxy.h"
 
 class TTab;
 class TIEWindow;
 class TViewContainer;
+class TAboutBox;
 class TAddressCompletion;
 class THistoryWindow;
 class TFileWatch;
@@ -72,6 +106,8 @@ public:
     TMenuItem *F2, *N20, *N21, *X1, *N25, *N26, *N27, *N28, *N29, *D1, *H1, *N17, *N2, *N3, *N1, *N24;
     // ダウンロード(&D): the downloads window.
     TMenuItem* J1;
+    // お気に入りのインポート... and お気に入りのエクスポート...
+    TMenuItem *I1, *E2;
     // The encoding submenu: 自動選択, then the encodings a page can be shown in.
     TMenuItem* E1;
     // Content blocking, on or off, and off for the active page's site.
@@ -108,9 +144,18 @@ public:
     const std::vector<TTab*>& TabList = Tabs.Tabs();
     const std::vector<TIEWindow*>& ViewList = Tabs.Views();
     const int& TabCount = Tabs.Count();
+    // The about box, once the program's start has made it (N24 shows it);
+    // the program destroys it and clears this.
+    TAboutBox* AboutBox = nullptr;
     // The open tabs kept between runs, while the program's start keeps
     // them; its last write comes with the close.
     std::unique_ptr<TTabSession> Session;
+
+    // The user's history (HistoryFile()), opened when first needed: the views
+    // record their pages in it, the address box completes from it, the
+    // history window shows it.
+    THistory History{HistoryFile()};
+    THistory& PageHistory() override { return History; }
 
     // The handlers of the window's parts, by the object that owns them.
     // The frame: moving and resizing by the toolbar, the side bars and the
@@ -150,6 +195,7 @@ public:
     void ShowAddress(const std::string& url) override;
     std::string AddressShown(const std::string& url) const override;
     void ShowStatus(const std::string& text) override;
+    void ShowNotSecure(bool notSecure) override;
     void SetCanGoBack(bool can) override { Navigation.CanGoBack = can; }
     void SetCanGoForward(bool can) override { Navigation.CanGoForward = can; }
     void ShowPageTitle(const std::string& text, TTitlePlacement placement) override;
@@ -161,6 +207,8 @@ public:
     TColor LoadingMarkColor() const override;
     // Shows sites' icons in the lists of pages, or none, as the theme says.
     void ShowSiteIcons();
+    // The start pages take the icons that came, a moment after they came.
+    sigc::connection StartPageIcons;
     void AddToFavorites(TIEWindow* view) override { Favorites.AddToFavorites(view); }
 
     // What the frame asks of the window.
@@ -192,6 +240,9 @@ public:
     // What the Internet options set reaches the running window at once: the
     // options write the registry, which the window watches.
     std::unique_ptr<TFileWatch> OptionsWatch;
+    // The proxy the shared web context was last given; the engine's own
+    // default (the desktop's settings) before.
+    TNetworkProxy AppliedProxy;
     // Takes every followed setting as the registry has it now.
     void ApplyOptions();
 
@@ -282,6 +333,9 @@ public:
 
 private:
     // app/MAIN.cpp
+    // Where a close of the window stands with the pages that ask first.
+    enum class PagesAsked { No, Asking, Agreed };
+    PagesAsked pagesAsked_ = PagesAsked::No;
     void BuildLayout();
     void BuildMenu();
     TToolBarItem* MakeItem(int left, int top, int width, int height, const std::string& file);

@@ -5,6 +5,7 @@
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
+#include "browsing/WriteTrouble.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Keyboard.h"
 #include "platform/vcl/ViewContainer.h"
@@ -48,6 +49,8 @@ void TMainForm::BindApplicationHooks()
     Application().OnEndSession = [this] { Close(); };
     // A download reports wherever the user is, whichever tab it came from.
     TWebBrowserDownload::OnStatusTextChange = [this](const std::string& text) { ShowStatus(text); };
+    // So does a record that cannot be written, or can be again.
+    WriteTrouble().OnStatus = [this](const std::string& text) { ShowStatus(text); };
     // The window sees a key before the widget with the focus. A page has the
     // first say over its keys: the engine hands back those the page and its
     // editing leave, which then rise from the page to the view area. Outside

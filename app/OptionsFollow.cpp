@@ -2,6 +2,7 @@
 #include "app/DeveloperTools.h"
 #include "app/MAIN.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/ProxySetting.h"
 #include "browsing/SearchService.h"
 #include "platform/store/FileWatch.h"
 #include "platform/store/Registry.h"
@@ -17,4 +18,9 @@ void TMainForm::ApplyOptions()
     SearchBar->SetTextHint(SearchHint(CurrentSearchService()));
     TWebBrowser::DeveloperTools = ReadDeveloperTools();
     for (int i = 0; i < TabCount; ++i) ViewList[i]->WebBrowser1.ShowDeveloperTools(TWebBrowser::DeveloperTools);
+    // Every tab at once: they share one web context.
+    const TNetworkProxy proxy = NetworkProxyOf(ReadProxySetting());
+    if (proxy == AppliedProxy) return;
+    SetNetworkProxy(proxy);
+    AppliedProxy = proxy;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "about/MakerSite.h"
 #include "about/about.h"
@@ -101,11 +102,12 @@ std::function<void()> g_pendingStart;
 // Shown at once if the user has asked for it meanwhile.
 void MakeFavoritesWindow()
 {
-    if (!MainForm || BookmarkDlg) return;
-    TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    if (!MainForm || MainForm->Favorites.BookmarkDlg) return;
+    TBookmarkDlg* window = TComponent::Create<TBookmarkDlg>(&Application(), MainForm->Favorites);
+    MainForm->Favorites.BookmarkDlg = window;
     MainForm->ShowSiteIcons();
     TraceStartStep("favorites-window-made");
-    if (MainForm->D1->Checked()) BookmarkDlg->Show();
+    if (MainForm->D1->Checked()) window->Show();
 }
 
 void FinishStart()
@@ -119,15 +121,22 @@ void FinishStart()
 // close that was not clean, after a clean one as the user chose; their
 // active one loads unless other tabs open after them. A broken file is told
 // at once, tabs left out once the start is done.
-void RestoreLastTabs(TTabSession& session, bool othersFollow)
+// True when the tabs came back but the one that was active is not to be
+// shown: its page had ended its web process (a crash, too much memory), and
+// a page that does so again at once is not loaded again unasked. It comes
+// back not loaded until chosen, and the start page opens in front of it.
+bool RestoreLastTabs(TTabSession& session, bool othersFollow)
 {
     const TSessionFile::ReadResult last = session.ReadLastRun();
     if (last.status == TSessionFile::ReadResult::Status::Broken) Application().ShowException(last.message);
-    if (last.status != TSessionFile::ReadResult::Status::Read) return;
-    if (last.session.clean && ReadStartUp() == TStartUp::StartPage) return;
-    const std::string leftOut = session.Restore(last.session, !othersFollow);
+    if (last.status != TSessionFile::ReadResult::Status::Read) return false;
+    if (last.session.clean && ReadStartUp() == TStartUp::StartPage) return false;
+    const std::vector<TSessionTab>& tabs = last.session.tabs;
+    const bool activeEnded = last.session.active >= 0 && tabs[last.session.active].ended;
+    const std::string leftOut = session.Restore(last.session, !othersFollow && !activeEnded);
     if (!leftOut.empty())
         Glib::signal_idle().connect_once([leftOut] { Application().MessageBox(leftOut, kAppTitle); });
+    return activeEnded;
 }
 
 // Another start handed over its addresses: each opens in a new tab, after
@@ -136,7 +145,7 @@ void RestoreLastTabs(TTabSession& session, bool othersFollow)
 void OpenHandedURLs(TMainForm& form, const std::vector<std::string>& urls)
 {
     FinishStart();
-    for (const std::string& url : urls) form.CreateMDIChild(url);
+    form.Tabs.OpenAll(urls);
     form.AppActiveMessages(&form);
     form.SetForeWnd(form.Window());
 }
@@ -179,14 +188,14 @@ TMainForm* OpenProgramWindows(const std::vector<std::string>& urls)
         mainForm->Session = std::make_unique<TTabSession>(mainForm->Tabs, SessionFileName());
         // The addresses open after the tabs of the last run; the start page
         // only when there are neither.
-        RestoreLastTabs(*mainForm->Session, !urls.empty());
-        const std::string first = !urls.empty()            ? urls.front()
-                                  : mainForm->TabCount > 0 ? std::string()
-                                                           : std::string(kMakerSiteURL);
-        TComponent::Create<TAboutBox>(
+        const bool activeEnded = RestoreLastTabs(*mainForm->Session, !urls.empty());
+        const std::string first = !urls.empty()                           ? urls.front()
+                                  : mainForm->TabCount > 0 && !activeEnded ? std::string()
+                                                                          : std::string(kMakerSiteURL);
+        mainForm->AboutBox = TComponent::Create<TAboutBox>(
             &app, [mainForm](const std::string& url) { mainForm->CreateMDIChild(url); }, first);
         TraceStartStep("first-tab-made");
-        for (size_t i = 1; i < urls.size(); ++i) mainForm->CreateMDIChild(urls[i]);
+        if (urls.size() > 1) mainForm->Tabs.OpenAll({urls.begin() + 1, urls.end()});
         mainForm->Session->Follow();
         // The address box took the focus with the window, before the first
         // tab gave it its text: selected, as the focus would have left it,
@@ -247,8 +256,8 @@ int RunProgram(int argc, char** argv)
     app.Run();
     app.OnOpenURLs = nullptr;
     g_pendingStart = nullptr;
-    app.DestroyComponent(BookmarkDlg);
-    app.DestroyComponent(AboutBox);
+    app.DestroyComponent(std::exchange(mainForm->Favorites.BookmarkDlg, nullptr));
+    app.DestroyComponent(std::exchange(mainForm->AboutBox, nullptr));
     app.DestroyComponent(mainForm);
     return 0;
 }

@@ -78,7 +78,13 @@ void WriteSettings(const std::string& themeName, const TWindowSetting& s)
 
 std::string ThemeFolder(const std::string& name)
 {
-    return "resources/" + name;
+    return std::string(kThemesFolder) + "/" + name;
+}
+
+std::string ThemeName(const std::string& themeDir)
+{
+    const std::string folder = ThemeFolder("");
+    return themeDir.starts_with(folder) ? themeDir.substr(folder.size()) : std::string();
 }
 
 void CheckThemeFolder(const std::string& themeDir)

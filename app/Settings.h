@@ -36,8 +36,13 @@ TWindowSetting ReadWindowSetting();
 // keys of the file stay as they are.
 void WriteSettings(const std::string& themeName, const TWindowSetting& window);
 
-// "resources/" followed by the theme's name.
+// The folder of the themes, one folder each, relative to the working
+// directory.
+inline constexpr const char* kThemesFolder = "resources";
+// The folder of the theme `name`: "resources/" followed by the name.
 std::string ThemeFolder(const std::string& name);
+// The name of the theme in the folder `themeDir` that ThemeFolder made.
+std::string ThemeName(const std::string& themeDir);
 // Throws the platform's file-open error when `themeDir` is not a folder:
 // a theme that is gone is told once, not once for each of its files.
 void CheckThemeFolder(const std::string& themeDir);

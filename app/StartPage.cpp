@@ -9,6 +9,7 @@
 #include "browsing/SearchQuery.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/web/WebBrowserPages.h"
+#include "platform/web/SiteIcons.h"
 #include "platform/web/WebContext.h"
 
 namespace {
@@ -25,6 +26,8 @@ bool Linkable(const std::string& url)
     return false;
 }
 
+constexpr const char* kIconDataPrefix = "data:image/png;base64,";
+
 void AppendFavorites(std::string& html, const std::vector<StartPageFavorite>& entries)
 {
     html += "<ul>";
@@ -34,11 +37,16 @@ void AppendFavorites(std::string& html, const std::vector<StartPageFavorite>& en
             html += "<li class=\"folder\"><span>" + name + "</span>";
             if (!entry.children.empty()) AppendFavorites(html, entry.children);
             html += "</li>";
-        } else if (Linkable(*entry.url)) {
-            html += "<li class=\"page\"><a href=\"" + HtmlEscaped(*entry.url) + "\" title=\"" + HtmlEscaped(*entry.url) +
-                    "\">" + name + "</a></li>";
         } else {
-            html += "<li class=\"page\"><span title=\"" + HtmlEscaped(*entry.url) + "\">" + name + "</span></li>";
+            // Only a PNG of ours, never an address from outside.
+            const std::string icon = entry.icon.rfind(kIconDataPrefix, 0) == 0
+                                         ? "<img class=\"icon\" alt=\"\" src=\"" + HtmlEscaped(entry.icon) + "\">"
+                                         : "";
+            if (Linkable(*entry.url))
+                html += "<li class=\"page\"><a href=\"" + HtmlEscaped(*entry.url) + "\" title=\"" +
+                        HtmlEscaped(*entry.url) + "\">" + icon + name + "</a></li>";
+            else
+                html += "<li class=\"page\"><span title=\"" + HtmlEscaped(*entry.url) + "\">" + icon + name + "</span></li>";
         }
     }
     html += "</ul>";
@@ -82,9 +90,11 @@ std::vector<StartPageFavorite> FavoritesBelow(const TTreeNode& node)
 {
     std::vector<StartPageFavorite> entries;
     entries.reserve(node.Children().size());
+    const bool icons = MainForm && MainForm->ShowsSiteIcons;
     for (const auto& child : node.Children())
-        entries.push_back({child->Text(), child->Data(), child->Data() ? std::vector<StartPageFavorite>{}
-                                                                      : FavoritesBelow(*child)});
+        entries.push_back({child->Text(), child->Data(),
+                           child->Data() ? std::vector<StartPageFavorite>{} : FavoritesBelow(*child),
+                           icons && child->Data() ? TSiteIcons::Shared().FindDataUrl(*child->Data()) : std::string()});
     return entries;
 }
 
@@ -156,6 +166,7 @@ std::string StartPageHtml(const StartPageContent& c)
             "ul{list-style:none;margin:0;padding:0 0 0 19px}"
             "section>ul{padding:6px 8px}"
             "li.folder>span{font-weight:bold}"
+            "img.icon{width:16px;height:16px;vertical-align:-3px;margin-right:4px}"
             "a{color:inherit}"
             ".empty{padding:6px 8px;margin:0}"
             "</style></head><body><h1>";

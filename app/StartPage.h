@@ -17,6 +17,8 @@ struct StartPageFavorite {
     std::string name;
     std::optional<std::string> url;  // pages only
     std::vector<StartPageFavorite> children;
+    // A page's site icon as a "data:" address of its PNG; "" for none.
+    std::string icon = {};
 };
 
 // The page's colours and its search box's hint.

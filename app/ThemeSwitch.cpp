@@ -2,7 +2,9 @@
 // of every skin bitmap and colour, the open tabs and start pages included.
 #include "app/MAIN.h"
 #include "app/StartPage.h"
+#include "browsing/AddressCompletion.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/HistoryWindow.h"
 #include "browsing/Tab.h"
 #include "controls/ThemeFiles.h"
 #include "favorites/BookMark.h"
@@ -10,10 +12,6 @@
 #include "platform/store/DirSearch.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/SiteIcons.h"
-
-namespace {
-constexpr const char* kThemesFolder = "resources/";
-}
 
 // Everything a switch changes, as it was before: what puts the previous
 // theme back when a switch fails part way.
@@ -26,7 +24,7 @@ struct TMainForm::ThemeState {
     std::vector<std::pair<TImgDrawPanel*, std::string>> panelFiles;
     struct Tab {
         TTab* tab;
-        std::string themeDir, imageFile;
+        std::string imageFile;
     };
     std::vector<Tab> tabs;
 };
@@ -41,7 +39,7 @@ void TMainForm::PopupMenu2Popup(TObject*)
     ThemeMenuFilled = true;
     TDirSearch search;
     TSearchRec rec;
-    if (!search.First(std::string(kThemesFolder) + "*.*", faDirectory, rec)) return;
+    if (!search.First(ThemeFolder("*.*"), faDirectory, rec)) return;
     do {
         const bool folder = (rec.Attr & faDirectory) && !(rec.Attr & (faHidden | faSysFile));
         if (folder && rec.Name != "." && rec.Name != "..") AddThemeItem(rec.Name);
@@ -66,7 +64,7 @@ void TMainForm::AddThemeItem(const std::string& name)
 
 void TMainForm::ThemeClick(TObject* Sender)
 {
-    ApplyTheme(kThemesFolder + static_cast<TComponent*>(Sender)->Name());
+    ApplyTheme(ThemeFolder(static_cast<TComponent*>(Sender)->Name()));
 }
 
 std::vector<std::pair<TImgDrawPanel*, const char*>> TMainForm::SwitchedPanels() const
@@ -114,7 +112,6 @@ void TMainForm::ApplyTheme(const std::string& dir)
 
         for (int i = 0; i < TabCount; ++i) {
             TTab* tab = TabList[i];
-            tab->SetThemeDir(dir);
             tab->SetImageFile(dir + ThemeFile::Tab);
             tab->PaintBackground();
             tab->ShowTitle();
@@ -145,10 +142,19 @@ void TMainForm::ShowSiteIcons()
     if (ShowsSiteIcons)
         TSiteIcons::Shared().Listen(this, [this](const std::string&) {
             TreeView1->RedrawSiteIcons();
-            if (BookmarkDlg) BookmarkDlg->TreeView1->RedrawSiteIcons();
+            if (Favorites.BookmarkDlg) Favorites.BookmarkDlg->TreeView1->RedrawSiteIcons();
+            if (AddressCompletion) AddressCompletion->List().RedrawIcons();
+            if (HistoryWindow) HistoryWindow->RedrawIcons();
+            if (!StartPageIcons.connected())
+                StartPageIcons = Glib::signal_timeout().connect([this] {
+                    ShowFavoritesInStartPages();
+                    return false;
+                }, 300);
         });
     TreeView1->SetSiteIcons(find);
-    if (BookmarkDlg) BookmarkDlg->TreeView1->SetSiteIcons(find);
+    if (Favorites.BookmarkDlg) Favorites.BookmarkDlg->TreeView1->SetSiteIcons(find);
+    if (AddressCompletion) AddressCompletion->List().SetIcons(find);
+    if (HistoryWindow) HistoryWindow->SetIcons(find);
 }
 
 TMainForm::ThemeState TMainForm::SaveTheme()
@@ -166,7 +172,7 @@ TMainForm::ThemeState TMainForm::SaveTheme()
     }
     for (const auto& [panel, file] : SwitchedPanels()) state.panelFiles.emplace_back(panel, panel->ImageFile());
     for (int i = 0; i < TabCount; ++i)
-        state.tabs.push_back({TabList[i], TabList[i]->ThemeDir, TabList[i]->ImageFile()});
+        state.tabs.push_back({TabList[i], TabList[i]->ImageFile()});
     return state;
 }
 
@@ -189,8 +195,8 @@ void TMainForm::RestoreTheme(const ThemeState& state)
         if (panel->ImageFile() != file) Report([&] { panel->SetImageFile(file); });
     for (const ThemeState::Tab& saved : state.tabs) {
         TTab* tab = saved.tab;
-        if (tab->ThemeDir == saved.themeDir && tab->ImageFile() == saved.imageFile) continue;
-        tab->SetThemeDir(saved.themeDir);
+        // It asks the window's ThemeDir, which is the old one again.
+        if (tab->ImageFile() == saved.imageFile) continue;
         tab->SetImageFile(saved.imageFile);
         Report([&] {
             tab->PaintBackground();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "platform/store/Registry.h"
 
@@ -11,9 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 // The shared data lies here relative to the installed program's bin folder.
 constexpr const char* kDataBesideBin = "../share/vornix";
-// What the per-user folder links from the shared data: each theme under
-// resources/.
-constexpr const char* kThemesFolder = "resources";
 // Earlier installs linked their icons folder too; the icons are compiled
 // into the program now.
 constexpr const char* kRetiredIconsLink = "icons";

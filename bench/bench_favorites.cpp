@@ -24,7 +24,10 @@
 #include "bench/BenchWindow.h"
 #include "platform/store/FavoritesFolder.h"
 #include "platform/store/Registry.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/TreeView.h"
+#include "platform/web/SiteIcons.h"
 #include "support/Fixtures.h"
 
 namespace fs = std::filesystem;
@@ -35,12 +38,21 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTopFolders = 10, kSubFolders = 4, kSubSubFolders = 5, kPagesPerFolder = 50;
 constexpr int kRuns = 9;
 
-// A shortcut as the shell writes it, icon and property lines included.
+// A shortcut as the shell writes it, icon and property lines included. Its
+// icon is on this machine, on a port nothing listens on: no benchmark
+// reaches the network.
 std::string Shortcut(const std::string& url)
 {
     return "[DEFAULT]\r\nBASEURL=" + url + "\r\n[InternetShortcut]\r\nURL=" + url +
-           "\r\nIDList=\r\nIconFile=http://example.com/favicon.ico\r\nIconIndex=1\r\n"
+           "\r\nIDList=\r\nIconFile=http://127.0.0.1:9/favicon.ico\r\nIconIndex=1\r\n"
            "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n";
+}
+
+// Every page of the tree below `node`.
+void PageUrls(const TTreeNode& node, std::vector<std::string>& urls)
+{
+    if (node.Data()) urls.push_back(*node.Data());
+    for (const auto& child : node.Children()) PageUrls(*child, urls);
 }
 
 // 10 folders of 4 of 5: 200 folders at the third level with 50 shortcuts
@@ -181,6 +193,7 @@ int main(int argc, char** argv)
         registry.WriteString("Favorites", favorites.string());
     }
 
+    SetShortcutIconFetching(false);
     TMainForm* form = CreateBenchWindow(argc, argv);
     form->Show();
     RunUntilIdle();
@@ -200,6 +213,26 @@ int main(int argc, char** argv)
     const int nodes = form->TreeView1->Items().Count();
     const Cost load = Median(loads), floor = Median(floors);
 
+    // The same with every page's icon known, shown, and with the theme
+    // showing none, in turns.
+    std::vector<std::string> urls;
+    PageUrls(*form->TreeView1->Items().Top(0), urls);
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    for (const std::string& url : urls) TSiteIcons::Shared().Learn(url, SiteIconAtScale(picture, ScreenScale()));
+    cairo_surface_destroy(picture);
+    std::vector<Cost> known, none;
+    for (int i = 0; i < kRuns; ++i)
+        for (const bool shown : {true, false}) {
+            form->ShowsSiteIcons = shown;
+            form->ShowSiteIcons();
+            form->TreeView1->Items().Clear();
+            RunUntilIdle();
+            (shown ? known : none).push_back(Measure([&] {
+                form->Favorites.LoadFavorites();
+                RunUntilIdle();
+            }));
+        }
+
     std::printf("Favorites: %d shortcuts in %d folders, %ld bytes; tree of %d nodes; medians of %d runs\n", pages,
                 folders, bytes, nodes, kRuns);
     if (nodes != 1 + folders + pages) std::printf("The tree is incomplete: the figures mean nothing.\n");
@@ -208,6 +241,12 @@ int main(int argc, char** argv)
     Print("Listing and reading the files:", floor);
     std::printf("Ratio: %.2f wall, %.2f processor (goal: at most 1.3)\n", load.wall / floor.wall,
                 (load.user + load.system) / (floor.user + floor.system));
+    const Cost withIcons = Median(known), withoutIcons = Median(none);
+    Print(("With all " + std::to_string(urls.size()) + " icons known:").c_str(), withIcons);
+    Print("With no icons shown:", withoutIcons);
+    std::printf("Icons known / none: %.2f wall, %.2f processor (goal: at most 1.05)\n",
+                withIcons.wall / withoutIcons.wall,
+                (withIcons.user + withIcons.system) / (withoutIcons.user + withoutIcons.system));
 
     RunHostile(*form, "Joined links, 30 levels", home / "Joined");
     RunHostile(*form, "Nested folders, 5,000 deep", home / "Deep");

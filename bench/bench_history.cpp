@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
     TMainForm* form = CreateBenchWindow(argc, argv);
     if (!gdk_display_get_default()) return 1;
-    THistory& history = History();
+    THistory& history = form->History;
 
     auto start = Clock::now();
     MakeHistory(history.Store());

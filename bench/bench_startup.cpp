@@ -17,6 +17,8 @@
 //                 first paints of `vornix URL` and that floor, and the
 //                 same floor started as the program starts (--after-paint:
 //                 the window first, then the view and its load);
+//                 and `vornix URL` with content blocking on, its filters
+//                 compiled before, against blocking off;
 //   the start     of `vornix URL`, step by step (the program's start trace),
 //                 and its memory at the load, before the spare view is
 //                 made, against the fair floor's; the spare's own on a line
@@ -28,13 +30,19 @@
 //   a full data   the first load of `vornix URL` with 10,000 files in the
 //   folder        data folder's cache folder, against the same start in an
 //                 empty data folder: a start walks nothing;
+//   favorites     the first paint and first load of `vornix URL` with a
+//   with icons    Favorites folder of 10,000 shortcuts whose icons are all
+//                 known (each names one that our cache holds), against the
+//                 same folder with none of them known;
 //   memory        the proportional share (Pss) of the process and all it
 //                 started, a second after the first load, with one tab
 //                 (against bare_webkit_window) and with ten; then after 50
 //                 tabs opened, loaded and closed one by one, against where
 //                 those cycles began.
 // The program runs as its own entry runs it (RunProgram), in a child mode
-// of this benchmark, which watches it through signal emission hooks.
+// of this benchmark, with the content filters of the Debian lists compiled
+// in its cache as after its first start (but in the runs on the data
+// folder and its cache), which watches it through signal emission hooks.
 // Each start's processes are all gone before the next begins. Prints the
 // medians and ratios. Run on a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup [runs] [cycles]
@@ -58,8 +66,12 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
 #include "browsing/CHILDWIN.h"
+#include "browsing/ContentBlocking.h"
 #include "browsing/Tab.h"
 #include "platform/base/StartTrace.h"
+#include "platform/store/ShortcutIcons.h"
+#include "support/Fixtures.h"
+#include "support/IconBytes.h"
 #include "support/HttpServer.h"
 #include "support/ProcessTree.h"
 
@@ -84,6 +96,8 @@ constexpr int kPauseMs = 500;
 constexpr int kSettleMs = 1000;
 // The files of a well-used web cache.
 constexpr int kCacheFiles = 10000;
+// A large Favorites folder: so many shortcuts, in folders of 100.
+constexpr int kFavorites = 10000;
 
 // ---- The child: the program, watched -------------------------------------
 
@@ -220,6 +234,26 @@ void FillCache(const BenchHome& home)
     }
 }
 
+// Gives the home kFavorites shortcuts, each naming an icon of its own (on
+// this machine, on a port nothing listens on); with `known`, our cache
+// already holds every one, as after they were fetched once.
+void FillFavorites(const BenchHome& home, bool known)
+{
+    const fs::path data = home.Path() / "data" / "vornix";
+    const fs::path cache = data / "Cache" / "Icons" / "Shortcuts";
+    if (known) fs::create_directories(cache);
+    const std::string icon = test::SolidIcon(RGBColor(20, 200, 40), 16, "ico");
+    for (int i = 0; i < kFavorites; ++i) {
+        const fs::path folder = data / "Favorites" / ("Folder " + std::to_string(i / 100));
+        if (i % 100 == 0) fs::create_directories(folder);
+        const std::string url = "http://example.com/" + std::to_string(i) + "/";
+        const std::string iconUrl = "http://127.0.0.1:9/" + std::to_string(i) + "/favicon.ico";
+        if (known) test::WriteFile(cache / fs::path(ShortcutIconCacheFile(iconUrl)).filename(), icon);
+        const std::string shortcut = "[InternetShortcut]\r\nURL=" + url + "\r\nIconFile=" + iconUrl + "\r\nIconIndex=1\r\n";
+        test::WriteFile(folder / ("Page " + std::to_string(i) + ".url"), shortcut);
+    }
+}
+
 void Compare(const char* what, double program, double baseline, const char* unit, const std::string& note)
 {
     std::printf("  %-34s %9.1f %-3s vs %9.1f %-3s  ratio %5.2f  (%s)\n", what, program, unit, baseline, unit,
@@ -258,16 +292,36 @@ int main(int argc, char** argv)
         if (!file || std::fwrite(html.data(), 1, html.size(), file) != html.size() || std::fclose(file) != 0) return 1;
     }
     const std::string base = server.Url("/page");
-    auto program = [&] { return Run({self, "--program", base, cycles}, "cycles"); };
     auto bare = [&] { return Run({bareLoad, startPage}, "pss"); };
     auto paint = [&] { return Run({barePaint}, "painted"); };
     const std::string address = base + "?address";
-    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "pss-spare"); };
     auto bareURL = [&] { return Run({bareLoad, startPage, address}, "loaded"); };
     auto fairURL = [&] { return Run({bareLoad, "--software", startPage, address}, "pss"); };
     auto paintFirstURL = [&] { return Run({bareLoad, "--software", "--after-paint", startPage, address}, "loaded"); };
     auto emptyURL = [&] { return Run({self, "--program", base, "0", address}, "loaded"); };
     auto cachedURL = [&] { return Run({self, "--program", base, "0", address}, "loaded", FillCache); };
+    auto favoritesURL = [&](bool known) {
+        return Run({self, "--program", base, "0", address}, "loaded",
+                   [known](const BenchHome& home) { FillFavorites(home, known); });
+    };
+
+    // The content filters of the Debian lists, compiled once, as a user's
+    // cache holds them after the first start (compiling them, a few seconds
+    // of the engine's worker after the first page, is bench_content_filters'
+    // business); the program's starts get a copy, with blocking on or off.
+    char filterCache[] = "/tmp/vornix-bench-filters-XXXXXX";
+    if (!mkdtemp(filterCache)) return 1;
+    if (!Run({(dir / "bench_content_filters").string(), "--prepare", filterCache}, "ready").Has("ready")) return 1;
+    auto compiledFilters = [&](bool on) {
+        return [&, on](const BenchHome& home) {
+            fs::create_directories(home.Path() / ".cache");
+            fs::copy(fs::path(filterCache) / "vornix", home.Path() / ".cache/vornix", fs::copy_options::recursive);
+            TContentBlocking::SetEnabled(on);
+        };
+    };
+    auto program = [&] { return Run({self, "--program", base, cycles}, "cycles", compiledFilters(true)); };
+    auto programURL = [&] { return Run({self, "--program", base, "0", address}, "pss-spare", compiledFilters(true)); };
+    auto blockingURL = [&](bool on) { return Run({self, "--program", base, "0", address}, "loaded", compiledFilters(on)); };
 
     // Warm the file cache, then alternate.
     Run({self, "--program", base, "0"}, "cycles");
@@ -281,23 +335,37 @@ int main(int argc, char** argv)
     std::vector<double> paintURL, paintFair, paintFirstLoads;
     // `vornix URL` loads in an empty data folder and in one with a full cache.
     std::vector<double> emptyLoads, cachedLoads;
+    // `vornix URL` with 10,000 favorites, their icons all known and none.
+    std::vector<double> iconsPaint, iconsLoad, noIconsPaint, noIconsLoad;
+    // `vornix URL` loads with content blocking on and off, its filters compiled before.
+    std::vector<double> blockingOnLoads, blockingOffLoads;
     int spareBeforeLoad = 0;
     std::map<std::string, std::vector<double>> steps;  // of `vornix URL`, ms from its start
     bool complete = true;
     for (int i = 0; i < runs; ++i) {
         const Start p = program(), b = bare(), g = paint(), pu = programURL(), bu = bareURL(), fu = fairURL(),
-                    fp = paintFirstURL(), eu = emptyURL(), cu = cachedURL();
+                    fp = paintFirstURL(), eu = emptyURL(), cu = cachedURL(), on = blockingURL(true),
+                    off = blockingURL(false), fi = favoritesURL(true), fn = favoritesURL(false);
         // Each start's own figures, also when a later one fails.
         for (const auto& [name, s] :
              {std::pair{"vornix", &p}, {"bare WebKitGTK", &b}, {"bare gtkmm", &g}, {"vornix URL", &pu},
               {"bare WebKitGTK URL", &bu}, {"fair floor URL", &fu}, {"fair floor URL, window first", &fp},
-              {"vornix URL, empty data folder", &eu}, {"vornix URL, full cache", &cu}})
+              {"vornix URL, empty data folder", &eu}, {"vornix URL, full cache", &cu},
+              {"vornix URL, blocking on", &on}, {"vornix URL, blocking off", &off},
+              {"vornix URL, favorites' icons known", &fi}, {"vornix URL, favorites' icons unknown", &fn}})
             Report(i + 1, name, *s);
         complete = complete && p.Has("cycles") && p.Has("tab") && b.Has("pss") && g.Has("painted") && p.Has("painted") &&
                    pu.Has("loaded") && pu.Has("pss-spare") && pu.Has("painted") && bu.Has("loaded") && fu.Has("pss") &&
-                   fu.Has("painted") && fp.Has("loaded") && eu.Has("loaded") && cu.Has("loaded");
+                   fu.Has("painted") && fp.Has("loaded") && eu.Has("loaded") && cu.Has("loaded") && on.Has("loaded") &&
+                   off.Has("loaded") && fi.Has("loaded") && fi.Has("painted") && fn.Has("loaded") && fn.Has("painted");
         if (!complete) break;
+        blockingOnLoads.push_back(on.at.at("loaded"));
+        blockingOffLoads.push_back(off.at.at("loaded"));
         emptyLoads.push_back(eu.at.at("loaded"));
+        iconsPaint.push_back(fi.at.at("painted"));
+        iconsLoad.push_back(fi.at.at("loaded"));
+        noIconsPaint.push_back(fn.at.at("painted"));
+        noIconsLoad.push_back(fn.at.at("loaded"));
         cachedLoads.push_back(cu.at.at("loaded"));
         paintURL.push_back(pu.at.at("painted"));
         paintFair.push_back(fu.at.at("painted"));
@@ -326,6 +394,7 @@ int main(int argc, char** argv)
         cyclesRatio.push_back(p.values.at("cycles")[1] / p.values.at("cycles")[0]);
     }
     std::remove(startPage.c_str());
+    fs::remove_all(filterCache);
     if (!complete) {
         std::fprintf(stderr, "bench_startup: a start did not report all it should\n");
         return 1;
@@ -352,6 +421,13 @@ int main(int argc, char** argv)
                     std::to_string(paintFirstLoads.size()) + " of " + std::to_string(runs) + " runs");
     Row(("first load, vornix URL, " + std::to_string(kCacheFiles) + " cache files").c_str(), Median(cachedLoads),
         Median(emptyLoads), "ms", "at most 1.05 x an empty data folder");
+    Row("first load, vornix URL, blocking on", Median(blockingOnLoads), Median(blockingOffLoads), "ms",
+        "at most 1.03 x blocking off, the filters compiled before");
+    const std::string favorites = std::to_string(kFavorites) + " favorites";
+    Row(("first paint, " + favorites + ", icons known").c_str(), Median(iconsPaint), Median(noIconsPaint), "ms",
+        "at most 1.05 x the same favorites, no icon known");
+    Row(("first load, " + favorites + ", icons known").c_str(), Median(iconsLoad), Median(noIconsLoad), "ms",
+        "at most 1.05 x the same favorites, no icon known");
     std::printf("  %-34s %9.1f MiB vs %9.1f MiB  %+.1f MiB (goal: at most +25 MiB; fair floor settled: %.1f MiB)%s\n",
                 "memory at the load, vornix URL", MiB(Median(pssLoadP)), MiB(Median(pssLoadFair)),
                 MiB(Median(pssLoadP) - Median(pssLoadFair)), MiB(Median(pssSettledFair)),

@@ -9,6 +9,7 @@
 #include "browsing/History.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Keyboard.h"
+#include "platform/web/SiteIcons.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ void TAddressCompletion::Update()
                     return false;
                 },
                 true);
+    // Their icons are asked for now, off the paint, and come when they come.
+    for (const TCompletionRow& row : rows) TSiteIcons::Shared().Want(row.url);
     list_.Show(field_, std::move(rows), chosen);
 }
 

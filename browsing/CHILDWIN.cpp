@@ -1,16 +1,37 @@
 #include "browsing/CHILDWIN.h"
 
+#include <optional>
+#include <utility>
+
 #include "browsing/History.h"
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
+#include "platform/base/Error.h"
 #include "platform/vcl/Form.h"
+#include "platform/store/LoginStore.h"
+#include "platform/store/SitePermissions.h"
+
+namespace {
+// The notice of a refused certificate's way on.
+constexpr const char* kCertificateNotice = "certificate";
+}  // namespace
 
 TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     : TMDIChild(owner, tabs.ViewArea()), tabs_(tabs), host_(host)
 {
     SetCaption("MDI Child");
-    page_ = Create<TWidgetControl>(this, WebBrowser1.Widget());
+    overlay_.add(WebBrowser1.Widget());
+    overlay_.add_overlay(dialog_);
+    column_.pack_start(bar_, Gtk::PACK_SHRINK);
+    column_.pack_start(overlay_, Gtk::PACK_EXPAND_WIDGET);
+    column_.show_all();
+    // The page takes no input while it waits for the user's answer.
+    dialog_.OnAskingChanged = [this](bool asking) {
+        WebBrowser1.Widget().set_sensitive(!asking);
+        if (!asking && IsActiveView) WebBrowser1.SetFocus();
+    };
+    page_ = Create<TWidgetControl>(this, column_);
     page_->SetAlign(TAlign::alClient);
     page_->SetParent(this);
     WebBrowser1.SetSilent(true);
@@ -22,6 +43,12 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnNewWindow2 = [this](WebKitWebView*& p, bool& c) { WebBrowser1NewWindow2(p, c); };
     WebBrowser1.OnOpenBehind = [this](const std::string& u) { WebBrowser1OpenBehind(u); };
     WebBrowser1.OnWindowClosing = [this] { WebBrowser1WindowClosing(); };
+    WebBrowser1.OnScriptDialog = [this](const std::shared_ptr<TScriptDialog>& d) { WebBrowser1ScriptDialog(d); };
+    WebBrowser1.OnPopupBlocked = [this](const std::string& u) { WebBrowser1PopupBlocked(u); };
+    WebBrowser1.OnLogin = [this](const std::shared_ptr<TLoginRequest>& r) { WebBrowser1Login(r); };
+    WebBrowser1.OnCertificateError = [this](const TCertificateProblem& p) { WebBrowser1CertificateError(p); };
+    WebBrowser1.OnSecurityChange = [this] { WebBrowser1SecurityChange(); };
+    WebBrowser1.PopupsAllowed = [](const std::string& origin) { return SitePermissions().Allowed(origin, kPopups); };
     WebBrowser1.OnOnlyDownload = [this] { WebBrowser1OnlyDownload(); };
     WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
@@ -31,6 +58,9 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
 
 TIEWindow::~TIEWindow()
 {
+    // The page's questions are answered before it goes.
+    dialog_.OnAskingChanged = nullptr;
+    dialog_.DropAll();
     // The page's control goes before the browser whose widget it shows.
     DestroyComponent(page_);
 }
@@ -49,6 +79,7 @@ void TIEWindow::FormActivate(TObject*)
     host_.SetCanGoBack(CanGoBack);
     host_.SetCanGoForward(CanGoForward);
     host_.ShowStatus(StatusText);
+    host_.ShowNotSecure(WebBrowser1.Security() == TWebBrowser::TSecurity::NotSecure);
     if (CurrentURL.empty()) {
         // On its way to its first page: where it is going, and no title yet.
         host_.ShowAddress(WebBrowser1.LocationURL());
@@ -57,6 +88,8 @@ void TIEWindow::FormActivate(TObject*)
     }
     host_.ShowAddress(CurrentURL);
     host_.ShowPageTitle(Caption(), TTitlePlacement::Activation);
+    // A question that waited in the background is the user's now.
+    dialog_.FocusQuestion();
 }
 
 void TIEWindow::FormDeactivate(TObject*)
@@ -76,6 +109,13 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnNewWindow2 = nullptr;
     WebBrowser1.OnOpenBehind = nullptr;
     WebBrowser1.OnWindowClosing = nullptr;
+    WebBrowser1.OnScriptDialog = nullptr;
+    WebBrowser1.OnPopupBlocked = nullptr;
+    WebBrowser1.OnLogin = nullptr;
+    WebBrowser1.OnCertificateError = nullptr;
+    WebBrowser1.OnSecurityChange = nullptr;
+    dialog_.DropAll();
+    bar_.DropAll();
     WebBrowser1.OnOnlyDownload = nullptr;
     WebBrowser1.OnIconChange = nullptr;
     // The tab takes the count down after this close: 1 means the last view.
@@ -87,7 +127,7 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
 void TIEWindow::WebBrowser1TitleChange(const std::string& Text)
 {
     // The address standing in for a missing title is no title.
-    if (Text != CurrentURL && IsVisit()) History().RecordTitle(CurrentURL, Text);
+    if (Text != CurrentURL && IsVisit()) host_.PageHistory().RecordTitle(CurrentURL, Text);
     SetCaption(Text);
     if (IsActiveView) host_.ShowPageTitle(Text, TTitlePlacement::Change);
     TTab* tab = tabs_.Tabs()[TabIndex];
@@ -116,10 +156,12 @@ void TIEWindow::WebBrowser1NavigateComplete2(const std::string&)
     // The top document's address, also when a frame completed.
     CurrentURL = WebBrowser1.LocationURL();
     if (IsActiveView) host_.ShowAddress(CurrentURL);
+    // The way past a refused certificate goes with the page that told it.
+    if (!WebBrowser1.ShowsOwnPage()) bar_.Drop(kCertificateNotice);
     tabs_.PageChanged();
     if (!IsVisit()) return;
     const std::string title = WebBrowser1.LocationName();
-    History().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
+    host_.PageHistory().RecordVisit(CurrentURL, title == CurrentURL ? std::string() : title);
 }
 
 bool TIEWindow::IsVisit() const
@@ -154,6 +196,113 @@ void TIEWindow::WebBrowser1WindowClosing()
     // Only a window that a page opened is a page's to close, as in every
     // browser: not the user's own tabs.
     if (OpenedByPage) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
+}
+
+namespace {
+// Who puts a page's question: its site, as the address box names it.
+std::string Asker(const std::string& url)
+{
+    const std::string origin = TWebBrowser::OriginOf(url);
+    return (origin.empty() ? std::string("このページ") : origin) + " からのメッセージ";
+}
+}  // namespace
+
+void TIEWindow::WebBrowser1ScriptDialog(const std::shared_ptr<TScriptDialog>& dialog)
+{
+    TPageQuestion question;
+    if (dialog->DialogKind() == TScriptDialog::Kind::BeforeUnload) {
+        question.heading = "このページを離れますか?";
+        question.message = "入力した内容は保存されない可能性があります。";
+        question.ok = "ページを離れる";
+        question.cancel = "このページにとどまる";
+        // The user is closing this tab or leaving its page: it is theirs to see.
+        if (!IsActiveView && !Closing()) tabs_.Tabs()[TabIndex]->Select();
+    } else {
+        question.heading = Asker(WebBrowser1.LocationURL());
+        question.message = dialog->Message();
+        question.option = "このページのダイアログを表示しない";
+        if (dialog->DialogKind() != TScriptDialog::Kind::Alert) question.cancel = "キャンセル";
+        if (dialog->DialogKind() == TScriptDialog::Kind::Prompt) question.fields.push_back({"", dialog->DefaultText()});
+    }
+    question.answered = [this, dialog](const TPageAnswer& answer) {
+        if (answer.option) WebBrowser1.SuppressPageDialogs();
+        dialog->Answer(answer.ok, answer.values.empty() ? std::string() : answer.values.front());
+    };
+    dialog_.Ask(std::move(question));
+    if (IsActiveView) dialog_.FocusQuestion();
+}
+
+void TIEWindow::WebBrowser1Login(const std::shared_ptr<TLoginRequest>& request)
+{
+    const bool keeping = TLoginStore::Available();
+    const std::optional<TLogin> kept = keeping ? TLoginStore::Find(request->Origin(), request->Realm()) : std::nullopt;
+    TPageQuestion question;
+    question.heading = "ログイン";
+    question.message = (request->Retry() ? "ユーザー名またはパスワードが正しくありません。\n" : "") +
+                       std::string(request->ForProxy() ? "プロキシ " : "") + request->Origin() +
+                       " がユーザー名とパスワードを求めています。\n領域: " + request->Realm();
+    question.fields = {{"ユーザー名", kept ? kept->user : ""}, {"パスワード", kept ? kept->password : "", true}};
+    // Without a secret store there is nowhere to keep a password.
+    if (keeping) question.option = "パスワードを保存する";
+    question.optionChecked = kept.has_value();
+    question.ok = "ログイン";
+    question.cancel = "キャンセル";
+    question.answered = [this, request](const TPageAnswer& answer) {
+        if (!answer.ok) return request->Cancel();
+        const std::string& user = answer.values.at(0);
+        const std::string& password = answer.values.at(1);
+        request->LogIn(user, password);
+        if (!answer.option) return;
+        try {
+            TLoginStore::Keep({request->Origin(), request->Realm(), user, password});
+        } catch (const Exception& e) {
+            // The log-in goes on; the user learns that it is not kept.
+            WebBrowser1StatusTextChange(e.Message());
+        }
+    };
+    dialog_.Ask(std::move(question));
+    if (IsActiveView) dialog_.FocusQuestion();
+}
+
+void TIEWindow::WebBrowser1CertificateError(const TCertificateProblem& problem)
+{
+    std::string text = "この接続は安全ではありません:";
+    for (const std::string& p : problem.problems) text += " " + p;
+    TPageNotice notice{kCertificateNotice, text, {}, nullptr};
+    // Asked every time, for this host in this run alone (the engine's rule).
+    notice.choices.push_back({"危険性を理解して続行", [this] { WebBrowser1.AcceptCertificate(); }});
+    bar_.Tell(std::move(notice));
+}
+
+void TIEWindow::WebBrowser1SecurityChange()
+{
+    if (IsActiveView) host_.ShowNotSecure(WebBrowser1.Security() == TWebBrowser::TSecurity::NotSecure);
+}
+
+void TIEWindow::WebBrowser1PopupBlocked(const std::string& URL)
+{
+    blocked_.push_back(URL);
+    const std::string origin = TWebBrowser::OriginOf(WebBrowser1.LocationURL());
+    auto open = [this] { tabs_.OpenAll(std::exchange(blocked_, {})); };
+    TPageNotice notice{kPopups, "ポップアップをブロックしました", {}, [this] { blocked_.clear(); }};
+    notice.choices.push_back({"表示", open});
+    if (!origin.empty())
+        notice.choices.push_back({"このサイトでは常に許可", [origin, open] {
+                                      SitePermissions().Set(origin, kPopups, true);
+                                      open();
+                                  }});
+    bar_.Tell(std::move(notice));
+}
+
+void TIEWindow::AskToClose(std::function<void(bool closed)> done)
+{
+    if (askedToClose_ || Closing()) return;
+    askedToClose_ = true;
+    WebBrowser1.TryClose([this, done = std::move(done)](bool close) {
+        askedToClose_ = false;
+        if (close && !Closing()) tabs_.CloseTab(*tabs_.Tabs()[TabIndex]);
+        if (done) done(close);
+    });
 }
 
 void TIEWindow::WebBrowser1OnlyDownload()

@@ -3,8 +3,17 @@
 // its page's state (title, address, status, back and forward); the window
 // shows the state of the active view alone, copied on activation and kept
 // up to date from its page's events, through the window's host interface.
+// WebBrowser1 is its page (the engine's view, filling the view); the
+// WebBrowser1... handlers take that page's events, bound in the constructor.
+#include <memory>
 #include <string>
+#include <vector>
 
+#include <gtkmm/box.h>
+#include <gtkmm/overlay.h>
+
+#include "browsing/PageBar.h"
+#include "browsing/PageDialog.h"
 #include "platform/vcl/MDIChild.h"
 #include "platform/vcl/WidgetControl.h"
 #include "platform/web/WebBrowser.h"
@@ -43,6 +52,21 @@ public:
     void WebBrowser1OpenBehind(const std::string& URL);
     void WebBrowser1WindowClosing();
     void WebBrowser1OnlyDownload();
+    void WebBrowser1ScriptDialog(const std::shared_ptr<TScriptDialog>& dialog);
+    void WebBrowser1PopupBlocked(const std::string& URL);
+    void WebBrowser1Login(const std::shared_ptr<TLoginRequest>& request);
+    void WebBrowser1CertificateError(const TCertificateProblem& problem);
+    void WebBrowser1SecurityChange();
+
+    // The user closes the view's tab: the page is asked first, when it may
+    // ask; the tab closes once it agrees. Meanwhile the view counts as one
+    // being closed for the close commands.
+    void AskToClose(std::function<void(bool closed)> done = nullptr);
+    bool AskedToClose() const { return askedToClose_; }
+
+    // The questions and notices of the page, in the tab (tests read them).
+    TPageDialog& Questions() { return dialog_; }
+    TPageBar& Notices() { return bar_; }
 
 private:
     // Whether the page shown is one the history records.
@@ -50,5 +74,13 @@ private:
 
     TTabList& tabs_;
     IViewHost& host_;
+    // The notices above the page, and its questions over it.
+    Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+    TPageBar bar_;
+    Gtk::Overlay overlay_;
+    TPageDialog dialog_;
     TWidgetControl* page_;
+    bool askedToClose_ = false;
+    // The popups blocked since the notice was last answered.
+    std::vector<std::string> blocked_;
 };

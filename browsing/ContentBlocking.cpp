@@ -8,8 +8,9 @@
 #include <glibmm/fileutils.h>
 
 #include "platform/web/ContentFilters.h"
-#include "platform/store/IniFile.h"
 #include "platform/store/Registry.h"
+#include "platform/store/SitePermissions.h"
+#include "platform/web/WebBrowser.h"
 
 namespace fs = std::filesystem;
 
@@ -18,6 +19,9 @@ namespace {
 constexpr const char* kEnabledValue = "Enabled";
 constexpr const char* kListFiles[][2] = {{"easylist", "easylist.txt"}, {"easyprivacy", "easyprivacy.txt"}};
 constexpr const char* kUserList = "user";
+// A site's answer in the user's site permissions: allowed, its ads are
+// not blocked.
+constexpr const char* kAdsPermission = "ads";
 
 std::string ReadList(const std::string& file)
 {
@@ -50,13 +54,6 @@ std::string ExceptionLines(const std::string& text)
         from = end + 1;
     }
     return lines;
-}
-
-std::string SitesText(const std::vector<std::string>& sites)
-{
-    std::string text;
-    for (const std::string& site : sites) text += site + "\n";
-    return text;
 }
 
 }  // namespace
@@ -92,7 +89,6 @@ TContentFilterRules::Converted TContentBlocking::ConvertList(const List& list, c
 
 std::string TContentBlocking::UserListFolder() { return UserDataDir() + "/filters"; }
 std::string TContentBlocking::FilterStoreFolder() { return UserCacheDir() + "/ContentFilters"; }
-std::string TContentBlocking::UnblockedSitesFile() { return UserDataDir() + "/unblocked-sites"; }
 
 std::vector<TContentFilterSource> TContentBlocking::MakeFilters(const std::vector<List>& lists)
 {
@@ -139,57 +135,30 @@ void TContentBlocking::SetEnabled(bool enabled)
 std::string TContentBlocking::SiteOf(const std::string& url)
 {
     // Only web pages are blocked, so only they have a site to unblock.
-    const std::size_t scheme = url.find("://");
-    const std::string name = scheme == std::string::npos ? "" : url.substr(0, scheme);
-    if (name != "http" && name != "https" && name != "HTTP" && name != "HTTPS") return "";
-    const std::size_t start = scheme + 3;
-    const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
-    std::string host = url.substr(start, end - start);
-    if (const std::size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
-    // A port follows the host's last colon, unless the colon is within an
-    // IPv6 address's brackets.
-    if (const std::size_t colon = host.rfind(':'); colon != std::string::npos && host.find(']', colon) == std::string::npos)
-        host.erase(colon);
-    for (char& c : host)
+    std::string start = url.substr(0, 8);
+    for (char& c : start)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return host;
+    const bool web = start.rfind("http://", 0) == 0 || start == "https://";
+    return web ? TWebBrowser::OriginOf(url) : "";
 }
 
 std::vector<std::string> TContentBlocking::UnblockedSites()
 {
     std::vector<std::string> sites;
-    const std::string text = ReadList(UnblockedSitesFile());
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string site = text.substr(from, end - from);
-        if (!site.empty() && site.back() == '\r') site.pop_back();
-        if (!site.empty() && std::find(sites.begin(), sites.end(), site) == sites.end()) sites.push_back(site);
-        from = end + 1;
-    }
+    for (const auto& [origin, answers] : SitePermissions().All())
+        if (const auto ads = answers.find(kAdsPermission); ads != answers.end() && ads->second) sites.push_back(origin);
     return sites;
 }
 
 bool TContentBlocking::SiteUnblocked(const std::string& site)
 {
-    const std::vector<std::string> sites = UnblockedSites();
-    return !site.empty() && std::find(sites.begin(), sites.end(), site) != sites.end();
+    return !site.empty() && SitePermissions().Allowed(site, kAdsPermission);
 }
 
 void TContentBlocking::SetSiteUnblocked(const std::string& site, bool unblocked)
 {
-    if (site.empty() || site.find_first_of("\r\n") != std::string::npos) return;
-    std::vector<std::string> sites = UnblockedSites();
-    const auto found = std::find(sites.begin(), sites.end(), site);
-    if ((found != sites.end()) == unblocked) return;
-    if (unblocked)
-        sites.push_back(site);
-    else
-        sites.erase(found);
-    std::error_code error;
-    if (fs::create_directories(UserDataDir(), error)) fs::permissions(UserDataDir(), fs::perms::owner_all, error);
-    SaveFileAtomically(UnblockedSitesFile(), SitesText(sites), 0600);
+    if (site.empty() || SiteUnblocked(site) == unblocked) return;
+    SitePermissions().Set(site, kAdsPermission, unblocked);
 }
 
 bool TContentBlocking::Wanted(const std::string& url) { return Enabled() && !SiteUnblocked(SiteOf(url)); }

@@ -13,9 +13,9 @@
 //
 // Blocking is on unless the user turned it off (the registry stand-in's
 // "Enabled" of kContentBlockingKey, "0" for off); it is off on the sites
-// the user named, each kept by its host in UnblockedSitesFile(), written
-// whole and readable by the user alone. Both are read afresh when asked:
-// the Internet options change the list too.
+// the user named, kept with the user's other answers for each site
+// (SitePermissions(), its permission "ads" allowed). Both are read afresh
+// when asked: the Internet options change the sites too.
 #include <string>
 #include <vector>
 
@@ -61,8 +61,6 @@ public:
     static std::string UserListFolder();
     // UserCacheDir()/ContentFilters: the compiled filters.
     static std::string FilterStoreFolder();
-    // UserDataDir()/unblocked-sites: one host a line.
-    static std::string UnblockedSitesFile();
 
     // Finds the lists and has the engine's filters made of them, all off
     // the main thread; they filter every page blocking is wanted on from
@@ -73,14 +71,14 @@ public:
     // Throws Exception(CannotWrite) when the setting cannot be written.
     static void SetEnabled(bool enabled);
 
-    // The site of a web page (http, https): its address's host in lower
-    // case, without a port or user name; "" for any other address.
+    // The site of a web page (http, https): its origin, as the user's
+    // other answers for sites are kept; "" for any other address.
     static std::string SiteOf(const std::string& url);
-    // The sites blocking is off on, in the order they were added.
+    // The sites blocking is off on, in the order of their names.
     static std::vector<std::string> UnblockedSites();
     static bool SiteUnblocked(const std::string& site);
-    // Adds or removes `site`; writes the file whole. Throws
-    // Exception(CannotWrite) when it cannot be written.
+    // Adds or removes `site`. Throws the platform's error when the sites'
+    // file cannot be written.
     static void SetSiteUnblocked(const std::string& site, bool unblocked);
     // Whether a page at `url` is to be filtered.
     static bool Wanted(const std::string& url);

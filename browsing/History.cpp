@@ -2,11 +2,15 @@
 
 #include <glib.h>
 
+#include "browsing/WriteTrouble.h"
+
 #include "platform/vcl/Application.h"
 
 THistory::THistory(const std::string& file) : Now([] { return g_get_real_time() / 1000; }), store_(file)
 {
+    // The user's messages go to the application's error box.
     store_.OnMessage = [](const std::string& message) { Application().ShowException(message); };
+    store_.OnWritten = [](const std::string& error) { WriteTrouble().Written("history", error); };
     // Cleared by the Internet options, or written by another Vornix.
     store_.OnChangedElsewhere = [this] {
         if (state_ != State::NotLoaded) Read();
@@ -84,10 +88,4 @@ void THistory::Read()
                        state_ = State::Loaded;
                        changed_.emit();
                    });
-}
-
-THistory& History()
-{
-    static THistory history(HistoryFile());
-    return history;
 }

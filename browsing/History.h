@@ -63,7 +63,3 @@ private:
     // Gone with the history: a read that ends later finds nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// The user's history, in HistoryFile(); made on first use, and told the
-// user's messages through the application's error box.
-THistory& History();

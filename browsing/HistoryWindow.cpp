@@ -7,6 +7,7 @@
 
 #include "browsing/History.h"
 #include "platform/vcl/WidgetControl.h"
+#include "platform/web/SiteIcons.h"
 
 namespace {
 
@@ -63,8 +64,19 @@ THistoryWindow::THistoryWindow(TComponent* owner, THistory& history)
         if (text) cell->property_ellipsize() = Pango::ELLIPSIZE_END;
         viewColumn->set_resizable(text);
         viewColumn->set_expand(text);
+        if (column == &columns_.title) {
+            viewColumn->pack_start(iconCell_, false);
+            viewColumn->reorder(iconCell_, 0);
+            viewColumn->set_cell_data_func(iconCell_, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) {
+                const int page = (*row)[columns_.page], day = (*row)[columns_.day];
+                SiteIcon icon;
+                if (findIcon_ && page >= 0) icon = findIcon_(days_[day].pages[page].url);
+                g_object_set(iconCell_.gobj(), "surface", icon ? icon->cobj() : nullptr, nullptr);
+            });
+        }
         view_.append_column(*viewColumn);
     }
+    iconCell_.set_visible(false);
     view_.signal_test_expand_row().connect(
         [this](const Gtk::TreeModel::iterator& row, const Gtk::TreeModel::Path&) {
             FillDay(row);
@@ -196,7 +208,22 @@ void THistoryWindow::FillDay(const Gtk::TreeModel::iterator& dayRow)
         (*row)[columns_.day] = d;
         (*row)[columns_.page] = static_cast<int>(p);
         (*row)[columns_.weight] = Pango::WEIGHT_NORMAL;
+        // Asked for now, off the paint, and shown when it comes.
+        if (findIcon_) TSiteIcons::Shared().Want(page.url);
     }
+}
+
+void THistoryWindow::SetIcons(std::function<SiteIcon(const std::string& url)> find)
+{
+    findIcon_ = std::move(find);
+    iconCell_.set_visible(static_cast<bool>(findIcon_));
+    if (findIcon_) iconCell_.set_fixed_size(kSiteIconSize, kSiteIconSize);
+    view_.queue_draw();
+}
+
+void THistoryWindow::RedrawIcons()
+{
+    if (findIcon_) view_.queue_draw();
 }
 
 void THistoryWindow::OpenRow(const Gtk::TreeModel::Path& path)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/treestore.h>
@@ -23,6 +24,7 @@
 #include <sigc++/connection.h>
 
 #include "platform/vcl/Form.h"
+#include "platform/vcl/SiteIcon.h"
 
 class THistory;
 class TWidgetControl;
@@ -46,6 +48,12 @@ public:
     static std::string DayHeading(std::int64_t dayStart, std::int64_t now);
     // Where the local day holding `when` starts (milliseconds).
     static std::int64_t DayStart(std::int64_t when);
+
+    // With `find`, a page's row shows the icon `find` gives for its
+    // address before its title; without, none. A paint calls it, so it
+    // only reads what has come; RedrawIcons shows what came since.
+    void SetIcons(std::function<SiteIcon(const std::string& url)> find);
+    void RedrawIcons();
 
     Gtk::SearchEntry& SearchBox() { return search_; }
     Gtk::TreeView& List() { return view_; }
@@ -92,4 +100,6 @@ private:
     std::vector<Day> days_;
     bool searched_ = false;  // the list shown is for a search
     sigc::connection historyChanged_;
+    std::function<SiteIcon(const std::string& url)> findIcon_;
+    Gtk::CellRendererPixbuf iconCell_;
 };

@@ -94,15 +94,20 @@ void TNavigation::AddressbarKeyDown(TObject*, unsigned short& Key, TShiftState)
         Key = 0;
         return;
     }
-    TIEWindow* view = tabs_.ActiveView();
     if (Key == VK_ESCAPE) {
         // What was typed goes; the page's address is back, selected, ready
         // to be typed over again.
+        TIEWindow* view = tabs_.ActiveView();
         c_.address->SetText(view ? host_.AddressShown(view->WebBrowser1.LocationURL()) : std::string());
         c_.address->SelectAll();
         return;
     }
-    if (Key != VK_RETURN) return;
+    if (Key == VK_RETURN) OpenAddress();
+}
+
+void TNavigation::OpenAddress()
+{
+    TIEWindow* view = tabs_.ActiveView();
     if (c_.address->Text().empty()) c_.address->SetText("about:blank");
     const std::string url = c_.address->Text();
     // A blank tab (Ctrl+T) was made for this address: it takes it, and no

@@ -49,6 +49,9 @@ public:
     void HomeButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void HomeButtonMouseLeave(TObject* Sender);
     void AddressbarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
+    // Opens the address in the box, as Enter there does: in the active tab
+    // while that is a blank one, else in a new tab; the page takes the focus.
+    void OpenAddress();
     void SearchBarKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
     // The new-tab command: a blank tab.
     void N20Click(TObject* Sender);

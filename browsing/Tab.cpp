@@ -78,13 +78,8 @@ TTab::TTab(TComponent* owner, TTabList& tabs, IViewHost& host) : TImgDrawPanel(o
     Selected = true;
 }
 
-void TTab::BindView(const std::string& folder, TIEWindow* view)
-{
-    ThemeDir = folder;
-    View = view;
-}
+std::string TTab::ThemeDir() const { return host_.TabThemeDir(); }
 
-int TTab::GetTabIndex() const { return View->TabIndex; }
 
 void TTab::PaintFrom(const TBitmap& bitmap)
 {
@@ -105,7 +100,7 @@ void TTab::PaintSelected()
 void TTab::PaintUnselected()
 {
     TBitmap bitmap;
-    bitmap.LoadFromFile(ThemeDir + ThemeFile::TabUnselected);
+    bitmap.LoadFromFile(ThemeDir() + ThemeFile::TabUnselected);
     PaintFrom(bitmap);
     Selected = false;
 }
@@ -176,7 +171,7 @@ void TTab::Paint()
 void TTab::DrawCloseFrame(int frameX)
 {
     TBitmap glyph;
-    glyph.LoadFromFile(ThemeDir + ThemeFile::TabClose);
+    glyph.LoadFromFile(ThemeDir() + ThemeFile::TabClose);
     Canvas().CopyRect(TRect{kCloseGlyphX, kCloseGlyphY, kCloseGlyphX + kCloseGlyphSize, kCloseGlyphY + kCloseGlyphSize},
                       glyph, TRect{frameX, 0, frameX + kCloseGlyphSize, kCloseGlyphSize});
     Flush();
@@ -253,7 +248,7 @@ void TTab::Select()
 
 void TTab::CloseTab()
 {
-    tabs_.CloseTab(*this);
+    tabs_.AskToCloseTab(*this);
 }
 
 void TTab::TabMenuClick(TObject* Sender)

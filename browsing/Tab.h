@@ -18,15 +18,14 @@ public:
     // Made by the tab list, on the tab strip `owner`.
     TTab(TComponent* owner, TTabList& tabs, IViewHost& host);
 
-    std::string ThemeDir;
     std::string TabTitle;
     TIEWindow* View = nullptr;
     bool Selected = true;
     TPopupMenu* TabMenu;
 
-    void BindView(const std::string& folder, TIEWindow* view);
-    void SetThemeDir(const std::string& folder) { ThemeDir = folder; }
-    int GetTabIndex() const;
+    void BindView(TIEWindow* view) { View = view; }
+    // The folder of the theme the tab is drawn in: the window's.
+    std::string ThemeDir() const;
 
     void PaintSelected();
     void PaintUnselected();

@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 #include <vector>
+
+#include <glibmm/main.h>
 
 #include "browsing/CHILDWIN.h"
 #include "browsing/Tab.h"
+#include "browsing/UnopenedTabs.h"
 #include "browsing/ViewHost.h"
 #include "controls/TabBar.h"
 #include "controls/ThemeFiles.h"
@@ -20,7 +24,7 @@ constexpr int kTabWidth = 100;
 // What the session file keeps of a tab.
 TSessionTab PageOf(TIEWindow& view, const TTab& tab)
 {
-    return {view.WebBrowser1.LocationURL(), tab.TabTitle, view.WebBrowser1.SessionState()};
+    return {view.WebBrowser1.LocationURL(), tab.TabTitle, view.WebBrowser1.SessionState(), view.WebBrowser1.Ended()};
 }
 
 void Require(bool holds, const char* invariant)
@@ -52,7 +56,7 @@ void TTabList::Activated(TIEWindow& view)
 {
     std::erase(ActivationOrder, &view);
     ActivationOrder.push_back(&view);
-    if (!restoring_) Reveal(view.TabIndex);
+    Reveal(view.TabIndex);
     Changed();
 }
 
@@ -78,7 +82,11 @@ void TTabList::PaintLooks(const TTab& selected)
 TIEWindow* TTabList::CurrentView() const
 {
     TIEWindow* active = ActiveView();
-    return active && active->Closing() ? LastActiveOpenView() : active;
+    if (!active || (!active->Closing() && !active->AskedToClose())) return active;
+    // Past the ones whose pages are being asked to close, too.
+    for (auto it = ActivationOrder.rbegin(); it != ActivationOrder.rend(); ++it)
+        if (!(*it)->Closing() && !(*it)->AskedToClose()) return *it;
+    return nullptr;
 }
 
 TIEWindow* TTabList::ActivateNeighbour(int step)
@@ -118,6 +126,8 @@ bool TTabList::Listed(const TTab& tab) const
 bool TTabList::RoomForAnotherTab() const
 {
     if (TabCount < kCapacity) return true;
+    // A page that opens windows in a loop is no reason for a box per window.
+    if (std::exchange(fullTold_, true)) return false;
     Application().MessageBox("タブはこれ以上開けません。開いているタブを閉じてから、もう一度お試しください。",
                              Application().Title);
     return false;
@@ -129,6 +139,19 @@ TIEWindow* TTabList::CreateMDIChild(const std::string& URL)
         host_.ShowAddress(URL);
         view.WebBrowser1.Navigate(URL);
     });
+}
+
+int TTabList::OpenAll(const std::vector<std::string>& URLs)
+{
+    size_t opened = 0;
+    while (opened < URLs.size() && TabCount < kCapacity) CreateMDIChild(URLs[opened++]);
+    if (opened == URLs.size()) return static_cast<int>(opened);
+    std::vector<TSessionTab> leftOut;
+    for (size_t i = opened; i < URLs.size(); ++i) leftOut.push_back({URLs[i], "", ""});
+    const std::string message = "タブはこれ以上開けません。\n" + TUnopenedTabs::Keep(leftOut);
+    fullTold_ = true;
+    Glib::signal_idle().connect_once([message] { Application().MessageBox(message, Application().Title); });
+    return static_cast<int>(opened);
 }
 
 TIEWindow* TTabList::OpenForNewWindow(WebKitWebView*& ppDisp)
@@ -163,7 +186,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
         // the unselected look; the new one goes to the right end with the
         // selected look's bitmap.
         tab = TComponent::Create<TTab>(&strip_->Row(), *this, host_);
-        for (int i = 0; i < TabCount && !behind && !restoring_; ++i) {
+        for (int i = 0; i < TabCount && !behind; ++i) {
             TabList[i]->PaintUnselected();
             TabList[i]->ShowTitle();
         }
@@ -182,7 +205,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
             view->Show();
         }
         ViewList[k] = view;
-        tab->BindView(host_.TabThemeDir(), view);
+        tab->BindView(view);
         if (behind) {
             tab->PaintUnselected();
             tab->ShowTitle();
@@ -191,7 +214,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
         IncTabCount();
         strip_->SetTabCount(TabCount, kTabWidth);
         if (at < k) MoveTab(k, at);
-        if (!behind && !restoring_) Reveal(view->TabIndex);
+        if (!behind) Reveal(view->TabIndex);
     } catch (...) {
         // Newest first. The view's going activates the view active before
         // it again; what the undo runs into is not reported a second time.
@@ -260,6 +283,7 @@ void TTabList::CloseTab(TTab& tab)
     closed_.push_back({view->TabIndex, PageOf(*view, tab)});
     if (static_cast<int>(closed_.size()) > kClosedRemembered) closed_.erase(closed_.begin());
     RemoveTab(view->TabIndex);
+    fullTold_ = false;
     std::exception_ptr failed;
     try {
         // Runs the view's FormClose while the count still includes it.
@@ -281,9 +305,44 @@ void TTabList::CloseTab(TTab& tab)
     if (failed) std::rethrow_exception(failed);
 }
 
+void TTabList::AskToCloseTab(TTab& tab)
+{
+    if (Listed(tab)) tab.View->AskToClose();
+}
+
 void TTabList::CloseCurrentTab()
 {
-    if (TIEWindow* view = CurrentView()) CloseTab(*TabList[view->TabIndex]);
+    if (TIEWindow* view = CurrentView()) view->AskToClose();
+}
+
+void TTabList::AskToCloseAll(std::function<void(bool close)> done)
+{
+    std::vector<TIEWindow*> views;
+    for (int i = 0; i < TabCount; ++i)
+        if (ViewList[i]->WebBrowser1.MayAskBeforeClose()) views.push_back(ViewList[i]);
+    AskToCloseFrom(std::move(views), 0, std::move(done));
+}
+
+bool TTabList::AnyPageMayAsk() const
+{
+    for (int i = 0; i < TabCount; ++i)
+        if (ViewList[i]->WebBrowser1.MayAskBeforeClose()) return true;
+    return false;
+}
+
+void TTabList::AskToCloseFrom(std::vector<TIEWindow*> views, size_t next, std::function<void(bool)> done)
+{
+    // A view closed meanwhile has nothing more to say.
+    const auto open = [&](TIEWindow* view) {
+        return std::find(ViewList.begin(), ViewList.begin() + TabCount, view) != ViewList.begin() + TabCount;
+    };
+    while (next < views.size() && !open(views[next])) ++next;
+    if (next == views.size()) return done(true);
+    TIEWindow* view = views[next];
+    view->WebBrowser1.TryClose([this, views = std::move(views), next, done = std::move(done)](bool close) mutable {
+        if (!close) return done(false);
+        AskToCloseFrom(std::move(views), next + 1, std::move(done));
+    });
 }
 
 TSession TTabList::Session()
@@ -316,20 +375,23 @@ int TTabList::Restore(const std::vector<TSessionTab>& tabs, int active, bool loa
     if (count <= 0) return 0;
     const int first = TabCount;
     const int chosen = active >= 0 && active < count ? active : count - 1;
-    {
-        // The other tabs take their looks once, at the end.
-        restoring_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{restoring_};
-        for (int i = 0; i < count; ++i) {
-            Open([&](TIEWindow& view) {
+    // Each opens behind; the tabs take their looks once, at the end.
+    // Without `load`, the last one opens in front: active before its page
+    // is held, it does not load.
+    for (int i = 0; i < count; ++i) {
+        Open(
+            [&](TIEWindow& view) {
                 Hold(view, *TabList[view.TabIndex], tabs[i]);
                 // The active tab's page is on its way while the others open.
                 if (load && i == chosen) view.WebBrowser1.LoadSession();
-            });
-        }
+            },
+            kCapacity, load || i + 1 < count);
+    }
+    // As if they had been chosen one after another, in their order: closing
+    // the active one goes to the tab restored before it.
+    for (int i = first; i < TabCount; ++i) {
+        std::erase(ActivationOrder, ViewList[i]);
+        ActivationOrder.push_back(ViewList[i]);
     }
     if (!load) {
         PaintLooks(*TabList[TabCount - 1]);
@@ -341,7 +403,6 @@ int TTabList::Restore(const std::vector<TSessionTab>& tabs, int active, bool loa
     shown->View->BringToFront();
     PaintLooks(*shown);
     shown->View->WebBrowser1.LoadSession();
-    Reveal(first + chosen);
     return count;
 }
 
@@ -383,7 +444,8 @@ void TTabList::CloseOtherTabs(int KeepIndex)
         TTab* tab = TabList[keep > 0 ? 0 : 1];
         if (keep > 0) --keep;
         try {
-            tab->CloseTab();
+            // Closed unasked: the user chose to close them all at once.
+            CloseTab(*tab);
         } catch (...) {
             if (!failed) failed = std::current_exception();
         }

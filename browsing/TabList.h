@@ -55,6 +55,11 @@ public:
     // A page asks for a window: a new tab whose view's engine view is
     // handed back in `ppDisp` (left null when none is opened).
     TIEWindow* OpenForNewWindow(WebKitWebView*& ppDisp);
+    // Opens a tab on each address, in order, as CreateMDIChild does, as far
+    // as there is room; the addresses left over are kept in a new favorites
+    // folder (TUnopenedTabs), and one message, after the running event,
+    // says so and where. The number of tabs opened.
+    int OpenAll(const std::vector<std::string>& URLs);
     // Opens a new tab on `URL` at the right end, behind the active one,
     // which stays active; null when the list is full.
     TIEWindow* OpenBehind(const std::string& URL);
@@ -64,9 +69,16 @@ public:
     // that is not in the list (closed already, its view closing) is left
     // as it is: two closes handled in one turn close one tab.
     void CloseTab(TTab& tab);
-    // Closes the tab of CurrentView(): two in one turn close the active tab
-    // and then the one that becomes active after it.
+    // The user closes `tab`: its page is asked first (TIEWindow::AskToClose).
+    void AskToCloseTab(TTab& tab);
+    // Asks to close the tab of CurrentView(): two in one turn close the
+    // active tab and then the one that becomes active after it.
     void CloseCurrentTab();
+    // The user closes the window: the pages that may ask are asked in turn,
+    // each tab shown as its page asks; `done` gets true once every page has
+    // agreed (the tabs stay open), false as soon as one is to stay.
+    void AskToCloseAll(std::function<void(bool close)> done);
+    bool AnyPageMayAsk() const;
     void CloseOtherTabs(int KeepIndex);
     // A tab dragged along the strip, the pointer `tabX` from its left edge:
     // it moves to the place under the pointer, the others shifting over,
@@ -115,8 +127,12 @@ private:
     // Moves the entry at `from` to `to`, the ones between shifting over.
     void MoveTab(int from, int to);
     void Changed();
-    // True while there is room; otherwise tells the user so.
+    // True while there is room; otherwise tells the user so, once until
+    // a tab closes.
     bool RoomForAnotherTab() const;
+    mutable bool fullTold_ = false;
+    // Asks the views from `next` on for AskToCloseAll.
+    void AskToCloseFrom(std::vector<TIEWindow*> views, size_t next, std::function<void(bool)> done);
     void RemoveTab(int Index);
     // Scrolls the strip until the tab at `index` shows whole.
     void Reveal(int index);
@@ -157,7 +173,4 @@ private:
         TSessionTab page;
     };
     std::vector<ClosedTab> closed_;
-    // While a session's tabs open: each open leaves the other tabs' looks
-    // and the strip's scroll to the end of the restore.
-    bool restoring_ = false;
 };

@@ -3,7 +3,7 @@
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "browsing/UnopenedTabs.h"
-#include "platform/vcl/Application.h"
+#include "browsing/WriteTrouble.h"
 
 namespace {
 // How long after a change the tabs are written; the changes of that time go
@@ -28,7 +28,7 @@ TTabSession::TTabSession(TTabList& tabs, const std::string& fileName) : tabs_(ta
     steps_.Interval = 0;
     steps_.Idle = true;
     steps_.OnTimer = [this](TObject*) { Step(); };
-    file_.OnWriteFailed = [](const std::string& message) { Application().ShowException(message); };
+    file_.OnWritten = [](const std::string& error) { WriteTrouble().Written("session", error); };
 }
 
 TTabSession::~TTabSession()

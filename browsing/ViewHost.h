@@ -6,6 +6,7 @@
 
 #include "platform/vcl/Types.h"
 
+class THistory;
 class TIEWindow;
 
 // A short title is placed by its byte count, by one rule when its view is
@@ -20,6 +21,9 @@ public:
     virtual void ShowAddress(const std::string& url) = 0;
     // What the address box shows for the page at `url`.
     virtual std::string AddressShown(const std::string& url) const = 0;
+    // Whether the address box marks the page as not secure (see
+    // TWebBrowser::Security).
+    virtual void ShowNotSecure(bool notSecure) = 0;
     // The status line.
     virtual void ShowStatus(const std::string& text) = 0;
     // The back and forward availability that the toolbar's buttons obey.
@@ -45,4 +49,6 @@ public:
 
     // Asks the user to add the view's page to the favorites.
     virtual void AddToFavorites(TIEWindow* view) = 0;
+    // The history the views record their pages in.
+    virtual THistory& PageHistory() = 0;
 };

@@ -10,6 +10,7 @@ namespace {
 constexpr int kBorder = 1;
 constexpr int kPadding = 6;       // left and right of a row's text
 constexpr int kMinWidth = 360;
+constexpr int kIconGap = 4;       // between a row's icon and its text
 
 // `a` and `b` mixed, `weight` parts of 256 of `b`.
 TColor Mix(TColor a, TColor b, int weight)
@@ -185,6 +186,17 @@ void TCompletionList::SetFont(const TFont& font)
     area_.queue_draw();
 }
 
+void TCompletionList::SetIcons(std::function<SiteIcon(const std::string& url)> find)
+{
+    findIcon_ = std::move(find);
+    area_.queue_draw();
+}
+
+void TCompletionList::RedrawIcons()
+{
+    if (findIcon_ && Visible()) area_.queue_draw();
+}
+
 bool TCompletionList::Draw(const Cairo::RefPtr<Cairo::Context>& cr)
 {
     const int width = area_.get_allocated_width(), height = area_.get_allocated_height();
@@ -210,6 +222,16 @@ bool TCompletionList::Draw(const Cairo::RefPtr<Cairo::Context>& cr)
         const int textTop = r.Top + (r.Height() - std::abs(font_.Height) - 3) / 2;
         int x = r.Left + kPadding;
         const int right = r.Right - kPadding;
+        if (findIcon_) {
+            if (const SiteIcon icon = findIcon_(row.url)) {
+                cr->save();
+                cr->translate(x, r.Top + (r.Height() - kSiteIconSize) / 2);
+                cr->set_source(icon, 0, 0);
+                cr->paint();
+                cr->restore();
+            }
+            x += kSiteIconSize + kIconGap;
+        }
         if (row.favorite) x += DrawLine(cr, bold, star, x, textTop, right - x, ink);
         // The title takes up to three fifths, the address the rest.
         const std::string& url = row.shownUrl.empty() ? row.url : row.shownUrl;

@@ -14,6 +14,7 @@
 
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Control.h"
+#include "platform/vcl/SiteIcon.h"
 
 struct TCompletionRow {
     std::string title;
@@ -45,6 +46,13 @@ public:
     void SetColors(TColor background, TColor text, TColor selection, TColor selectionText);
     void SetFont(const TFont& font);
 
+    // With `find`, each row shows the icon `find` gives for its address
+    // left of its text (a blank where it gives none); without, none. A
+    // paint calls it, so it only reads what has come; RedrawIcons shows
+    // what came since.
+    void SetIcons(std::function<SiteIcon(const std::string& url)> find);
+    void RedrawIcons();
+
     // Row `row` was clicked.
     std::function<void(int row)> OnClick;
 
@@ -72,4 +80,5 @@ private:
     Gdk::Rectangle field_{0, 0, 0, 0}, workArea_{0, 0, 0, 0}, placed_{0, 0, 0, 0};
     TColor background_ = clWindow, text_ = clWindowText, selection_ = 0xD77800, selectionText_ = clWhite;
     TFont font_;
+    std::function<SiteIcon(const std::string& url)> findIcon_;
 };

@@ -6,8 +6,6 @@
 #include "favorites/FavoritesHost.h"
 #include "platform/vcl/Application.h"
 
-TBookmarkDlg* BookmarkDlg = nullptr;
-
 namespace {
 using namespace hitzones;
 
@@ -137,7 +135,6 @@ void ZoneMouseMove(TForm& form, TControl* part, const CommandZone (&drag)[N], co
 
 TBookmarkDlg::TBookmarkDlg(TComponent* owner, IFavoritesHost& favorites) : TForm(owner), favorites_(favorites)
 {
-    BookmarkDlg = this;
     SetCaption("ダイアログ");
     SetBorderStyle(TBorderStyle::bsNone);
     SetColor(clBlack);
@@ -157,10 +154,7 @@ TBookmarkDlg::TBookmarkDlg(TComponent* owner, IFavoritesHost& favorites) : TForm
     FormCreate(this);
 }
 
-TBookmarkDlg::~TBookmarkDlg()
-{
-    if (BookmarkDlg == this) BookmarkDlg = nullptr;
-}
+TBookmarkDlg::~TBookmarkDlg() = default;
 
 void TBookmarkDlg::BuildLayout()
 {

@@ -7,6 +7,14 @@
 // dragged almost anywhere, resizes through its own edge zones, opens a page
 // in a new tab on double-click or Enter (and stays open), and hides with
 // its "×".
+//
+//   name        on screen                                     built in
+//   Panel1      the title row, "お気に入り"                    BuildLayout
+//   Label1      the "×" at its right, which hides the window   BuildLayout
+//   TreeView1   the favorites tree                            BuildLayout
+//   Panel2      the row at the bottom                         BuildLayout
+//   Timer1      starts the fade-in a moment after a show      BuildLayout
+//   FadeTimer   steps the fade-in                             BuildLayout
 #include "platform/vcl/FadeIn.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Label.h"
@@ -60,5 +68,3 @@ private:
     void OpenSelected();
     IFavoritesHost& favorites_;
 };
-
-extern TBookmarkDlg* BookmarkDlg;

@@ -2,12 +2,15 @@
 // opening a page from the tree, adding the current page, organising, showing
 // and hiding the panel and the favorites window, the Internet options, and
 // the favorites' pages that the address box completes from.
+#include <gtkmm/filechooserdialog.h>
+
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "controls/CompletionList.h"
 #include "controls/ThemeFiles.h"
 #include "controls/ToolBarItem.h"
 #include "favorites/BookMark.h"
+#include "favorites/BookmarkTransfer.h"
 #include "favorites/FavoritesPanel.h"
 #include "platform/store/InternetOptions.h"
 #include "platform/store/ShellUIHelper.h"
@@ -131,6 +134,52 @@ void TFavoritesPanel::N27Click(TObject*)
     TShellUIHelper().ShowBrowserUI("OrganizeFavorites");
     // The watch would see the changes too, a moment later.
     RefreshFavorites();
+}
+
+namespace {
+
+std::string ChooseBookmarkFile(bool save)
+{
+    if (TFavoritesPanel::ChooseFileSink) return TFavoritesPanel::ChooseFileSink(save);
+    Gtk::FileChooserDialog dialog(save ? "お気に入りのエクスポート" : "お気に入りのインポート",
+                                  save ? Gtk::FILE_CHOOSER_ACTION_SAVE : Gtk::FILE_CHOOSER_ACTION_OPEN);
+    dialog.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
+    dialog.add_button(save ? "保存" : "開く", Gtk::RESPONSE_ACCEPT);
+    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+    if (save) {
+        dialog.set_current_name("bookmarks.html");
+        dialog.set_do_overwrite_confirmation(true);
+    }
+    auto html = Gtk::FileFilter::create();
+    html->set_name("ブックマーク ファイル (*.html, *.htm)");
+    html->add_pattern("*.html");
+    html->add_pattern("*.htm");
+    html->add_pattern("*.HTML");
+    html->add_pattern("*.HTM");
+    dialog.add_filter(html);
+    auto all = Gtk::FileFilter::create();
+    all->set_name("すべてのファイル");
+    all->add_pattern("*");
+    dialog.add_filter(all);
+    return dialog.run() == Gtk::RESPONSE_ACCEPT ? dialog.get_filename() : std::string();
+}
+
+}  // namespace
+
+void TFavoritesPanel::ImportClick(TObject*)
+{
+    const std::string file = ChooseBookmarkFile(false);
+    if (file.empty()) return;
+    const std::string told = ImportBookmarks(file);
+    // The watch would see the new entries too, a moment later.
+    RefreshFavorites();
+    Application().MessageBox(told, Application().Title);
+}
+
+void TFavoritesPanel::ExportClick(TObject*)
+{
+    const std::string file = ChooseBookmarkFile(true);
+    if (!file.empty()) Application().MessageBox(ExportBookmarks(file), Application().Title);
 }
 
 void TFavoritesPanel::N29Click(TObject*)

@@ -22,7 +22,6 @@ struct FavoriteEntry {
     std::string text;
     bool folder = false;
     std::string url;  // a page's
-    std::string iconFile, iconIndex;  // the icon its shortcut names
     std::vector<FavoriteEntry> children;
 };
 
@@ -32,35 +31,36 @@ struct FavoritesListing {
     std::string folder;    // where the registry says it is; "" when nowhere
     std::vector<FavoriteEntry> entries;
     std::vector<std::string> folders;  // every folder read below it
+    std::vector<TFavoriteIcon> icons;  // every page, with the icon its shortcut names
 };
 
 // The entries below the folder at `path`, in the order it lists them, with
-// every folder read below it named in `folders`. Each real folder is
-// entered once: a link to a folder the scan has entered already shows as an
-// empty folder.
-std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::string>* folders)
+// every folder read below it named in `folders` and every page, with its
+// icon, in `icons`. Each real folder is entered once: a link to a folder the
+// scan has entered already shows as an empty folder.
+std::vector<FavoriteEntry> ScanFolder(const std::string& path, std::vector<std::string>& folders,
+                                      std::vector<TFavoriteIcon>& icons)
 {
     FavoriteEntry top;
     TVisitedFolders visited;
     WalkFolder(path, top, &FavoriteEntry::children, visited,
-               [folders](FavoriteEntry& parent, const TDirSearch& search, const TSearchRec& rec,
-                         const std::string& folder) {
+               [&folders, &icons](FavoriteEntry& parent, const TDirSearch& search, const TSearchRec& rec,
+                                  const std::string& folder) {
                    const bool isFolder = rec.Attr & faDirectory;
                    std::optional<std::string> text = FavoriteText(rec.Name, isFolder);
                    if (!text) return false;
                    // Names copied from Windows may be in its ANSI code page.
-                   parent.children.push_back({Utf8OrAnsi(std::move(*text)), isFolder, {}, {}, {}, {}});
+                   parent.children.push_back({Utf8OrAnsi(std::move(*text)), isFolder, {}, {}});
                    // A folder is read under its own name on disk, even when
                    // its shown name has lost a ".url".
                    if (!isFolder) {
                        TShortcut shortcut = ReadShortcut(search, rec.Name);
-                       FavoriteEntry& page = parent.children.back();
-                       page.url = std::move(shortcut.url);
-                       page.iconFile = std::move(shortcut.iconFile);
-                       page.iconIndex = std::move(shortcut.iconIndex);
+                       parent.children.back().url = shortcut.url;
+                       icons.push_back({std::move(shortcut.url), std::move(shortcut.iconFile),
+                                        std::move(shortcut.iconIndex)});
                        return false;
                    }
-                   if (folders) folders->push_back(folder + "/" + rec.Name);
+                   folders.push_back(folder + "/" + rec.Name);
                    return true;
                });
     return std::move(top.children);
@@ -79,7 +79,7 @@ FavoritesListing ReadListing()
     registry.CloseKey();
     listing.located = true;
     // An empty path would name the file system's root: show the root alone.
-    if (!listing.folder.empty()) listing.entries = ScanFolder(listing.folder, &listing.folders);
+    if (!listing.folder.empty()) listing.entries = ScanFolder(listing.folder, listing.folders, listing.icons);
     return listing;
 }
 
@@ -92,17 +92,12 @@ void Watch(TFavoritesPanel& favorites, const FavoritesListing& listing)
     favorites.FavoritesWatch->Watch(listing.folder, listing.folders);
 }
 
-void Describe(TTreeNode* node, const FavoriteEntry& entry, std::string url)
+void Describe(TTreeNode* node, bool folder, std::string url)
 {
-    const int image = entry.folder ? kFolderImage : kPageImage;
+    const int image = folder ? kFolderImage : kPageImage;
     node->SetImageIndex(image);
     node->SetSelectedIndex(image);
-    if (entry.folder) return;
-    // Its icon is asked for now, off the paint, and comes when it comes.
-    TSiteIcons& icons = TSiteIcons::Shared();
-    icons.Declare(url, entry.iconFile, entry.iconIndex);
-    icons.Want(url);
-    node->SetData(std::move(url));
+    if (!folder) node->SetData(std::move(url));
 }
 
 // Fills new nodes below `parent`: the entries' texts and addresses move
@@ -111,7 +106,7 @@ void Append(TTreeNodes& nodes, TTreeNode* parent, std::vector<FavoriteEntry>&& e
 {
     for (FavoriteEntry& entry : entries) {
         TTreeNode* node = nodes.AddChild(parent, std::move(entry.text));
-        Describe(node, entry, std::move(entry.url));
+        Describe(node, entry.folder, std::move(entry.url));
         Append(nodes, node, std::move(entry.children));
     }
 }
@@ -136,17 +131,15 @@ bool Merge(TTreeNodes& nodes, TTreeNode* parent, const std::vector<FavoriteEntry
         TTreeNode* node = nullptr;
         if (found == parent->Count()) {
             node = nodes.Insert(parent, i, entry.text);
-            Describe(node, entry, entry.url);
+            Describe(node, entry.folder, entry.url);
             changed = true;
         } else {
             if (found > i) changed = true;
             for (; found > i; --found) nodes.Delete(parent->Item(i));
             node = parent->Item(i);
             if (!entry.folder && node->Data() != entry.url) {
-                Describe(node, entry, entry.url);
+                Describe(node, entry.folder, entry.url);
                 changed = true;
-            } else if (!entry.folder) {
-                TSiteIcons::Shared().Declare(entry.url, entry.iconFile, entry.iconIndex);
             }
         }
         if (Merge(nodes, node, entry.children)) changed = true;
@@ -192,26 +185,25 @@ TTreeNode* TFavoritesPanel::AddFavoritesRoot(TTreeView* tree)
     TTreeNode* root = tree->Items().Add(kRootText);
     root->SetImageIndex(kRootImage);
     Append(tree->Items(), root, std::move(listing.entries));
+    // Their icons are asked for now, off the paint, and come when they come.
+    TSiteIcons::Shared().WantFavorites(std::move(listing.icons));
     return root;
-}
-
-void TFavoritesPanel::ScanFavoritesFolder(TTreeNode* parent, const std::string& path)
-{
-    Append(parent->Owner().Items(), parent, ScanFolder(path, nullptr));
 }
 
 void TFavoritesPanel::UpdateFavoritesTree(TTreeView* tree)
 {
-    const FavoritesListing listing = ReadListing();
+    FavoritesListing listing = ReadListing();
     Watch(*this, listing);
     ShowListing(tree, listing);
+    TSiteIcons::Shared().WantFavorites(std::move(listing.icons));
 }
 
 void TFavoritesPanel::RefreshFavorites()
 {
-    const FavoritesListing listing = ReadListing();
+    FavoritesListing listing = ReadListing();
     Watch(*this, listing);
     const bool changed = ShowListing(c_.tree, listing);
     if (BookmarkDlg) ShowListing(BookmarkDlg->TreeView1, listing);
+    TSiteIcons::Shared().WantFavorites(std::move(listing.icons));
     if (changed && OnTreeChanged) OnTreeChanged();
 }

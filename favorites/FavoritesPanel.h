@@ -14,6 +14,7 @@
 #include "platform/store/FavoritesFolderWatch.h"
 #include "platform/vcl/Types.h"
 
+class TBookmarkDlg;
 class TEdit;
 class TIEWindow;
 class TImage;
@@ -43,6 +44,9 @@ public:
     };
     void SetControls(const Controls& controls);
 
+    // The favorites window, once the program has made it; the program
+    // destroys it and clears this. A main window on its own has none.
+    TBookmarkDlg* BookmarkDlg = nullptr;
     // A favorite was added since the favorites window last read its tree.
     bool FavoritesChanged = false;
     // Runs when the side panel's tree has changed with the folder.
@@ -54,9 +58,6 @@ public:
     // Adds the root "お気に入り" to `tree` with the Favorites folder below it;
     // null when the user's shell folders are not set up.
     TTreeNode* AddFavoritesRoot(TTreeView* tree);
-    // Appends the entries of the folder at `path` below `parent`, in the
-    // order the folder lists them, recursing into sub-folders.
-    void ScanFavoritesFolder(TTreeNode* parent, const std::string& path);
     // Brings `tree` up to date with the Favorites folder, read afresh: an
     // empty tree is filled as AddFavoritesRoot fills it; a filled one
     // changes only where the folder has changed, and keeps its expanded
@@ -92,6 +93,15 @@ public:
     void BookmarkButtonMouseLeave(TObject* Sender);
     void BookmarkButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void N27Click(TObject* Sender);
+    // お気に入りのインポート... and お気に入りのエクスポート...: a bookmark
+    // file of another browser, chosen in a file chooser, read into the
+    // Favorites folder, or the folder written to one; the user is told
+    // what came of it.
+    void ImportClick(TObject* Sender);
+    void ExportClick(TObject* Sender);
+    // When set, asked instead of the file chooser: the file to read (or,
+    // with `save`, to write), "" to cancel. Tests answer here.
+    static inline std::function<std::string(bool save)> ChooseFileSink;
     void N29Click(TObject* Sender);
     void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

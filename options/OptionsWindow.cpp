@@ -10,15 +10,14 @@
 
 #include "app/DeveloperTools.h"
 #include "app/ProgramNames.h"
+#include "options/Clearables.h"
 #include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
 #include "platform/base/Error.h"
-#include "platform/store/HistoryStore.h"
 #include "platform/store/Registry.h"
 #include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
-#include "platform/web/WebData.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +48,7 @@ std::string FolderPath(const std::string& typed)
     return path;
 }
 
-// Where the clearing boxes are remembered.
+// Where the clearing boxes are remembered, one value each, by its name.
 constexpr const char* kClearKey = "Software\\Vornix\\Options";
 
 void WriteValue(const char* key, const char* name, const std::string& value)
@@ -138,18 +137,23 @@ OptionsWindow::OptionsWindow()
     memoryBox_.pack_start(memoryRow_, Gtk::PACK_SHRINK);
     memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
     memoryFrame_.add(memoryBox_);
+
     developerTools_.set_name("developer-tools");
     developerTools_.set_border_width(6);
     toolsFrame_.add(developerTools_);
 
-    cookies_.set_name("cookies");
-    cache_.set_name("cache");
-    history_.set_name("history");
-    // As the user left them; each ticked the first time.
+    dataBox_.set_border_width(6);
+    // As the user left them when clearing last; until then as at first.
     TRegistry remembered;
     const bool known = remembered.OpenKeyReadOnly(kClearKey);
-    for (const ClearChoice& c : ClearChoices())
-        c.check->set_active(!known || remembered.ReadString(c.value) != "0");
+    for (const TClearable& clearable : Clearables()) {
+        auto check = std::make_unique<Gtk::CheckButton>(clearable.caption, true);
+        check->set_name(clearable.name);
+        const std::string kept = known ? remembered.ReadString(clearable.name) : std::string();
+        check->set_active(kept.empty() ? clearable.checkedAtFirst : kept == "1");
+        dataBox_.pack_start(*check, Gtk::PACK_SHRINK);
+        clearChecks_.push_back(std::move(check));
+    }
     dataNote_.set_text(kDataNote);
     dataNote_.set_line_wrap(true);
     dataNote_.set_max_width_chars(50);
@@ -158,8 +162,7 @@ OptionsWindow::OptionsWindow()
     clearStatus_.set_name("clear-status");
     clearBox_.pack_start(clear_, Gtk::PACK_SHRINK);
     clearBox_.pack_start(clearStatus_, Gtk::PACK_SHRINK);
-    dataBox_.set_border_width(6);
-    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&cookies_, &cache_, &history_, &dataNote_, &clearBox_})
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&dataNote_, &clearBox_})
         dataBox_.pack_start(*w, Gtk::PACK_SHRINK);
     dataFrame_.add(dataBox_);
 
@@ -177,8 +180,42 @@ OptionsWindow::OptionsWindow()
 
     for (Gtk::Widget* w :
          std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
-                                            &memoryFrame_, &toolsFrame_, &unblockedFrame_, &dataFrame_, &buttons_})
-        box_.pack_start(*w, Gtk::PACK_SHRINK);
+                                            &memoryFrame_, &toolsFrame_, &unblockedFrame_, &dataFrame_})
+        general_.pack_start(*w, Gtk::PACK_SHRINK);
+
+    PackChoice(proxyFrame_, proxyBox_,
+               {{&proxyNone_, "proxy-none"}, {&proxyDesktop_, "proxy-desktop"}, {&proxyManual_, "proxy-manual"}});
+    proxyGrid_.set_row_spacing(4);
+    proxyGrid_.set_column_spacing(6);
+    proxyGrid_.set_margin_start(24);
+    const struct {
+        const char* label;
+        Gtk::Entry* entry;
+        const char* name;
+        const char* hint;
+    } proxyRows[] = {{"HTTP(_H):", &proxyHttp_, "proxy-http", "proxy.example:8080"},
+                     {"HTTPS(_S):", &proxyHttps_, "proxy-https", "proxy.example:8080"},
+                     {"SOCKS(_O):", &proxySocks_, "proxy-socks", "proxy.example:1080"},
+                     {"直接接続するアドレス(_A):", &proxyDirect_, "proxy-direct", "*.example; 192.168.0.0/16"}};
+    int row = 0;
+    for (const auto& r : proxyRows) {
+        auto* label = Gtk::make_managed<Gtk::Label>(r.label, true);
+        label->set_xalign(0);
+        label->set_mnemonic_widget(*r.entry);
+        r.entry->set_name(r.name);
+        r.entry->set_placeholder_text(r.hint);
+        r.entry->set_hexpand(true);
+        proxyGrid_.attach(*label, 0, row);
+        proxyGrid_.attach(*r.entry, 1, row++);
+    }
+    proxyBox_.pack_start(proxyGrid_, Gtk::PACK_SHRINK);
+    proxyManual_.signal_toggled().connect([this] { proxyGrid_.set_sensitive(proxyManual_.get_active()); });
+    connection_.pack_start(proxyFrame_, Gtk::PACK_SHRINK);
+    for (Gtk::Box* page : {&general_, &connection_}) page->set_border_width(6);
+    pages_.append_page(general_, "全般");
+    pages_.append_page(connection_, "接続");
+    box_.pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);
+    box_.pack_start(buttons_, Gtk::PACK_SHRINK);
 
     browse_.signal_clicked().connect([this] { Browse(); });
     clear_.signal_clicked().connect([this] { Clear(); });
@@ -210,13 +247,15 @@ void OptionsWindow::Load()
     ShowSearchService(loadedSearch_);
     loadedDownloadStart_ = ReadDownloadStart();
     (loadedDownloadStart_ == TDownloadStart::Notice ? downloadNotice_ : downloadWindow_).set_active(true);
+    loadedProxy_ = ReadProxySetting();
+    ShowProxySetting(loadedProxy_);
     loadedMemory_ = ReadMemorySetting();
     if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
     memoryLimit_.set_value(loadedMemory_.limitMiB);
     memoryInterval_.set_value(loadedMemory_.checkSeconds);
-    ShowUnblockedSites();
     loadedDeveloperTools_ = ReadDeveloperTools();
     developerTools_.set_active(loadedDeveloperTools_);
+    ShowUnblockedSites();
 }
 
 void OptionsWindow::ShowUnblockedSites()
@@ -256,6 +295,40 @@ void OptionsWindow::ShowSearchService(const TSearchService& service)
     customBox_.set_sensitive(custom);
 }
 
+void OptionsWindow::ShowProxySetting(const TProxySetting& p)
+{
+    using Mode = TProxySetting::Mode;
+    (p.mode == Mode::None ? proxyNone_ : p.mode == Mode::Manual ? proxyManual_ : proxyDesktop_).set_active(true);
+    proxyHttp_.set_text(p.http);
+    proxyHttps_.set_text(p.https);
+    proxySocks_.set_text(p.socks);
+    proxyDirect_.set_text(p.direct);
+    proxyGrid_.set_sensitive(p.mode == Mode::Manual);
+}
+
+bool OptionsWindow::ChosenProxySetting(TProxySetting& p)
+{
+    using Mode = TProxySetting::Mode;
+    p.mode = proxyNone_.get_active() ? Mode::None : proxyManual_.get_active() ? Mode::Manual : Mode::Desktop;
+    p.http = proxyHttp_.get_text();
+    p.https = proxyHttps_.get_text();
+    p.socks = proxySocks_.get_text();
+    p.direct = proxyDirect_.get_text();
+    if (p.mode != Mode::Manual) return true;
+    if (p.http.empty() && p.https.empty() && p.socks.empty()) {
+        Tell("手動のプロキシには、HTTP、HTTPS、SOCKS の少なくとも一つを ホスト名:ポート番号 で入力してください。");
+        return false;
+    }
+    for (const std::string* address : {&p.http, &p.https, &p.socks}) {
+        const std::string error = address->empty() ? "" : ProxyAddressError(*address);
+        if (!error.empty()) {
+            Tell(error);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OptionsWindow::ChosenSearchService(TSearchService& service)
 {
     const auto& services = SearchServices();
@@ -287,6 +360,9 @@ bool OptionsWindow::Apply()
     const bool searchChanged = search.address != loadedSearch_.address || search.encoding != loadedSearch_.encoding;
     const TDownloadStart downloadStart = downloadNotice_.get_active() ? TDownloadStart::Notice : TDownloadStart::Window;
     const bool downloadStartChanged = downloadStart != loadedDownloadStart_;
+    TProxySetting proxy;
+    if (!ChosenProxySetting(proxy)) return false;
+    const bool proxyChanged = !(proxy == loadedProxy_);
     if (favoritesChanged) {
         std::error_code ec;
         if (!fs::path(favorites).is_absolute() || !fs::is_directory(favorites, ec)) {
@@ -301,7 +377,7 @@ bool OptionsWindow::Apply()
     const bool developerTools = developerTools_.get_active();
     const bool toolsChanged = developerTools != loadedDeveloperTools_;
     if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
-        !downloadStartChanged && !memoryChanged && !toolsChanged)
+        !downloadStartChanged && !memoryChanged && !proxyChanged && !toolsChanged)
         return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
@@ -311,9 +387,10 @@ bool OptionsWindow::Apply()
         if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
-        if (downloadStartChanged) WriteDownloadStart(downloadStart);
-        if (memoryChanged) WriteMemorySetting(memory);
         if (toolsChanged) WriteDeveloperTools(developerTools);
+        if (downloadStartChanged) WriteDownloadStart(downloadStart);
+        if (proxyChanged) WriteProxySetting(proxy);
+        if (memoryChanged) WriteMemorySetting(memory);
         // The shell keeps the folder under both keys; the browser tests the
         // one and reads the other.
         if (favoritesChanged)
@@ -328,9 +405,10 @@ bool OptionsWindow::Apply()
     loadedFavorites_ = favorites;
     loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
-    loadedDownloadStart_ = downloadStart;
-    loadedMemory_ = memory;
     loadedDeveloperTools_ = developerTools;
+    loadedDownloadStart_ = downloadStart;
+    loadedProxy_ = proxy;
+    loadedMemory_ = memory;
     favorites_.set_text(favorites);
     return true;
 }
@@ -346,61 +424,57 @@ void OptionsWindow::Browse()
     if (dialog.run() == Gtk::RESPONSE_OK) favorites_.set_text(dialog.get_filename());
 }
 
-std::vector<OptionsWindow::ClearChoice> OptionsWindow::ClearChoices()
-{
-    return {
-        {&cookies_, kWebCookies, "Cookies", "Cookie と Web サイト データ"},
-        {&cache_, kWebCache, "Cache", "インターネット一時ファイル (キャッシュ)"},
-        {&history_, kWebHistory, "History", "履歴"},
-    };
-}
-
 void OptionsWindow::Clear()
 {
-    unsigned kinds = 0;
+    if (clearing_) return;
+    // One question first, naming everything that goes.
     std::string names;
-    for (const ClearChoice& c : ClearChoices())
-        if (c.check->get_active()) {
-            kinds |= c.kind;
-            names += std::string("\n・") + c.name;
-        }
-    if (!kinds || clearing_) return;
+    for (size_t i = 0; i < Clearables().size(); ++i)
+        if (clearChecks_[i]->get_active()) names += std::string("\n・") + Clearables()[i].told;
+    if (names.empty()) return;
     if (!Application().Confirm("次のデータを削除します。削除したデータは元に戻せません。よろしいですか?\n" + names,
                                kOptionsTitle, this))
         return;
-    // Remembered for the next time; a registry that cannot be read is
-    // never written over, and clearing does not wait on it.
+    // The boxes are kept as they are for the next time; a registry that
+    // cannot be read is never written over, and clearing does not wait on it.
     if (!RegistryUnreadable()) {
         try {
-            for (const ClearChoice& c : ClearChoices())
-                WriteValue(kClearKey, c.value, c.check->get_active() ? "1" : "0");
+            for (size_t i = 0; i < Clearables().size(); ++i)
+                WriteValue(kClearKey, Clearables()[i].name, clearChecks_[i]->get_active() ? "1" : "0");
         } catch (const Exception& e) {
             Tell(e.Message());
         }
     }
+    std::vector<const TClearable*> chosen;
+    for (size_t i = 0; i < Clearables().size(); ++i) {
+        const TClearable& c = Clearables()[i];
+        if (!clearChecks_[i]->get_active()) continue;
+        if (c.askFirst && !Application().Confirm(c.askFirst, kOptionsTitle, this)) continue;
+        chosen.push_back(&c);
+    }
+    if (chosen.empty()) return;
     clearing_ = true;
     clear_.set_sensitive(false);
     clearStatus_.set_text("削除しています...");
-    // The engine's data, and the history's database, which a running
-    // Vornix reads again at once.
-    auto pending = std::make_shared<int>(kinds & kWebHistory ? 2 : 1);
-    auto errors = std::make_shared<std::string>();
-    const auto done = [this, alive = std::weak_ptr<bool>(alive_), pending, errors](const std::string& error) {
-        if (alive.expired()) return;
-        if (!error.empty()) *errors += (errors->empty() ? "" : "\n") + error;
-        if (--*pending > 0) return;
-        clearing_ = false;
-        clear_.set_sensitive(true);
-        clearStatus_.set_text(errors->empty() ? "削除しました。" : "削除できませんでした。");
-        if (!errors->empty()) Tell(*errors);
+    struct Progress {
+        size_t pending = 0;
+        std::string cleared, errors;
     };
-    ClearSharedWebData(kinds, done);
-    if (kinds & kWebHistory) {
-        if (!historyStore_) {
-            historyStore_ = std::make_unique<THistoryStore>(HistoryFile());
-            historyStore_->OnMessage = [this](const std::string& message) { Tell(message); };
-        }
-        historyStore_->Clear(done);
+    auto progress = std::make_shared<Progress>();
+    progress->pending = chosen.size();
+    for (const TClearable* c : chosen) {
+        c->clear([this, alive = std::weak_ptr<bool>(alive_), progress, told = std::string(c->told)](
+                     const std::string& error) {
+            if (alive.expired()) return;
+            std::string& into = error.empty() ? progress->cleared : progress->errors;
+            into += (into.empty() ? "" : error.empty() ? "、" : "\n") + (error.empty() ? told : told + ": " + error);
+            if (--progress->pending > 0) return;
+            clearing_ = false;
+            clear_.set_sensitive(true);
+            clearStatus_.set_text(progress->errors.empty() ? "削除しました: " + progress->cleared + "。"
+                                                           : "削除できなかったものがあります。");
+            if (!progress->errors.empty()) Tell("削除できませんでした。\n" + progress->errors);
+        });
     }
 }
 

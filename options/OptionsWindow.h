@@ -21,7 +21,9 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/spinbutton.h>
@@ -32,10 +34,10 @@
 
 #include "app/StartUp.h"
 #include "browsing/DownloadsWindow.h"
+#include "browsing/ProxySetting.h"
 #include "browsing/SearchService.h"
 #include "platform/web/WebContext.h"
 
-class THistoryStore;
 
 class OptionsWindow : public Gtk::Window {
 public:
@@ -47,9 +49,9 @@ public:
     // there, a registry file that cannot be read (it is never written over)
     // or a failed write.
     bool Apply();
-    // Asks, naming the kinds of web data that are checked, then clears
-    // them; the status label says when it is done. The boxes as they were
-    // are kept for the next time the window opens.
+    // Asks, naming what is checked, then clears it (Clearables(): what is
+    // asked of first only when the user agrees); the status label says what
+    // was cleared. The boxes as they were are kept for the next time.
     void Clear();
     // True while a clearing runs.
     bool Clearing() const { return clearing_; }
@@ -61,22 +63,27 @@ private:
     // The service as chosen in the window; false, with the reason told,
     // when a custom address cannot be used.
     bool ChosenSearchService(TSearchService& service);
+    void ShowProxySetting(const TProxySetting& setting);
+    // The proxy as set in the window; false, with the reason told, when a
+    // manual one names no proxy or one that cannot be.
+    bool ChosenProxySetting(TProxySetting& setting);
     void Tell(const std::string& text);
     // Lists the sites content blocking is off on, as the browser keeps them.
     void ShowUnblockedSites();
     // Blocking again on the chosen site, at once, as the browser's command does.
     void BlockAgain();
-    // The boxes of the kinds of web data, with the registry value that
-    // remembers each and the name the question gives it.
-    struct ClearChoice {
-        Gtk::CheckButton* check;
-        unsigned kind;
-        const char* value;
-        const char* name;
-    };
-    std::vector<ClearChoice> ClearChoices();
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Notebook pages_;
+    Gtk::Box general_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Box connection_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Frame proxyFrame_{"プロキシ サーバー"};
+    Gtk::Box proxyBox_{Gtk::ORIENTATION_VERTICAL, 4};
+    Gtk::RadioButton proxyNone_{"プロキシを使わない(_N)", true};
+    Gtk::RadioButton proxyDesktop_{"デスクトップの設定を使う(_D)", true};
+    Gtk::RadioButton proxyManual_{"手動で設定する(_M)", true};
+    Gtk::Grid proxyGrid_;
+    Gtk::Entry proxyHttp_, proxyHttps_, proxySocks_, proxyDirect_;
     Gtk::Frame homeFrame_{"ホーム ページ"};
     Gtk::Box homeBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::Entry home_;
@@ -90,7 +97,7 @@ private:
     Gtk::Entry favorites_;
     Gtk::Button browse_{"参照(_B)...", true};
     Gtk::Box favoritesColumn_{Gtk::ORIENTATION_VERTICAL, 4};
-    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_I)", true};
+    Gtk::CheckButton fetchIcons_{"お気に入りが指定するアイコンを Web から取得する(_F)", true};
     Gtk::Frame searchFrame_{"検索サービス"};
     Gtk::Box searchBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::ComboBoxText searchService_;
@@ -118,9 +125,8 @@ private:
     Gtk::CheckButton developerTools_{"ページのメニューに開発者ツール (要素の調査) を出す(_V)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
-    Gtk::CheckButton cookies_{"Cookie と Web サイト データ(_O)", true};
-    Gtk::CheckButton cache_{"インターネット一時ファイル (キャッシュ)(_T)", true};
-    Gtk::CheckButton history_{"履歴(_H)", true};
+    // One check box for each of Clearables(), in its order.
+    std::vector<std::unique_ptr<Gtk::CheckButton>> clearChecks_;
     Gtk::Label dataNote_;
     Gtk::Box clearBox_{Gtk::ORIENTATION_HORIZONTAL, 8};
     Gtk::Button clear_{"削除(_D)", true};
@@ -136,11 +142,11 @@ private:
     std::string loadedFavorites_;
     bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
-    TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
-    WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool loadedDeveloperTools_ = false;
+    TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
+    TProxySetting loadedProxy_;
+    WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept
     bool clearing_ = false;
-    std::unique_ptr<THistoryStore> historyStore_;  // opened for the first clearing
     // Gone with the window: a clearing that ends later finds no window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

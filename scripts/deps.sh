@@ -12,13 +12,20 @@ PACKAGES="build-essential cmake pkg-config
   dbus-daemon at-spi2-core python3-pyatspi desktop-file-utils xdg-utils dpkg-dev
   lintian appstream groff-base man-db
   clang libclang-rt-14-dev
-  webext-ublock-origin-chromium"
+  webext-ublock-origin-chromium
+  locales ibus ibus-gtk3 ibus-anthy ibus-mozc mozc-server fcitx5 fcitx5-frontend-gtk3 fcitx5-anthy fcitx5-mozc
+  libsecret-1-dev gnome-keyring"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
+# Our users' locale: the Japanese input tests run under it, and XIM needs it.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  $SUDO localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+fi

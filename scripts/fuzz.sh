@@ -11,7 +11,7 @@ scripts/deps.sh
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
-for target in ini shortcut convert bitmap charset session filter; do
+for target in ini shortcut convert bitmap charset session siteicon filter; do
   mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts
   echo "fuzz_$target: corpus, then $FUZZ_SECONDS s"
   "build-fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \

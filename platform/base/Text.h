@@ -22,3 +22,7 @@ std::string FromAnsi(const std::string& ansi);
 // Text that came from Windows, in UTF-8 or in the ANSI code page: valid
 // UTF-8 as it is, anything else read as CP932.
 std::string Utf8OrAnsi(std::string bytes);
+
+// `text` with the characters that mean something in HTML written as
+// entities, safe in an element's text and in a quoted attribute.
+std::string HtmlEscaped(const std::string& text);

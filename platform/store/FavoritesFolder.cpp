@@ -1,16 +1,21 @@
 #include "platform/store/FavoritesFolder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
 #include "platform/store/DirSearch.h"
 #include "platform/store/IniFile.h"
+#include "platform/store/InternetShortcut.h"
 #include "platform/store/Registry.h"
 #include "platform/store/ShortcutName.h"
 
@@ -189,7 +194,8 @@ TFavoritesFolder::TFavoritesFolder(const std::string& folder)
     std::error_code ec;
     fs::path real = fs::canonical(folder, ec);
     if (ec || !fs::is_directory(real, ec)) throw Exception(msg::FavoritesNotFound(folder));
-    if (access(real.c_str(), W_OK | X_OK) != 0) throw Exception(msg::CannotWrite(folder));
+    // Asked with the ids the program's writes go by, not the real ones.
+    if (faccessat(AT_FDCWD, real.c_str(), W_OK | X_OK, AT_EACCESS) != 0) throw Exception(msg::CannotWrite(folder));
     root_ = real.string();
 }
 
@@ -294,4 +300,150 @@ void TFavoritesFolder::Delete(const std::string& entry) const
     std::error_code ec;
     fs::remove_all(path, ec);
     if (ec) throw Exception(msg::CannotWrite(path.string()));
+}
+
+namespace {
+
+// Adds bookmarks to one open folder of the Favorites: every name is looked
+// at once, every entry made relative to the open folder, and nothing is
+// synced but once at the end, so that ten thousand entries take a moment.
+class BookmarkWriter {
+public:
+    explicit BookmarkWriter(const fs::path& root) : root_(root) {}
+
+    void Folder(int dir, const fs::path& path, const std::vector<TBookmark>& entries)
+    {
+        std::set<std::string> taken = Names(dir, path);
+        for (const TBookmark& b : entries) {
+            if (b.folder) {
+                const std::string name = TFavoritesFolder::SafeName(b.name.empty() ? "新しいフォルダー" : b.name);
+                // A folder of the name, and no link, takes the entries in.
+                int sub = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                std::string made = name;
+                if (sub < 0) {
+                    made = FreeName(taken, name, "");
+                    if (mkdirat(dir, made.c_str(), 0777) != 0) throw Exception(msg::CannotWrite((path / made).string()));
+                    sub = openat(dir, made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub < 0) throw Exception(msg::CannotWrite((path / made).string()));
+                    ++added.folders;
+                }
+                taken.insert(Key(made));
+                try {
+                    Folder(sub, path / made, b.children);
+                } catch (...) {
+                    close(sub);
+                    throw;
+                }
+                close(sub);
+                continue;
+            }
+            const std::string name = FreeName(taken, TFavoritesFolder::SafeName(b.name.empty() ? b.url : b.name),
+                                              kShortcutMark);
+            Shortcut(dir, path, name + kShortcutMark, b.url);
+            taken.insert(Key(name + kShortcutMark));
+            ++added.shortcuts;
+        }
+    }
+
+    TFavoritesFolder::Added added;
+
+private:
+    // Names compare as Windows compares them: ASCII letters in either case.
+    static std::string Key(std::string name)
+    {
+        for (char& c : name) c = static_cast<char>(g_ascii_tolower(c));
+        return name;
+    }
+
+    static std::set<std::string> Names(int dir, const fs::path& path)
+    {
+        std::set<std::string> names;
+        const int copy = dup(dir);
+        DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
+        if (!d) {
+            if (copy >= 0) close(copy);
+            throw Exception(msg::CannotWrite(path.string()));
+        }
+        while (dirent* e = readdir(d)) names.insert(Key(e->d_name));
+        closedir(d);
+        return names;
+    }
+
+    // `name` when it is free with `extension`, else the first free of
+    // "name (2)", "name (3)", ..., cut to fit the longest name.
+    static std::string FreeName(const std::set<std::string>& taken, const std::string& name,
+                                const std::string& extension)
+    {
+        if (!taken.count(Key(name + extension))) return name;
+        for (int n = 2;; ++n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            std::string stem = name;
+            if (stem.size() + suffix.size() > TFavoritesFolder::kMaxNameBytes) {
+                std::size_t cut = TFavoritesFolder::kMaxNameBytes - suffix.size();
+                while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+                stem.resize(cut);
+            }
+            if (!taken.count(Key(stem + suffix + extension))) return stem + suffix;
+        }
+    }
+
+    // Written beside its name and put there only while the name is free:
+    // a shortcut is whole or not there, and nothing is replaced.
+    void Shortcut(int dir, const fs::path& path, const std::string& file, const std::string& url)
+    {
+        std::string clean;
+        std::copy_if(url.begin(), url.end(), std::back_inserter(clean), [](char c) { return !IsControl(c); });
+        const std::string bytes = "[InternetShortcut]\r\nURL=" + clean + "\r\n";
+        const std::string temp = ".import-" + std::to_string(getpid()) + "-" + std::to_string(++temps_);
+        const int fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) close(fd);
+        if (!written || renameat2(dir, temp.c_str(), dir, file.c_str(), RENAME_NOREPLACE) != 0) {
+            unlinkat(dir, temp.c_str(), 0);
+            throw Exception(msg::CannotWrite((path / file).string()));
+        }
+    }
+
+    fs::path root_;
+    unsigned temps_ = 0;
+};
+
+void CollectBookmarks(const fs::path& root, const TFavoritesFolder::Entry& folder, std::vector<TBookmark>& into)
+{
+    for (const TFavoritesFolder::Entry& e : folder.Children) {
+        TBookmark b;
+        b.name = TFavoritesFolder::DisplayName(e);
+        b.folder = e.Folder;
+        if (e.Folder)
+            CollectBookmarks(root, e, b.children);
+        else
+            b.url = ReadShortcutURL((root / e.Path).string());
+        into.push_back(std::move(b));
+    }
+}
+
+}  // namespace
+
+TFavoritesFolder::Added TFavoritesFolder::AddBookmarks(const std::vector<TBookmark>& bookmarks) const
+{
+    const int dir = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) throw Exception(msg::CannotWrite(root_));
+    BookmarkWriter writer(root_);
+    try {
+        writer.Folder(dir, root_, bookmarks);
+    } catch (...) {
+        syncfs(dir);
+        close(dir);
+        throw;
+    }
+    syncfs(dir);
+    close(dir);
+    return writer.added;
+}
+
+std::vector<TBookmark> TFavoritesFolder::Bookmarks() const
+{
+    std::vector<TBookmark> bookmarks;
+    CollectBookmarks(root_, Tree(true), bookmarks);
+    return bookmarks;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/BookmarkFile.h"
 #include "platform/store/IniFile.h"
 #include "platform/store/ShortcutName.h"
 
@@ -78,6 +79,20 @@ public:
     std::string Move(const std::string& entry, const std::string& folder) const;
     // A folder goes with everything in it; a link goes, not what it leads to.
     void Delete(const std::string& entry) const;
+
+    // Adds `bookmarks` to the folder's top level: pages as shortcuts, named
+    // as SafeName makes a title (the address when there is none), folders
+    // as folders; a folder of the same name takes the new entries in, and
+    // a name that is taken otherwise gets a free one ("name (2)"). Nothing
+    // is replaced and no link is followed. Returns how many shortcuts and
+    // folders were made; throws CannotWrite on the first that cannot be.
+    struct Added {
+        std::size_t shortcuts = 0, folders = 0;
+    };
+    Added AddBookmarks(const std::vector<TBookmark>& bookmarks) const;
+    // The folder's shortcuts and folders as bookmarks, in the order of the
+    // directory search, each shortcut with the address it opens.
+    std::vector<TBookmark> Bookmarks() const;
 
 private:
     std::string root_;

@@ -48,6 +48,10 @@ struct DbError {
 // the Internet options clearing the history reach a running Vornix within
 // this time. The question reads SQLite's shared memory, not the disk.
 constexpr std::chrono::milliseconds kWatchInterval{250};
+// How long writes that failed wait to be tried again, when no other
+// request comes first; and how many are kept meanwhile.
+constexpr std::chrono::seconds kRetryInterval{5};
+constexpr std::size_t kMostKept = 10000;
 
 bool IsDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
 
@@ -106,6 +110,7 @@ struct THistoryStore::Worker {
     struct Task {
         bool writes;
         bool creates;  // needs the file, making it when it is missing
+        bool kept;     // tried again when its write fails
         std::function<void(Worker&)> run;
     };
 
@@ -138,12 +143,17 @@ struct THistoryStore::Worker {
     const std::string path;
     std::function<void(std::function<void()>)> post;  // to the main thread
     std::function<void(const std::string&)> tell;     // on the main thread
+    std::function<void(const std::string&)> written;  // on the main thread
     std::function<void()> changedElsewhere;          // on the main thread
 
     std::mutex mutex;
     std::condition_variable wake;  // a request came, or the store is closing
     std::condition_variable idle;  // the queue ran empty
     std::deque<Task> queue;
+    // Writes that failed, in their order, and when they were last tried;
+    // the store's thread's own.
+    std::vector<Task> unwritten;
+    std::chrono::steady_clock::time_point lastTry;
     bool running = false;
     bool stopping = false;
     std::thread thread;
@@ -162,13 +172,20 @@ void THistoryStore::Worker::Run()
     std::unique_lock lock(mutex);
     for (;;) {
         if (!wake.wait_for(lock, kWatchInterval, [&] { return !queue.empty() || stopping; })) {
-            lock.unlock();
-            CheckElsewhere();
-            lock.lock();
-            continue;
+            const bool retry = !unwritten.empty() && std::chrono::steady_clock::now() - lastTry >= kRetryInterval;
+            if (!retry) {
+                lock.unlock();
+                CheckElsewhere();
+                lock.lock();
+                continue;
+            }
+        } else if (queue.empty()) {
+            break;
         }
-        if (queue.empty()) break;
-        std::vector<Task> batch(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
+        // What failed before goes first, as it was asked.
+        std::vector<Task> batch = std::move(unwritten);
+        unwritten.clear();
+        batch.insert(batch.end(), std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
         queue.clear();
         running = true;
         lock.unlock();
@@ -182,6 +199,7 @@ void THistoryStore::Worker::Run()
 
 void THistoryStore::Worker::RunBatch(std::vector<Task>& batch)
 {
+    lastTry = std::chrono::steady_clock::now();
     const bool writes = std::any_of(batch.begin(), batch.end(), [](const Task& t) { return t.writes; });
     const bool creates = std::any_of(batch.begin(), batch.end(), [](const Task& t) { return t.creates; });
     std::string error;
@@ -218,12 +236,21 @@ void THistoryStore::Worker::RunBatch(std::vector<Task>& batch)
                 continue;  // the same requests, on the new file
             }
             error = e.message;
-            Tell(PlatformMessages::HistoryUnusable(path, e.message));
+            // A write that fails is kept and tried again; how it went is
+            // the writer's to tell.
+            if (writes && !IsDamage(e.code)) {
+                for (Task& task : batch)
+                    if (task.kept && unwritten.size() < kMostKept) unwritten.push_back(std::move(task));
+                post([written = written, message = PlatformMessages::HistoryUnusable(path, e.message)] { written(message); });
+            } else {
+                Tell(PlatformMessages::HistoryUnusable(path, e.message));
+            }
             // A connection left broken is opened afresh for the next batch.
             if (IsDamage(e.code)) Close();
         }
         break;
     }
+    if (writes && error.empty()) post([written = written] { written(""); });
     CheckElsewhere();
     for (auto& then : after) post([then = std::move(then), error] { then(error); });
     after.clear();
@@ -355,6 +382,9 @@ THistoryStore::THistoryStore(std::string path) : path_(std::move(path)), worker_
     worker_->changedElsewhere = [this] {
         if (OnChangedElsewhere) OnChangedElsewhere();
     };
+    worker_->written = [this](const std::string& error) {
+        if (OnWritten) OnWritten(error);
+    };
 }
 
 THistoryStore::~THistoryStore()
@@ -367,12 +397,12 @@ THistoryStore::~THistoryStore()
     if (worker_->thread.joinable()) worker_->thread.join();
 }
 
-void THistoryStore::Queue(bool writes, bool creates, std::function<void(Worker&)> run)
+void THistoryStore::Queue(bool writes, bool creates, bool kept, std::function<void(Worker&)> run)
 {
     if (!worker_->thread.joinable()) worker_->thread = std::thread([worker = worker_.get()] { worker->Run(); });
     {
         std::lock_guard lock(worker_->mutex);
-        worker_->queue.push_back({writes, creates, std::move(run)});
+        worker_->queue.push_back({writes, creates, kept, std::move(run)});
     }
     worker_->wake.notify_one();
 }
@@ -380,7 +410,7 @@ void THistoryStore::Queue(bool writes, bool creates, std::function<void(Worker&)
 void THistoryStore::RecordVisit(const std::string& url, std::int64_t when)
 {
     if (url.empty() || url.size() > kMaxUrlBytes) return;
-    Queue(true, true, [url, when](Worker& w) {
+    Queue(true, true, true, [url, when](Worker& w) {
         sqlite3_stmt* s = w.Statement(
             "INSERT INTO history(url, first_visit, last_visit, visit_count) VALUES(?1, ?2, ?2, 1)"
             " ON CONFLICT(url) DO UPDATE SET last_visit = max(last_visit, ?2), visit_count = visit_count + 1");
@@ -393,7 +423,7 @@ void THistoryStore::RecordVisit(const std::string& url, std::int64_t when)
 void THistoryStore::SetTitle(const std::string& url, const std::string& title)
 {
     if (url.empty() || url.size() > kMaxUrlBytes) return;
-    Queue(true, false, [url, title = CapTitle(title)](Worker& w) {
+    Queue(true, false, true, [url, title = CapTitle(title)](Worker& w) {
         if (!w.db) return;
         sqlite3_stmt* s = w.Statement("UPDATE history SET title = ?2 WHERE url = ?1");
         sqlite3_bind_text(s, 1, url.data(), static_cast<int>(url.size()), SQLITE_STATIC);
@@ -405,7 +435,7 @@ void THistoryStore::SetTitle(const std::string& url, const std::string& title)
 void THistoryStore::Remove(const std::vector<std::string>& urls)
 {
     if (urls.empty()) return;
-    Queue(true, false, [urls](Worker& w) {
+    Queue(true, false, true, [urls](Worker& w) {
         if (!w.db) return;
         for (const std::string& url : urls) {
             sqlite3_stmt* s = w.Statement("DELETE FROM history WHERE url = ?1");
@@ -417,7 +447,7 @@ void THistoryStore::Remove(const std::vector<std::string>& urls)
 
 void THistoryStore::Clear(std::function<void(const std::string& error)> done)
 {
-    Queue(true, false, [done = std::move(done)](Worker& w) {
+    Queue(true, false, false, [done = std::move(done)](Worker& w) {
         if (done) w.After(done);
         if (!w.db) return;
         w.Exec("DELETE FROM history");
@@ -427,7 +457,7 @@ void THistoryStore::Clear(std::function<void(const std::string& error)> done)
 
 void THistoryStore::ReadAll(std::function<void(std::vector<THistoryRow>&& rows)> prepare, std::function<void()> done)
 {
-    Queue(false, false, [prepare = std::move(prepare), done = std::move(done)](Worker& w) {
+    Queue(false, false, false, [prepare = std::move(prepare), done = std::move(done)](Worker& w) {
         if (done) w.After([done](const std::string&) { done(); });
         std::vector<THistoryRow> rows;
         if (w.db) {

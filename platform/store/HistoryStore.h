@@ -6,8 +6,10 @@
 // the disk. The file is opened when the first request arrives.
 //
 // A file that is damaged (or no database at all) is moved aside, once per
-// run, and a new one started; OnMessage tells the user. Other failures drop
-// the requests they hit and are told once each.
+// run, and a new one started; OnMessage tells the user. A visit, a title
+// or a removal that cannot be written (a full disk) is kept and tried again
+// until it is, and OnWritten says how each try went. Other failures drop the
+// requests they hit and are told once each.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +60,9 @@ public:
 
     // On the main thread: a message for the user.
     std::function<void(const std::string& message)> OnMessage;
+    // On the main thread, after each batch of requests that changes the
+    // database: "" when it was written, or the user's message of why not.
+    std::function<void(const std::string& error)> OnWritten;
     // On the main thread: another program (the Internet options clearing
     // the history, another Vornix) changed the database. Once open, the
     // database is asked four times a second.
@@ -66,9 +71,11 @@ public:
 private:
     struct Worker;
     // Queues a request: `writes` when it changes the database, `creates`
-    // when it needs the file even where there is none yet. The first one
-    // starts the thread.
-    void Queue(bool writes, bool creates, std::function<void(Worker&)> run);
+    // when it needs the file even where there is none yet, `kept` when a
+    // write that fails (a full disk) is tried again, with the next requests
+    // or a few seconds later, until it is written. The first one starts the
+    // thread.
+    void Queue(bool writes, bool creates, bool kept, std::function<void(Worker&)> run);
 
     std::string path_;
     std::shared_ptr<Worker> worker_;

@@ -24,7 +24,6 @@ class TIniFile {
 public:
     explicit TIniFile(const std::string& fileName) : fileName_(fileName) {}
 
-    const std::string& FileName() const { return fileName_; }
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -20,22 +21,29 @@
 
 namespace {
 
-// The file: the magic, the SHA-256 of the body, the body. The body is a
-// GVariant in its normal form, little-endian:
-//   (clean, active index, [(url, title, history bytes), ...])
-constexpr char kMagic[] = "VXSESS01";
+// The file: the magic, the SHA-256 of the magic and the body, the body. The
+// body is a GVariant in its normal form, little-endian:
+//   (clean, active index, [(url, title, history bytes, ended), ...])
+// Files of the first form, without `ended` and with the SHA-256 of the
+// body alone, are read too.
+constexpr char kMagic[] = "VXSESS02";
+constexpr char kFirstMagic[] = "VXSESS01";
 constexpr size_t kMagicSize = sizeof kMagic - 1;
+static_assert(sizeof kFirstMagic == sizeof kMagic);
 constexpr size_t kDigestSize = 32;
 constexpr size_t kHeaderSize = kMagicSize + kDigestSize;
-constexpr const char* kBodyType = "(bia(ssay))";
+constexpr const char* kBodyType = "(bia(ssayb))";
+constexpr const char* kFirstBodyType = "(bia(ssay))";
 // No session of ours comes near it; a larger file is no session.
 constexpr gsize kMaxFileSize = 256u << 20;
 // The writer thread's niceness.
 constexpr int kWriterNice = 10;
 
-std::string Digest(const char* data, size_t size)
+// The SHA-256 of `prefix` and the `size` bytes at `data`.
+std::string Digest(const std::string& prefix, const char* data, size_t size)
 {
     GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(prefix.data()), static_cast<gssize>(prefix.size()));
     g_checksum_update(checksum, reinterpret_cast<const guchar*>(data), static_cast<gssize>(size));
     std::string digest(kDigestSize, '\0');
     gsize length = digest.size();
@@ -82,36 +90,41 @@ std::string NotKeptMessage(const std::string& path, int errnum)
 std::string EncodeSession(const TSession& session)
 {
     GVariantBuilder tabs;
-    g_variant_builder_init(&tabs, G_VARIANT_TYPE("a(ssay)"));
+    g_variant_builder_init(&tabs, G_VARIANT_TYPE("a(ssayb)"));
     for (const TSessionTab& tab : session.tabs) {
         // Text that is no UTF-8 would make the body invalid: its bad bytes go.
         gchar* url = g_utf8_make_valid(tab.url.c_str(), static_cast<gssize>(tab.url.size()));
         gchar* title = g_utf8_make_valid(tab.title.c_str(), static_cast<gssize>(tab.title.size()));
         g_variant_builder_add_value(
-            &tabs, g_variant_new("(ss@ay)", url, title,
-                                 g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, tab.state.data(), tab.state.size(), 1)));
+            &tabs, g_variant_new("(ss@ayb)", url, title,
+                                 g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, tab.state.data(), tab.state.size(), 1),
+                                 tab.ended));
         g_free(url);
         g_free(title);
     }
     VariantRef body(LittleEndian(
-        g_variant_new("(bia(ssay))", session.clean, static_cast<gint32>(session.active), &tabs)));
+        g_variant_new(kBodyType, session.clean, static_cast<gint32>(session.active), &tabs)));
     const auto* data = static_cast<const char*>(g_variant_get_data(body.variant));
     const size_t size = g_variant_get_size(body.variant);
     std::string bytes(kMagic, kMagicSize);
-    bytes += Digest(data, size);
+    bytes += Digest(bytes, data, size);
     bytes.append(data, size);
     return bytes;
 }
 
 std::optional<TSession> DecodeSession(const std::string& bytes)
 {
-    if (bytes.size() < kHeaderSize || bytes.compare(0, kMagicSize, kMagic) != 0) return std::nullopt;
+    if (bytes.size() < kHeaderSize) return std::nullopt;
+    const bool first = bytes.compare(0, kMagicSize, kFirstMagic) == 0;
+    if (!first && bytes.compare(0, kMagicSize, kMagic) != 0) return std::nullopt;
+    const char* type = first ? kFirstBodyType : kBodyType;
     const char* data = bytes.data() + kHeaderSize;
     const size_t size = bytes.size() - kHeaderSize;
-    if (bytes.compare(kMagicSize, kDigestSize, Digest(data, size)) != 0) return std::nullopt;
+    if (bytes.compare(kMagicSize, kDigestSize, Digest(first ? "" : bytes.substr(0, kMagicSize), data, size)) != 0)
+        return std::nullopt;
     // The body is copied: GVariant reads it in place and wants it aligned.
     GBytes* copy = g_bytes_new(data, size);
-    VariantRef read(g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE(kBodyType), copy, FALSE)));
+    VariantRef read(g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE(type), copy, FALSE)));
     g_bytes_unref(copy);
     // Only the normal form is ours; it also guarantees whole, valid strings.
     if (!g_variant_is_normal_form(read.variant)) return std::nullopt;
@@ -121,16 +134,18 @@ std::optional<TSession> DecodeSession(const std::string& bytes)
     gboolean clean = FALSE;
     gint32 active = -1;
     GVariantIter* tabs = nullptr;
-    g_variant_get(body.variant, "(bia(ssay))", &clean, &active, &tabs);
+    g_variant_get(body.variant, type, &clean, &active, &tabs);
     session.clean = clean;
     session.active = active;
     const gchar* url = nullptr;
     const gchar* title = nullptr;
     GVariant* state = nullptr;
-    while (g_variant_iter_next(tabs, "(&s&s@ay)", &url, &title, &state)) {
+    gboolean ended = FALSE;
+    while (first ? g_variant_iter_next(tabs, "(&s&s@ay)", &url, &title, &state)
+                 : g_variant_iter_next(tabs, "(&s&s@ayb)", &url, &title, &state, &ended)) {
         gsize length = 0;
         const void* stateBytes = g_variant_get_fixed_array(state, &length, 1);
-        session.tabs.push_back({url, title, std::string(static_cast<const char*>(stateBytes), length)});
+        session.tabs.push_back({url, title, std::string(static_cast<const char*>(stateBytes), length), ended != FALSE});
         g_variant_unref(state);
     }
     g_variant_iter_free(tabs);
@@ -146,7 +161,6 @@ struct TSessionFile::Shared {
     std::optional<TSession> waiting;
     bool writing = false;
     bool stop = false;
-    bool failureTold = false;
     std::thread thread;
     // Null once the file object is gone; read on the main loop's thread only.
     TSessionFile* owner = nullptr;
@@ -224,8 +238,15 @@ void TSessionFile::Save(TSession session)
         // The window's thread comes first for the processor.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWriterNice);
         std::unique_lock lock(shared.mutex);
+        // What could not be written, tried again after a while.
+        std::optional<TSession> failed;
         while (true) {
-            shared.changed.wait(lock, [&] { return shared.stop || shared.waiting; });
+            const auto ready = [&] { return shared.stop || shared.waiting; };
+            if (!failed)
+                shared.changed.wait(lock, ready);
+            else if (!shared.changed.wait_for(lock, std::chrono::seconds(kRetrySeconds), ready))
+                shared.waiting = std::move(failed);
+            failed.reset();
             if (shared.stop) return;
             const TSession next = std::move(*shared.waiting);
             shared.waiting.reset();
@@ -240,7 +261,7 @@ void TSessionFile::Save(TSession session)
             lock.lock();
             shared.writing = false;
             shared.changed.notify_all();
-            if (failure.empty() || std::exchange(shared.failureTold, true)) continue;
+            if (!failure.empty()) failed = next;
             // Told on the main loop, if the file object is still there.
             auto* told = new std::pair<std::shared_ptr<Shared>, std::string>(keep, failure);
             g_idle_add(
@@ -248,7 +269,7 @@ void TSessionFile::Save(TSession session)
                     std::unique_ptr<std::pair<std::shared_ptr<Shared>, std::string>> t(
                         static_cast<std::pair<std::shared_ptr<Shared>, std::string>*>(data));
                     TSessionFile* owner = t->first->owner;
-                    if (owner && owner->OnWriteFailed) owner->OnWriteFailed(t->second);
+                    if (owner && owner->OnWritten) owner->OnWritten(t->second);
                     return G_SOURCE_REMOVE;
                 },
                 told);

@@ -16,6 +16,9 @@ struct TSessionTab {
     std::string url;    // the page shown, for a tab that has not loaded yet
     std::string title;  // what its tab shows until then
     std::string state;  // the history, as the engine serialized it; may be empty
+    // Its page's web process had ended (a crash, too much memory): the tab
+    // showed that, not the page.
+    bool ended = false;
     bool operator==(const TSessionTab&) const = default;
 };
 
@@ -68,9 +71,12 @@ public:
     // Waits until every queued session has been written or has failed.
     void Flush();
 
-    // The first write of the thread that fails, with the user's message;
-    // called on the main loop's thread, once.
-    std::function<void(const std::string& message)> OnWriteFailed;
+    // After each write of the thread, on the main loop's thread: "" when the
+    // file was written, or the user's message of why not. A session that
+    // could not be written (a full disk) is tried again every few seconds
+    // until it is, or a later one takes its place.
+    std::function<void(const std::string& error)> OnWritten;
+    static constexpr int kRetrySeconds = 5;
 
 private:
     struct Shared;

@@ -4,16 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gdk/gdk.h>
 #include <glib/gstdio.h>
 #include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
@@ -31,52 +27,6 @@ constexpr const char* kOptionsKey = "Software\\Vornix\\SiteIcons";
 constexpr const char* kFetchValue = "FetchShortcutIcons";
 // A server that keeps an icon coming for longer is given up.
 constexpr guint kFetchSeconds = 20;
-
-struct PictureKind {
-    const char* start;
-    std::size_t length;
-    const char* loader;
-};
-constexpr PictureKind kKinds[] = {
-    {"\x89PNG\r\n\x1a\n", 8, "png"},
-    {"\0\0\1\0", 4, "ico"},
-    {"GIF87a", 6, "gif"},
-    {"GIF89a", 6, "gif"},
-    {"BM", 2, "bmp"},
-};
-
-std::uint32_t BigEndian32(const std::string& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
-           static_cast<unsigned char>(b[at + 3]);
-}
-
-std::uint32_t LittleEndian(const std::string& b, std::size_t at, int bytes)
-{
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(b[at + i]);
-    return value;
-}
-
-// Whether the picture's header claims a size an icon may have: a small
-// file can claim a picture of gigabytes, which the library would make room
-// for before it read a pixel. An icon file's images are at most 256 a side
-// by its format.
-bool SmallEnough(const std::string& bytes, const std::string& loader)
-{
-    const auto fits = [](std::uint32_t w, std::uint32_t h) { return w > 0 && h > 0 && w <= kMaxIconSide && h <= kMaxIconSide; };
-    if (loader == "png") return bytes.size() >= 24 && fits(BigEndian32(bytes, 16), BigEndian32(bytes, 20));
-    if (loader == "gif") return bytes.size() >= 10 && fits(LittleEndian(bytes, 6, 2), LittleEndian(bytes, 8, 2));
-    if (loader == "bmp") {
-        if (bytes.size() < 26) return false;
-        const auto height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
-        const std::uint32_t rows = height < 0 ? 0u - static_cast<std::uint32_t>(height) : static_cast<std::uint32_t>(height);
-        return fits(LittleEndian(bytes, 18, 4), rows);
-    }
-    return loader == "ico";
-}
 
 // Runs `work` on a worker thread and hands what it made to `done` on the
 // main thread.
@@ -131,19 +81,11 @@ std::optional<std::string> ReadSmallFile(const std::string& path)
 
 std::string CacheFolder() { return SiteIconFolder() + "/Shortcuts"; }
 
-std::string CacheFile(const std::string& url)
-{
-    gchar* name = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), -1);
-    std::string file = CacheFolder() + "/" + name;
-    g_free(name);
-    return file;
-}
-
 // Kept as fetched; an empty file records that the address gave no icon.
 void Cache(const std::string& url, const std::string& bytes)
 {
     g_mkdir_with_parents(CacheFolder().c_str(), 0700);
-    g_file_set_contents_full(CacheFile(url).c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+    g_file_set_contents_full(ShortcutIconCacheFile(url).c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
                              G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
 }
 
@@ -244,25 +186,12 @@ struct Found {
 
 std::string SiteIconFolder() { return UserDataDir() + "/Cache/Icons"; }
 
-SiteIcon DecodeSiteIcon(const std::string& bytes, int scale)
+std::string ShortcutIconCacheFile(const std::string& url)
 {
-    if (bytes.size() > kMaxIconBytes) return {};
-    const PictureKind* kind = nullptr;
-    for (const PictureKind& k : kKinds)
-        if (bytes.size() >= k.length && std::memcmp(bytes.data(), k.start, k.length) == 0) kind = &k;
-    if (!kind || !SmallEnough(bytes, kind->loader)) return {};
-    GObjectRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(kind->loader, nullptr));
-    if (!loader) return {};
-    const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                                                 bytes.size(), nullptr);
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    if (!pixbuf || gdk_pixbuf_get_width(pixbuf) > kMaxIconSide || gdk_pixbuf_get_height(pixbuf) > kMaxIconSide)
-        return {};
-    cairo_surface_t* picture = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
-    SiteIcon icon = SiteIconAtScale(picture, scale);
-    cairo_surface_destroy(picture);
-    return icon;
+    gchar* name = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), -1);
+    std::string file = CacheFolder() + "/" + name;
+    g_free(name);
+    return file;
 }
 
 void LoadShortcutIcon(const std::string& iconFile, const std::string& iconIndex, int scale,
@@ -273,21 +202,9 @@ void LoadShortcutIcon(const std::string& iconFile, const std::string& iconIndex,
             done({});
             return;
         }
-        OffMainThread<Found>([iconFile, scale] {
-            if (const auto cached = ReadSmallFile(CacheFile(iconFile))) return Found{DecodeSiteIcon(*cached, scale)};
-            return Found{{}, ShortcutIconFetching()};
-        }, [iconFile, scale, done](Found found) {
-            if (!found.fetch) {
-                done(found.icon);
-                return;
-            }
-            Fetch(iconFile, [iconFile, scale, done](std::string bytes) {
-                OffMainThread<SiteIcon>([iconFile, scale, bytes = std::move(bytes)] {
-                    Cache(iconFile, bytes);
-                    return DecodeSiteIcon(bytes, scale);
-                }, done);
-            });
-        });
+        // The switch is read off the main thread, with the cache.
+        OffMainThread<bool>([] { return ShortcutIconFetching(); },
+                            [iconFile, scale, done](bool fetch) { LoadWebIcon(iconFile, scale, fetch, done); });
         return;
     }
     const auto path = LocalIcon(iconFile);
@@ -299,6 +216,29 @@ void LoadShortcutIcon(const std::string& iconFile, const std::string& iconIndex,
         const auto bytes = ReadSmallFile(path);
         return bytes ? DecodeSiteIcon(*bytes, scale) : SiteIcon();
     }, done);
+}
+
+void LoadWebIcon(const std::string& url, int scale, bool fetch, std::function<void(SiteIcon)> done)
+{
+    if (!IsWebAddress(url)) {
+        done({});
+        return;
+    }
+    OffMainThread<Found>([url, scale, fetch] {
+        if (const auto cached = ReadSmallFile(ShortcutIconCacheFile(url))) return Found{DecodeSiteIcon(*cached, scale)};
+        return Found{{}, fetch};
+    }, [url, scale, done](Found found) {
+        if (!found.fetch) {
+            done(found.icon);
+            return;
+        }
+        Fetch(url, [url, scale, done](std::string bytes) {
+            OffMainThread<SiteIcon>([url, scale, bytes = std::move(bytes)] {
+                Cache(url, bytes);
+                return DecodeSiteIcon(bytes, scale);
+            }, done);
+        });
+    });
 }
 
 bool ShortcutIconFetching()

@@ -4,7 +4,6 @@
 // in a small cache of ours beside the engine's record of icons, or a local
 // ".ico" file that is a regular file. Files are read and pictures decoded
 // on a worker thread; whatever is wrong with either gives no icon.
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -14,16 +13,8 @@
 // and beside it (in "Shortcuts") the shortcuts' icons we fetched.
 std::string SiteIconFolder();
 
-// The most bytes an icon may have; a larger one is no icon.
-inline constexpr std::size_t kMaxIconBytes = 1 << 20;
-// The widest and highest picture an icon may be.
-inline constexpr int kMaxIconSide = 256;
-
-// Decodes an icon's bytes by the engine's picture library: PNG, ICO, GIF or
-// BMP (what the bytes begin with says which; SVG and anything else is
-// none), at most kMaxIconBytes and kMaxIconSide a side, as a site icon at
-// `scale`. Null for anything else. Safe on any thread.
-SiteIcon DecodeSiteIcon(const std::string& bytes, int scale);
+// The file of our cache that keeps the icon fetched from `url`.
+std::string ShortcutIconCacheFile(const std::string& url);
 
 // `done` gets, on the main thread, the icon that `iconFile` and `iconIndex`
 // name, or null. An http(s) icon is fetched only when none is cached for
@@ -33,6 +24,11 @@ SiteIcon DecodeSiteIcon(const std::string& bytes, int scale);
 // 0), a site's icon is written with 0 or 1; any other value names none.
 void LoadShortcutIcon(const std::string& iconFile, const std::string& iconIndex, int scale,
                       std::function<void(SiteIcon)> done);
+
+// `done` gets, on the main thread, the icon at the http(s) address `url`
+// at `scale`: from our cache, or fetched once and kept there (a failed
+// fetch as none) when `fetch` allows; null for none.
+void LoadWebIcon(const std::string& url, int scale, bool fetch, std::function<void(SiteIcon)> done);
 
 // The Internet options' switch: whether the shortcuts' icons are fetched
 // from the web (on by default).

@@ -18,12 +18,13 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
         [this](GdkEventKey* e) {
             // A key the input method takes (the Enter that commits a
             // conversion, say) is its own, never a command: on Windows it
-            // arrives as a process key. The method has acted on it already.
-            if (gtk_entry_im_context_filter_keypress(entry_.gobj(), e)) return true;
-            unsigned short key = VirtualKeyOf(e->keyval);
-            if (!OnKeyDown || !key) return false;
-            OnKeyDown(this, key, ShiftFromModifiers(e->state));
-            return key == 0;  // otherwise the edit box still handles the key itself
+            // arrives as a process key.
+            return PressKeyInEntry(entry_.gobj(), e, [this](GdkEventKey* e) {
+                unsigned short key = VirtualKeyOf(e->keyval);
+                if (!OnKeyDown || !key) return false;
+                OnKeyDown(this, key, ShiftFromModifiers(e->state));
+                return key == 0;  // otherwise the edit box still handles the key itself
+            });
         },
         false);
     entry_.signal_button_press_event().connect(
@@ -56,6 +57,14 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
     entry_.signal_changed().connect([this] {
         if (settingText_) return;
         modified_ = true;
+        // What the method composed is in the text: it has committed. Over
+        // XIM, IBus says no more, and the box would wait for the end of a
+        // composition that is over; a method that goes on composing says
+        // so again.
+        if (composing_) {
+            composing_ = false;
+            if (OnComposeChange) OnComposeChange(this);
+        }
         if (OnChange) OnChange(this);
     });
     // The entry, a member, goes with the box: no handler outlives it.

@@ -42,3 +42,17 @@ bool InputMethodTakes(GtkWidget* widget, GdkEventKey* event)
     if (GTK_IS_TEXT_VIEW(widget)) return gtk_text_view_im_context_filter_keypress(GTK_TEXT_VIEW(widget), event);
     return false;
 }
+
+bool PressKeyInEntry(GtkEntry* entry, GdkEventKey* event, const std::function<bool(GdkEventKey*)>& own)
+{
+    if (gtk_entry_im_context_filter_keypress(entry, event)) return true;
+    if (own && own(event)) return true;
+    // The entry's own handler would offer the key to the input method again:
+    // what it does past that is done here instead. A key no binding takes
+    // goes on to the entry's parents.
+    g_signal_stop_emission_by_name(entry, "key-press-event");
+    if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter ||
+        event->keyval == GDK_KEY_Escape)
+        gtk_entry_reset_im_context(entry);
+    return gtk_bindings_activate_event(G_OBJECT(entry), event);
+}

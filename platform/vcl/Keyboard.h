@@ -1,6 +1,8 @@
 #pragma once
 // Virtual key codes of GDK key values, as the program's key handlers see them,
 // and key combinations as the program's key tables name them.
+#include <functional>
+
 #include <gtk/gtk.h>
 
 unsigned short VirtualKeyOf(guint keyval);
@@ -31,4 +33,13 @@ bool operator==(const TShortcut& a, const TShortcut& b);
 
 // Offers a key press to the input method of `widget`, if it is a text field
 // (null is none); true when the method takes the key: it has acted on it.
+// Each press is offered once: XIM takes a press offered again for a new
+// one and sends it back once more, so that it never arrives.
 bool InputMethodTakes(GtkWidget* widget, GdkEventKey* event);
+
+// A key press handler of an entry that runs before the entry's own: the
+// key goes to the entry's input method first, then, if the method leaves
+// it, to `own`, and if that leaves it (returns false) to the entry's
+// editing keys, without the input method being asked again. Connect it
+// before the entry's default handler.
+bool PressKeyInEntry(GtkEntry* entry, GdkEventKey* event, const std::function<bool(GdkEventKey*)>& own);

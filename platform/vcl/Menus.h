@@ -19,13 +19,11 @@ public:
     bool IsSeparator() const { return caption_ == "-"; }
     // Only an item that can be checked shows a check box; checking an item
     // makes it one.
-    bool Checkable() const { return checkable_; }
     void SetCheckable(bool checkable);
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     // A radio item's check is drawn as a dot: one of a group that excludes
     // the others.
-    bool RadioItem() const { return radio_; }
     void SetRadioItem(bool radio);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

@@ -111,7 +111,6 @@ public:
     // Redraws the rows once, at idle, however often it is asked before.
     void RedrawSiteIcons();
     // Pixels between a node and its children, whether buttons show or not.
-    int Indent() const { return indent_; }
     void SetIndent(int pixels);
     void SetShowButtons(bool show);
     void SetShowLines(bool show);

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kEngineRecord = "WebpageIcons.db";
 // Engine look-ups on their way at once: the rest wait their turn.
 constexpr int kAtOnce = 8;
+// Pages taken in for look-up in one turn of the main loop.
+constexpr std::size_t kTakenInAtOnce = 500;
 
 void Notify(const std::vector<std::function<void(const std::string&)>>& changed, const std::string& url)
 {
@@ -65,29 +67,67 @@ SiteIcon TSiteIcons::Find(const std::string& url) const
     return it == icons_.end() ? SiteIcon() : it->second;
 }
 
-void TSiteIcons::Want(const std::string& url)
+const std::string& TSiteIcons::FindDataUrl(const std::string& url)
 {
-    if (url.empty() || !asked_.insert(url).second) return;
-    waiting_.push_back(url);
-    if (!pumping_) {
-        pumping_ = true;
-        // What the first page does not need keeps out of its way.
-        AfterFirstPage([this] {
-            firstPagePast_ = true;
-            Pump();
-        });
-    } else if (firstPagePast_) {
-        Pump();
-    }
+    static const std::string none;
+    const auto icon = icons_.find(url);
+    if (icon == icons_.end()) return none;
+    auto [made, added] = dataUrls_.try_emplace(url);
+    if (added) made->second = SiteIconDataUrl(icon->second);
+    return made->second;
 }
 
-void TSiteIcons::Declare(const std::string& url, const std::string& iconFile, const std::string& iconIndex)
+void TSiteIcons::Want(const std::string& url)
 {
-    if (iconFile.empty()) {
-        declared_.erase(url);
-        return;
+    if (url.empty()) return;
+    intake_.push_back({{url, {}, {}}, false});
+    TakeInLater();
+}
+
+void TSiteIcons::WantFavorites(std::vector<TFavoriteIcon>&& favorites)
+{
+    if (favorites.empty()) return;
+    for (TFavoriteIcon& favorite : favorites) intake_.push_back({std::move(favorite), true});
+    TakeInLater();
+}
+
+void TSiteIcons::TakeInLater()
+{
+    if (intakeAsked_) return;
+    intakeAsked_ = true;
+    // What the first page does not need keeps out of its way.
+    if (!firstPagePast_)
+        AfterFirstPage([this] {
+            firstPagePast_ = true;
+            TakeIn();
+        });
+    else
+        Glib::signal_idle().connect_once([this] { TakeIn(); }, Glib::PRIORITY_LOW);
+}
+
+void TSiteIcons::TakeIn()
+{
+    intakeAsked_ = false;
+    // A few at a time: a tree of thousands keeps the program answering.
+    const std::size_t end = std::min(intake_.size(), intakeDone_ + kTakenInAtOnce);
+    for (; intakeDone_ < end; ++intakeDone_) {
+        TFavoriteIcon& page = intake_[intakeDone_].page;
+        if (page.url.empty()) continue;
+        if (intake_[intakeDone_].favorite) {
+            if (page.iconFile.empty())
+                declared_.erase(page.url);
+            else
+                declared_[page.url] = Declared{std::move(page.iconFile), std::move(page.iconIndex)};
+        }
+        if (asked_.insert(page.url).second) waiting_.push_back(std::move(page.url));
     }
-    declared_[url] = Declared{iconFile, iconIndex};
+    if (intakeDone_ == intake_.size()) {
+        intake_.clear();
+        intakeDone_ = 0;
+    } else {
+        TakeInLater();
+    }
+    Pump();
 }
 
 void TSiteIcons::Learn(const std::string& url, SiteIcon icon)
@@ -109,7 +149,7 @@ void TSiteIcons::Unlisten(const void* client)
 
 void TSiteIcons::Pump()
 {
-    while (inFlight_ < kAtOnce && !waiting_.empty()) {
+    while (firstPagePast_ && inFlight_ < kAtOnce && !waiting_.empty()) {
         std::string url = std::move(waiting_.front());
         waiting_.pop_front();
         Ask(url);
@@ -173,6 +213,7 @@ void TSiteIcons::Arrived(const std::string& url, SiteIcon icon)
 {
     if (!icon) return;
     icons_[url] = std::move(icon);
+    dataUrls_.erase(url);
     std::vector<std::function<void(const std::string&)>> changed;
     changed.reserve(listeners_.size());
     for (const Listener& l : listeners_) changed.push_back(l.changed);

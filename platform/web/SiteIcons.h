@@ -21,6 +21,11 @@ void EnableSiteIconRecord(struct _WebKitWebContext* context);
 // cache or the history).
 void ClearSiteIconRecords(struct _WebKitWebContext* context);
 
+// A favorite's page and the icon its shortcut names for it.
+struct TFavoriteIcon {
+    std::string url, iconFile, iconIndex;
+};
+
 class TSiteIcons {
 public:
     // The program's one store of icons.
@@ -29,15 +34,19 @@ public:
     // The icon known for the page at `url`, from memory: null when none
     // has come (yet).
     SiteIcon Find(const std::string& url) const;
+    // The same as a "data:" address of its PNG (SiteIconDataUrl), made
+    // once per icon; "" when none has come.
+    const std::string& FindDataUrl(const std::string& url);
     // Asks for the icon of `url` when it has not been asked for: from the
     // engine's record once the first page is past, a few at a time at idle;
-    // when the record has none, from the shortcut's own icon that Declare
-    // named. Cheap to call for every row of a tree.
+    // when the record has none, from the shortcut's own icon that
+    // WantFavorite named. Cheap to call for every row of a tree: the page
+    // is only noted here and taken in at idle.
     void Want(const std::string& url);
-    // A favorite's shortcut names an icon for its page (IconFile=,
-    // IconIndex=), used until the page itself gives one. Kept in memory
-    // only; nothing is read until the page's icon is wanted.
-    void Declare(const std::string& url, const std::string& iconFile, const std::string& iconIndex);
+    // The same for favorites, whose shortcuts name an icon for their page
+    // (IconFile=, IconIndex=; "" for none), used until the page itself
+    // gives one.
+    void WantFavorites(std::vector<TFavoriteIcon>&& favorites);
     // The page at `url` gave `icon` in a browser: the lists show it at once.
     void Learn(const std::string& url, SiteIcon icon);
 
@@ -47,6 +56,8 @@ public:
 
 private:
     TSiteIcons() = default;
+    void TakeInLater();
+    void TakeIn();
     void Pump();
     void Ask(const std::string& url);
     void AskDeclared(const std::string& url);
@@ -56,11 +67,19 @@ private:
         std::string iconFile, iconIndex;
     };
     std::unordered_map<std::string, SiteIcon> icons_;
+    std::unordered_map<std::string, std::string> dataUrls_;
     std::unordered_map<std::string, Declared> declared_;
     std::unordered_set<std::string> asked_;
     std::deque<std::string> waiting_;
+    // Pages noted by Want and WantFavorite, taken in at idle from intakeDone_ on.
+    struct Wanted {
+        TFavoriteIcon page;
+        bool favorite;
+    };
+    std::vector<Wanted> intake_;
+    std::size_t intakeDone_ = 0;
+    bool intakeAsked_ = false;
     int inFlight_ = 0;
-    bool pumping_ = false;
     bool firstPagePast_ = false;
     bool watching_ = false;
     struct Listener {

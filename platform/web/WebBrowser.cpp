@@ -1,6 +1,9 @@
 #include "platform/web/WebBrowser.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "platform/base/StartTrace.h"
 #include "platform/store/FavoritesFolder.h"
 #include "platform/store/Registry.h"
+#include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Keyboard.h"
 #include "platform/web/ContentFilters.h"
 #include "platform/web/SiteIcons.h"
@@ -114,6 +118,33 @@ bool SameAddress(const std::string& a, const std::string& b)
     return same;
 }
 
+// Of a page's icon links, one a line as "<address>\t<sizes>" (the sizes
+// as the link declares them, "16x16 32x32"), the address of the smallest
+// icon at least `side` pixels wide and high; "" when none declares one.
+std::string LargeIconAddress(const std::string& links, int side)
+{
+    std::string best;
+    int bestSide = 0;
+    std::istringstream lines(links);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::istringstream sizes(line.substr(tab + 1));
+        for (std::string size; sizes >> size;) {
+            int width = 0, height = 0;
+            if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 &&
+                std::sscanf(size.c_str(), "%dX%d", &width, &height) != 2)
+                continue;
+            const int smaller = std::min(width, height);
+            if (smaller >= side && (bestSide == 0 || smaller < bestSide)) {
+                bestSide = smaller;
+                best = line.substr(0, tab);
+            }
+        }
+    }
+    return best;
+}
+
 // Downloads of every view, followed whatever becomes of the view.
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
@@ -140,6 +171,7 @@ struct TWebBrowser::Engine {
     ~Engine()
     {
         CancelTitleQuery();
+        if (iconQuery) g_cancellable_cancel(iconQuery.get());
         questions.clear();
         connections.clear();
         // A closed page's process ends with it: left alone, one running a
@@ -166,6 +198,7 @@ struct TWebBrowser::Engine {
     // windows it opened.
     std::shared_ptr<int> processUsers;
     GObjectRef<GCancellable> titleQuery;      // the question in flight, if any
+    GObjectRef<GCancellable> iconQuery;       // the page's icons asked for, if any
     // Where the history steps asked for lead, until the view is there.
     GObjectRef<WebKitBackForwardListItem> historyTarget;
     bool provisional = false;  // a new document is on its way, not yet committed
@@ -183,6 +216,9 @@ struct TWebBrowser::Engine {
     bool ownPageAsked = false, ownPageLoading = false;
     bool ownPageShown = false;  // the document shown is one of our own pages
     std::string ownPageStatus;
+    // The certificate refused for the page shown in its place, and where.
+    GObjectRef<GTlsCertificate> refused;
+    std::string refusedUrl;
     // The questions of AskAnswer on their way.
     struct Question;
     std::vector<std::shared_ptr<Question>> questions;
@@ -191,6 +227,8 @@ struct TWebBrowser::Engine {
 
     static void TitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static void IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+    void QueryLargeIcon(TWebBrowser& owner);
+    static void IconsAnswered(GObject* source, GAsyncResult* result, gpointer self);
     static void UriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static gboolean Scroll(WebKitWebView*, GdkEventScroll* event, gpointer self);
     static void PreeditStarted(WebKitInputMethodContext*, gpointer self);
@@ -206,6 +244,11 @@ struct TWebBrowser::Engine {
     static GtkWidget* Create(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
     static void Close(WebKitWebView*, gpointer self);
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+    static gboolean Pressed(WebKitWebView*, GdkEvent*, gpointer self);
+    static gboolean Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self);
+    static gboolean TlsRefused(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                               GTlsCertificateFlags errors, gpointer self);
+    static void InsecureContent(WebKitWebView*, WebKitInsecureContentEvent, gpointer self);
     static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
     static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -243,6 +286,9 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
         g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
     (void)downloads;
     webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view.get()), DeveloperTools);
+    // Every window a script asks for comes to Create, which decides: the
+    // engine's own rule drops those opened unasked without a word.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view.get()), TRUE);
     gtk_box_pack_start(GTK_BOX(owner.box_.gobj()), widget, TRUE, TRUE, 0);
     gtk_widget_show(widget);
     encoding.Attach(view.get());
@@ -261,6 +307,11 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
         {"create", G_CALLBACK(Create)},
         {"close", G_CALLBACK(Close)},
         {"script-dialog", G_CALLBACK(ScriptDialog)},
+        {"button-press-event", G_CALLBACK(Pressed)},
+        {"key-press-event", G_CALLBACK(Pressed)},
+        {"authenticate", G_CALLBACK(Authenticate)},
+        {"load-failed-with-tls-errors", G_CALLBACK(TlsRefused)},
+        {"insecure-content-detected", G_CALLBACK(InsecureContent)},
         {"permission-request", G_CALLBACK(PermissionRequest)},
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
         {"decide-policy", G_CALLBACK(DecidePolicy)},
@@ -340,7 +391,8 @@ void TWebBrowser::Engine::TitleChanged(WebKitWebView* view, GParamSpec*, gpointe
 void TWebBrowser::Engine::IconChanged(WebKitWebView* view, GParamSpec* property, gpointer self)
 {
     auto* owner = static_cast<TWebBrowser*>(self);
-    if (g_strcmp0(property->name, "favicon") == 0) {
+    // The engine's own keeps out of the way of a larger one for the page.
+    if (g_strcmp0(property->name, "favicon") == 0 && owner->largeIconFor_ != owner->LocationURL()) {
         owner->icon_ = SiteIconAtScale(webkit_web_view_get_favicon(view), ScreenScale());
         // Every list that shows the page has its icon at once.
         TSiteIcons::Shared().Learn(owner->LocationURL(), owner->icon_);
@@ -429,6 +481,17 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
             return;
         }
         engine.ownPageShown = engine.ownPageLoading;
+        if (!engine.ownPageLoading) {
+            engine.refused.reset();
+            engine.refusedUrl.clear();
+        }
+        if (!engine.rereading) self->used_ = self->dialogsSuppressed_ = false;
+        GTlsCertificate* certificate = nullptr;
+        GTlsCertificateFlags errors{};
+        const bool https = !engine.ownPageLoading && self->LocationURL().rfind("https:", 0) == 0;
+        self->SetSecurity(!https ? TSecurity::Plain
+                          : webkit_web_view_get_tls_info(view, &certificate, &errors) && errors == 0 ? TSecurity::Secure
+                                                                                                      : TSecurity::NotSecure);
         engine.CheckHistoryArrival();
         engine.CancelTitleQuery();
         self->recovery_ = self->recovery_ == Recovery::Loading ? Recovery::Shown : Recovery::None;
@@ -459,7 +522,46 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         // comes after the title.
         const char* title = webkit_web_view_get_title(view);
         if (!title || !*title) self->engine_->QueryTitle(*self);
+        if (!engine.ownPageShown && ScreenScale() > 1) engine.QueryLargeIcon(*self);
     }
+}
+
+// The engine keeps one icon of a page, its smallest; a screen at a larger
+// scale is given the smallest of the page's icons that fills it.
+void TWebBrowser::Engine::QueryLargeIcon(TWebBrowser& owner)
+{
+    if (iconQuery) g_cancellable_cancel(iconQuery.get());
+    iconQuery.reset(g_cancellable_new());
+    static constexpr char kIcons[] =
+        "Array.from(document.querySelectorAll('link[rel~=icon i]'))"
+        ".map(l => l.href + '\\t' + (l.sizes ? l.sizes.value : '')).join('\\n')";
+    webkit_web_view_evaluate_javascript(view.get(), kIcons, -1, kProgramWorld, nullptr, iconQuery.get(),
+                                        IconsAnswered, &owner);
+}
+
+void TWebBrowser::Engine::IconsAnswered(GObject* source, GAsyncResult* result, gpointer data)
+{
+    GError* error = nullptr;
+    GObjectRef<JSCValue> answer(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    if (cancelled || !answer || !jsc_value_is_string(answer.get())) return;
+    auto* self = static_cast<TWebBrowser*>(data);
+    char* text = jsc_value_to_string(answer.get());
+    const std::string links = text;
+    g_free(text);
+    const int scale = ScreenScale();
+    const std::string href = LargeIconAddress(links, kSiteIconSize * scale);
+    if (href.empty()) return;
+    const std::string page = self->LocationURL();
+    // The page's icon is looked at as the engine's is: once, then cached.
+    LoadWebIcon(href, scale, true, [alive = std::weak_ptr<char>(self->alive_), self, page](SiteIcon icon) {
+        if (!icon || alive.expired() || self->LocationURL() != page) return;
+        self->largeIconFor_ = page;
+        self->icon_ = icon;
+        TSiteIcons::Shared().Learn(page, icon);
+        Raise(self->OnIconChange);
+    });
 }
 
 gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
@@ -524,9 +626,17 @@ void TWebBrowser::Engine::MouseTargetChanged(WebKitWebView*, WebKitHitTestResult
     Raise(static_cast<TWebBrowser*>(data)->OnStatusTextChange, std::string(link ? link : ""));
 }
 
-GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationAction*, gpointer data)
+GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data)
 {
     auto* self = static_cast<TWebBrowser*>(data);
+    // One press of the user's opens one window: a script that opens many on
+    // one click gets the first.
+    const bool asked = webkit_navigation_action_is_user_gesture(action) && std::exchange(self->popupPress_, false);
+    if (!asked && !(self->PopupsAllowed && self->PopupsAllowed(OriginOf(self->LocationURL())))) {
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        Raise(self->OnPopupBlocked, std::string(uri && *uri ? uri : kBlankPage));
+        return nullptr;
+    }
     WebKitWebView* ppDisp = nullptr;
     bool cancel = false;
     {
@@ -539,18 +649,78 @@ GtkWidget* TWebBrowser::Engine::Create(WebKitWebView* view, WebKitNavigationActi
     return GTK_WIDGET(ppDisp);
 }
 
-void TWebBrowser::Engine::Close(WebKitWebView*, gpointer self)
+void TWebBrowser::Engine::Close(WebKitWebView*, gpointer data)
 {
-    Raise(static_cast<TWebBrowser*>(self)->OnWindowClosing);
+    auto* self = static_cast<TWebBrowser*>(data);
+    // The page agreed to go, after TryClose asked it.
+    if (self->closeDone_) return self->CloseAnswered(true);
+    Raise(self->OnWindowClosing);
 }
 
-gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self)
+gboolean TWebBrowser::Engine::Pressed(WebKitWebView*, GdkEvent*, gpointer data)
 {
-    if (!static_cast<TWebBrowser*>(self)->silent_) return FALSE;
+    auto* self = static_cast<TWebBrowser*>(data);
+    self->used_ = self->popupPress_ = true;
+    return FALSE;
+}
+
+gboolean TWebBrowser::Engine::Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    // The engine's own box is never shown: it would not be drawn before a
+    // tab's first page, and it speaks no Japanese.
+    if (!self->OnLogin) {
+        webkit_authentication_request_cancel(request);
+        return TRUE;
+    }
+    Raise(self->OnLogin, std::make_shared<TLoginRequest>(request));
+    return TRUE;
+}
+
+gboolean TWebBrowser::Engine::TlsRefused(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                                         GTlsCertificateFlags errors, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    Engine& engine = *self->engine_;
+    engine.loadFailed = true;
+    const std::string url = uri ? uri : "";
+    const TCertificateProblem problem = DescribeCertificate(url, certificate, errors);
+    Raise(self->OnStatusTextChange, std::string(kCannotShow));
+    self->ShowOwnPage(BrowserPageHtml(CertificatePage(problem), url), url, kCannotShow);
+    // After ShowOwnPage: the page on its way is this refusal's.
+    engine.refused.reset(certificate ? G_TLS_CERTIFICATE(g_object_ref(certificate)) : nullptr);
+    engine.refusedUrl = url;
+    Raise(self->OnCertificateError, problem);
+    return TRUE;
+}
+
+void TWebBrowser::Engine::InsecureContent(WebKitWebView*, WebKitInsecureContentEvent, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    if (self->security_ == TSecurity::Secure) self->SetSecurity(TSecurity::NotSecure);
+}
+
+gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    const bool beforeUnload = webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    if (self->OnScriptDialog && (beforeUnload || !self->dialogsSuppressed_)) {
+        auto asked = std::make_shared<TScriptDialog>(dialog);
+        if (beforeUnload && self->closeDone_) {
+            // The user answers now, however long it takes.
+            self->closeTimer_.disconnect();
+            self->closeQuestionShown_ = true;
+            asked->OnAnswer = [alive = std::weak_ptr<TWebBrowser*>(self->self_)](bool leave) {
+                if (const auto browser = alive.lock(); browser && !leave) (*browser)->CloseAnswered(false);
+            };
+        }
+        Raise(self->OnScriptDialog, asked);
+        return TRUE;
+    }
+    if (!self->silent_ && !self->dialogsSuppressed_) return FALSE;
     // Unanswered, confirm() gives false and prompt() null; a page may always
     // be left, or a silent browser could be held on it for good.
-    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    if (beforeUnload) webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
     return TRUE;
 }
 
@@ -577,6 +747,71 @@ void TWebBrowser::Engine::WebProcessTerminated(WebKitWebView* view, WebKitWebPro
     Raise(self->OnStatusTextChange, status);
     self->ShowOwnPage(BrowserPageHtml(memory ? MemoryExceededPage() : CrashedPage(), url),
                       url.empty() ? kBlankPage : url, status);
+}
+
+void TWebBrowser::SuppressPageDialogs() { dialogsSuppressed_ = true; }
+
+bool TWebBrowser::AcceptCertificate()
+{
+    if (!engine_ || !engine_->refused || engine_->refusedUrl.empty()) return false;
+    const TCertificateProblem problem = DescribeCertificate(engine_->refusedUrl, nullptr, 0);
+    // Never for a page of ours: those are no site's.
+    if (problem.host.empty() || IsLocalSchemeURL(engine_->refusedUrl)) return false;
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(View()), engine_->refused.get(),
+                                                      problem.host.c_str());
+    const std::string url = std::exchange(engine_->refusedUrl, "");
+    engine_->refused.reset();
+    Navigate(url);
+    return true;
+}
+
+void TWebBrowser::SetSecurity(TSecurity security)
+{
+    if (security == security_) return;
+    security_ = security;
+    Raise(OnSecurityChange);
+}
+
+bool TWebBrowser::MayAskBeforeClose() const
+{
+    return View() && used_ && !ShowsOwnPage() && Responding();
+}
+
+void TWebBrowser::TryClose(std::function<void(bool close)> done)
+{
+    if (!MayAskBeforeClose()) return Raise(done, true);
+    const bool waiting = static_cast<bool>(closeDone_);
+    closeDone_ = std::move(done);
+    if (waiting) return;
+    closeQuestionShown_ = false;
+    // A page that neither agrees nor asks in this time is not waited for.
+    constexpr int kAnswerMs = 1500;
+    closeTimer_ = Glib::signal_timeout().connect(
+        [this] {
+            CloseAnswered(true);
+            return false;
+        },
+        kAnswerMs);
+    webkit_web_view_try_close(View());
+}
+
+void TWebBrowser::CloseAnswered(bool close)
+{
+    closeTimer_.disconnect();
+    Raise(std::exchange(closeDone_, nullptr), close);
+}
+
+std::string TWebBrowser::OriginOf(const std::string& url)
+{
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return "";
+    std::string origin;
+    if (const char* host = g_uri_get_host(uri); host && *host) {
+        origin = std::string(g_uri_get_scheme(uri)) + "://" + host;
+        if (g_uri_get_port(uri) > 0) origin += ":" + std::to_string(g_uri_get_port(uri));
+    }
+    g_uri_unref(uri);
+    return origin;
 }
 
 void TWebBrowser::ShowOwnPage(const std::string& html, const std::string& url, const std::string& status)
@@ -608,7 +843,10 @@ TWebBrowser::TWebBrowser() : box_(Gtk::ORIENTATION_VERTICAL)
     box_.pack_end(findBar_.Widget(), Gtk::PACK_SHRINK);
 }
 
-TWebBrowser::~TWebBrowser() = default;
+TWebBrowser::~TWebBrowser()
+{
+    closeTimer_.disconnect();
+}
 
 WebKitWebView* TWebBrowser::Application()
 {

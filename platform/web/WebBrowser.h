@@ -8,9 +8,13 @@
 #include <string>
 
 #include <gtkmm/box.h>
+#include <sigc++/connection.h>
 
 #include "platform/vcl/SiteIcon.h"
+#include "platform/web/WebBrowserCertificate.h"
+#include "platform/web/WebBrowserDialog.h"
 #include "platform/web/WebBrowserFindBar.h"
+#include "platform/web/WebBrowserLogin.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -71,6 +75,19 @@ public:
     // could not be shown.
     bool ShowsOwnPage() const;
 
+    // A site's certificate was refused: the load ends with our page that
+    // says why and shows the certificate (OnCertificateError tells the
+    // same). AcceptCertificate goes on to that page, the certificate taken
+    // for its host for the rest of the run; false, doing nothing, when the
+    // page shown is no such refusal.
+    bool AcceptCertificate();
+    // How far the page shown can be trusted, where the user looks before
+    // typing a password: a page of another scheme than https is Plain; a
+    // https page is NotSecure when it came over a certificate the user
+    // accepted, or has loaded parts over plain http.
+    enum class TSecurity { Plain, Secure, NotSecure };
+    TSecurity Security() const { return security_; }
+
     // Whether `url` is a bookmarklet: a "javascript:" address.
     static bool IsBookmarklet(const std::string& url);
     // Runs a bookmarklet as a browser runs one from its bookmarks: its
@@ -83,11 +100,29 @@ public:
     // Nothing happens before the first page, nor while a history is held.
     void RunProgramScript(const std::string& script);
 
-    // Silent: script dialogs are answered without showing them (alert
-    // passes, confirm and prompt are cancelled, leaving a page is allowed)
-    // and permission requests are denied. Off: the engine's own dialogs.
+    // Silent: the engine shows no dialog of its own. A page's own dialogs
+    // go to OnScriptDialog; without a handler they are answered unseen
+    // (alert passes, confirm and prompt are cancelled, leaving a page is
+    // allowed), and permission requests are denied. Off: the engine's own
+    // dialogs.
     bool Silent() const { return silent_; }
     void SetSilent(bool silent) { silent_ = silent; }
+    // The document shown opens no more dialogs: each is answered unseen, as
+    // by a silent browser without a handler, until another document comes.
+    // The question before leaving the page is still asked.
+    void SuppressPageDialogs();
+
+    // The user closes the page: the page is asked whether it may be left
+    // (its beforeunload), which may show its question (OnScriptDialog).
+    // `done` gets true when the page may go, false when the user stays; at
+    // once (true) where the page cannot ask: no page, a page the user has
+    // not used since it came (the engine asks only those), or one whose
+    // process does not answer; also true when no answer comes within a
+    // moment and no question was shown. Once only, never after the browser
+    // has gone; a second call while one waits replaces its `done`.
+    void TryClose(std::function<void(bool close)> done);
+    // Whether TryClose may wait for the page.
+    bool MayAskBeforeClose() const;
 
     // Offers a key press in the page to the browser's accelerators:
     //   F5, Ctrl+R           reload
@@ -148,6 +183,9 @@ public:
     // Ends the page's web process, as when it crashes: the browser shows
     // that the page has ended, and Refresh loads it again.
     void EndWebProcess();
+    // Whether the page's web process has ended and the browser shows that,
+    // until the next page it goes to.
+    bool Ended() const { return recovery_ != Recovery::None; }
     TWebBrowserFindBar& FindBar() { return findBar_; }
 
     // The page's text encoding, as the engine names it ("UTF-8",
@@ -213,6 +251,25 @@ public:
     // The page asks to close its window (window.close(), where the engine
     // lets it: in a window a page opened).
     std::function<void()> OnWindowClosing;
+    // A dialog of the page waits for the user's answer (see Silent). The
+    // page waits until it is answered, or dropped.
+    std::function<void(const std::shared_ptr<TScriptDialog>& dialog)> OnScriptDialog;
+    // Only a window the user asked for opens: one a page opens on the
+    // user's click or key (one window per press), or any window of a page
+    // whose origin PopupsAllowed answers true for. Every other request is
+    // told here with the address it would have loaded, and opens nothing.
+    std::function<void(const std::string& url)> OnPopupBlocked;
+    std::function<bool(const std::string& origin)> PopupsAllowed;
+    // A site or proxy asks for a log-in; the load waits for the answer.
+    // Without a handler the request is cancelled (the page says why).
+    std::function<void(const std::shared_ptr<TLoginRequest>& request)> OnLogin;
+    std::function<void(const TCertificateProblem& problem)> OnCertificateError;
+    // Security() changed.
+    std::function<void()> OnSecurityChange;
+
+    // "scheme://host[:port]" of `url`: the site a permission is kept for;
+    // "" for an address without a host.
+    static std::string OriginOf(const std::string& url);
     // The browser's first load became a download: it has shown no page,
     // and has none to show.
     std::function<void()> OnOnlyDownload;
@@ -244,9 +301,25 @@ private:
 
     Gtk::Box box_;
     SiteIcon icon_;
+    std::string largeIconFor_;  // the page whose larger icon icon_ is
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // gone with the browser
     TWebBrowserFindBar findBar_;      // in box_, below the page
     std::unique_ptr<Engine> engine_;  // after box_: goes first
     bool silent_ = false;
+    // Since its document came: the user has pressed a button or key in the
+    // page, and the page may have asked for another window on that press.
+    bool used_ = false;
+    bool popupPress_ = false;
+    bool dialogsSuppressed_ = false;
+    TSecurity security_ = TSecurity::Plain;
+    void SetSecurity(TSecurity security);
+    // The TryClose waiting for the page, and its time limit.
+    std::function<void(bool)> closeDone_;
+    sigc::connection closeTimer_;
+    bool closeQuestionShown_ = false;
+    // Ends the callbacks of what outlives the browser (its dialogs).
+    std::shared_ptr<TWebBrowser*> self_ = std::make_shared<TWebBrowser*>(this);
+    void CloseAnswered(bool close);
     bool canGoBack_ = false;
     bool canGoForward_ = false;
     // Navigate has been called, and every call and every commit was the

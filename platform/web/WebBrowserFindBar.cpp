@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/vcl/Keyboard.h"
+
 namespace {
 // Matches are counted up to this many; more show as this many.
 constexpr guint kMaxMatches = 1000;
@@ -24,16 +26,19 @@ TWebBrowserFindBar::TWebBrowserFindBar()
     text_.signal_changed().connect([this] { Search(); });
     text_.signal_key_press_event().connect(
         [this](GdkEventKey* e) {
-            if (e->keyval == GDK_KEY_Escape) {
-                Close();
+            // The Enter that commits a conversion is the input method's.
+            return PressKeyInEntry(text_.gobj(), e, [this](GdkEventKey* e) {
+                if (e->keyval == GDK_KEY_Escape) {
+                    Close();
+                    return true;
+                }
+                if (e->keyval != GDK_KEY_Return && e->keyval != GDK_KEY_KP_Enter) return false;
+                if (e->state & GDK_SHIFT_MASK)
+                    FindPrevious();
+                else
+                    FindNext();
                 return true;
-            }
-            if (e->keyval != GDK_KEY_Return && e->keyval != GDK_KEY_KP_Enter) return false;
-            if (e->state & GDK_SHIFT_MASK)
-                FindPrevious();
-            else
-                FindNext();
-            return true;
+            });
         },
         false);
     previous_.signal_clicked().connect([this] { FindPrevious(); });

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/web/ContentFilters.h"
+#include "platform/web/WebBrowserCertificate.h"
 
 namespace {
 
@@ -46,23 +47,6 @@ const KnownError kKnownErrors[] = {
 
 }  // namespace
 
-std::string HtmlEscaped(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string BrowserPageHtml(const BrowserPage& page, const std::string& url)
 {
     const std::string title = HtmlEscaped(page.title);
@@ -73,11 +57,19 @@ std::string BrowserPageHtml(const BrowserPage& page, const std::string& url)
         "h1{font-size:1.4em;border-bottom:1px solid #ccc;padding-bottom:.3em}"
         ".address{font-family:monospace;word-break:break-all;color:#555}"
         ".detail{font-size:.85em;color:#777}"
+        ".facts{font-size:.85em;border-collapse:collapse}.facts th{text-align:left;padding-right:1em;color:#555}"
+        ".facts td{font-family:monospace;word-break:break-all}"
         "</style></head><body><h1>" +
         title + "</h1>";
     if (!url.empty()) html += "<p class=\"address\">" + HtmlEscaped(url) + "</p>";
     html += "<p class=\"explanation\">" + HtmlEscaped(page.explanation) + "</p>";
     if (!page.detail.empty()) html += "<p class=\"detail\">詳細: " + HtmlEscaped(page.detail) + "</p>";
+    if (!page.facts.empty()) {
+        html += "<table class=\"facts\">";
+        for (const auto& [label, value] : page.facts)
+            html += "<tr><th>" + HtmlEscaped(label) + "</th><td>" + HtmlEscaped(value) + "</td></tr>";
+        html += "</table>";
+    }
     if (!url.empty()) html += "<p><a id=\"retry\" href=\"" + HtmlEscaped(url) + "\">もう一度読み込む</a></p>";
     return html + "</body></html>";
 }
@@ -100,4 +92,11 @@ BrowserPage LoadFailedPage(const GError* error)
         if (error && error->domain == known.domain() && (known.code == -1 || error->code == known.code))
             return {kCannotShow, known.reason, ""};
     return {kCannotShow, "ページを読み込めませんでした。", error && error->message ? error->message : ""};
+}
+
+BrowserPage CertificatePage(const TCertificateProblem& problem)
+{
+    std::string explanation = "このサイトの証明書に問題があるため、安全に接続できません。";
+    for (const std::string& p : problem.problems) explanation += p;
+    return {"この接続は安全ではありません", explanation, "", problem.Details()};
 }

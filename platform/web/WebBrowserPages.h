@@ -3,18 +3,22 @@
 // alike: what a browser shows in place of a page it cannot show. Every
 // text from outside (an address, the engine's message) is shown as text.
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Text.h"
+
+struct TCertificateProblem;
 
 typedef struct _GError GError;
-
-// `text` with the characters that mean something in HTML written as
-// entities, safe in an element's text and in a quoted attribute.
-std::string HtmlEscaped(const std::string& text);
 
 // What one of the browser's own pages says about the page at `url`.
 struct BrowserPage {
     std::string title;        // also the heading
     std::string explanation;  // in plain words
     std::string detail;       // the engine's own words, if they add anything
+    // Facts for the user to check, as label and value (a certificate's).
+    std::vector<std::pair<std::string, std::string>> facts;
 };
 // The page as HTML: the title, the address, the explanation and a link that
 // loads the address again (none for an empty address).
@@ -31,3 +35,6 @@ inline constexpr const char* kMemoryExceeded = "メモリを使いすぎたた�
 // connection, an untrusted certificate, ...), the engine's message beside a
 // general one otherwise.
 BrowserPage LoadFailedPage(const GError* error);
+// The page shown where a site's certificate was refused: what is wrong
+// with it and the certificate.
+BrowserPage CertificatePage(const TCertificateProblem& problem);

@@ -21,6 +21,7 @@
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
 #include "platform/web/SiteIcons.h"
+#include "platform/web/WebInputMethod.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,9 @@ WebKitWebContext* SharedWebContext()
             "base-cache-directory", (dir / "Cache").c_str(),
             nullptr));
         webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+        // Log-ins are kept by the desktop's secret store under our own
+        // schema (LoginStore), where the user can see and clear them.
+        webkit_website_data_manager_set_persistent_credential_storage_enabled(data.get(), FALSE);
         webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data.get()),
                                                      (dir / "cookies.sqlite").c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -351,6 +355,7 @@ WebKitWebView* NewWebView()
         KeepOwnSettings(view);
     }
     SetDrawing(view);
+    UseWindowInputMethod(view);
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
     FollowFirstLoad(view);
@@ -364,6 +369,7 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related)
     WebKitWebView* view = NewViewRelatedTo(related);
     KeepOwnSettings(view);
     SetDrawing(view);
+    UseWindowInputMethod(view);
     return view;
 }
 

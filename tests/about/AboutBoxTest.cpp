@@ -35,22 +35,22 @@ protected:
         bool ran = false;
         Glib::signal_idle().connect_once([&] {
             atOnce();
-            if (WaitUntil([] { return AboutBox->Window().get_mapped(); }, kPageTimeout)) {
+            if (WaitUntil([this] { return form->AboutBox->Window().get_mapped(); }, kPageTimeout)) {
                 SettleInput();
                 steps();
             }
             ran = true;
-            if (AboutBox->Window().get_visible()) AboutBox->Close();
+            if (form->AboutBox->Window().get_visible()) form->AboutBox->Close();
         }, Glib::PRIORITY_HIGH);  // before the box's own timers: "at once" means at once
         form->N24->OnClick(form->N24);
         return ran;
     }
 
     // Where the box's window lies on the screen, as the X server has it.
-    static TPoint BoxOrigin()
+    TPoint BoxOrigin() const
     {
         int x = 0, y = 0;
-        AboutBox->Window().get_window()->get_origin(x, y);
+        form->AboutBox->Window().get_window()->get_origin(x, y);
         return {x, y};
     }
 
@@ -64,20 +64,20 @@ TEST_F(AboutBoxTest, AppearsCentredAt217By102TransparentAndFadesInToOpaque)
     int width = 0, height = 0;
     double opacityAtOnce = -1;
     const auto atOnce = [&] {
-        alphas.push_back(AboutBox->AlphaBlendValue());
-        opacityAtOnce = AboutBox->Window().get_opacity();
+        alphas.push_back(form->AboutBox->AlphaBlendValue());
+        opacityAtOnce = form->AboutBox->Window().get_opacity();
     };
     ASSERT_TRUE(WhileShown([&] {
         WaitUntil(
             [&] {
-                if (AboutBox->AlphaBlendValue() != alphas.back()) alphas.push_back(AboutBox->AlphaBlendValue());
+                if (form->AboutBox->AlphaBlendValue() != alphas.back()) alphas.push_back(form->AboutBox->AlphaBlendValue());
                 return alphas.back() == 255;
             },
             kPageTimeout);
-        EXPECT_EQ(AboutBox->Window().get_opacity(), 1.0);
+        EXPECT_EQ(form->AboutBox->Window().get_opacity(), 1.0);
         origin = BoxOrigin();
-        width = AboutBox->Window().get_window()->get_width();
-        height = AboutBox->Window().get_window()->get_height();
+        width = form->AboutBox->Window().get_window()->get_width();
+        height = form->AboutBox->Window().get_window()->get_height();
     }, atOnce));
     EXPECT_EQ(opacityAtOnce, 0.0);
     ASSERT_FALSE(alphas.empty());
@@ -94,7 +94,7 @@ TEST_F(AboutBoxTest, AppearsCentredAt217By102TransparentAndFadesInToOpaque)
     Gdk::Display::get_default()->get_monitor(0)->get_geometry(screen);
     EXPECT_EQ(origin.X, (screen.get_width() - 217) / 2);
     EXPECT_EQ(origin.Y, (screen.get_height() - 102) / 2);
-    EXPECT_FALSE(AboutBox->Window().get_visible());
+    EXPECT_FALSE(form->AboutBox->Window().get_visible());
 
     // Each show starts over from transparent.
     alphas.clear();
@@ -109,15 +109,15 @@ TEST_F(AboutBoxTest, LinkAndIconEachOpenOneTabOnTheLinksCaptionAndClose)
         TControl* control;
         int x, y;
     };
-    const Case cases[] = {{"link", AboutBox->Comments, 20, 6}, {"icon", AboutBox->VornixIcon, 16, 16}};
-    ASSERT_EQ(AboutBox->Comments->Caption(), kMakerSiteURL);
+    const Case cases[] = {{"link", form->AboutBox->Comments, 20, 6}, {"icon", form->AboutBox->VornixIcon, 16, 16}};
+    ASSERT_EQ(form->AboutBox->Comments->Caption(), kMakerSiteURL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int before = form->TabCount;
         bool closedByClick = false;
         ASSERT_TRUE(WhileShown([&] {
             ClickAt(*c.control, c.x, c.y);
-            closedByClick = WaitUntil([] { return !AboutBox->Window().get_visible(); }, kPageTimeout);
+            closedByClick = WaitUntil([this] { return !form->AboutBox->Window().get_visible(); }, kPageTimeout);
         }));
         EXPECT_TRUE(closedByClick);
         ASSERT_EQ(form->TabCount, before + 1);
@@ -131,8 +131,8 @@ TEST_F(AboutBoxTest, CrossClosesWithoutOpeningAnything)
 {
     bool closedByClick = false;
     ASSERT_TRUE(WhileShown([&] {
-        ClickAt(*AboutBox->Label1, 5, 6);
-        closedByClick = WaitUntil([] { return !AboutBox->Window().get_visible(); }, kPageTimeout);
+        ClickAt(*form->AboutBox->Label1, 5, 6);
+        closedByClick = WaitUntil([this] { return !form->AboutBox->Window().get_visible(); }, kPageTimeout);
     }));
     EXPECT_TRUE(closedByClick);
     EXPECT_EQ(form->TabCount, 1);
@@ -147,14 +147,14 @@ TEST_F(AboutBoxTest, DraggingTheBackgroundNameOrVersionMovesTheBoxAndNothingElse
         bool moves;
     };
     const Case cases[] = {
-        {"background", AboutBox, 6, 92, true},
-        {"name", AboutBox->ProductName, 12, 8, true},
-        {"version", AboutBox->Version, 12, 6, true},
-        {"copyright", AboutBox->Copyright, 12, 6, false},
-        {"link", AboutBox->Comments, 12, 6, false},
+        {"background", form->AboutBox, 6, 92, true},
+        {"name", form->AboutBox->ProductName, 12, 8, true},
+        {"version", form->AboutBox->Version, 12, 6, true},
+        {"copyright", form->AboutBox->Copyright, 12, 6, false},
+        {"link", form->AboutBox->Comments, 12, 6, false},
     };
     std::vector<unsigned> commands;
-    AboutBox->OnSysCommand = [&](unsigned code, bool&) { commands.push_back(code); };
+    form->AboutBox->OnSysCommand = [&](unsigned code, bool&) { commands.push_back(code); };
     ASSERT_TRUE(WhileShown([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -179,7 +179,7 @@ TEST_F(AboutBoxTest, DraggingTheBackgroundNameOrVersionMovesTheBoxAndNothingElse
                 EXPECT_EQ(BoxOrigin().X, before.X);
             }
             // The link's press opens nothing without a release on it; the box stays.
-            ASSERT_TRUE(AboutBox->Window().get_visible());
+            ASSERT_TRUE(form->AboutBox->Window().get_visible());
         }
     }));
     EXPECT_EQ(form->TabCount, 1);
@@ -195,7 +195,7 @@ TEST_F(AboutBoxTest, MainWindowTakesNoInputWhileTheBoxIsShown)
         EXPECT_EQ(form->TabCount, 1);
         ClickAt(*form->HomeButton, 12, 12);
         SettleInput(200);
-        EXPECT_TRUE(AboutBox->Window().get_visible());
+        EXPECT_TRUE(form->AboutBox->Window().get_visible());
     }));
     EXPECT_EQ(form->TabCount, 1);
     DoubleClickAt(*form->TabStrip, 400, 10);

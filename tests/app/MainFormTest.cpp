@@ -87,7 +87,8 @@ TEST_F(MainForm, CommandMenuHoldsEveryItem)
               (V{"ファイル(&F)", "お気に入り(&B)", "履歴(&H)", "ダウンロード(&D)", "エンコード(&E)", "テーマ(&T)", "設定(&S)", "-",
                  "バージョン情報(&A)..."}));
     EXPECT_EQ(captions(f.F2->Items()), (V{"新規タブを開く(&N)", "-", "終了(&X)"}));
-    EXPECT_EQ(captions(f.N25->Items()), (V{"お気に入りの追加(&A)", "お気に入りの整理(&E)", "-",
+    EXPECT_EQ(captions(f.N25->Items()), (V{"お気に入りの追加(&A)", "お気に入りの整理(&E)",
+                                           "お気に入りのインポート(&I)...", "お気に入りのエクスポート(&X)...", "-",
                                            "お気に入りパネルを表示(&S)", "お気に入りウィンドウの表示(&D)"}));
     EXPECT_EQ(captions(f.E1->Items()), (V{"自動選択", "-", "UTF-8", "日本語 (Shift_JIS)", "日本語 (EUC-JP)",
                                           "日本語 (ISO-2022-JP)", "西ヨーロッパ言語 (Windows-1252)"}));

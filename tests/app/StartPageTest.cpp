@@ -17,6 +17,7 @@
 #include "platform/vcl/Application.h"
 #include "support/HttpServer.h"
 #include "support/HttpsServer.h"
+#include "support/IconBytes.h"
 #include "support/ProgramStart.h"
 #include "support/RealInput.h"
 #include "support/TreeRows.h"
@@ -95,9 +96,9 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
     std::vector<int> sizes;
     for (const auto& icon : main.Window().get_icon_list()) sizes.push_back(icon->get_width());
     EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 128}));
-    ASSERT_TRUE(AboutBox);
-    EXPECT_FALSE(AboutBox->Window().get_visible());
-    EXPECT_EQ(AboutBox->VornixIcon->Picture().Width(), 32);
+    ASSERT_TRUE(main.AboutBox);
+    EXPECT_FALSE(main.AboutBox->Window().get_visible());
+    EXPECT_EQ(main.AboutBox->VornixIcon->Picture().Width(), 32);
 
     // The list as the page shows it: every entry, by its text and its link.
     const std::string list = RunScript(view->WebBrowser1.Application(), R"(
@@ -117,6 +118,26 @@ TEST_F(StartPage, StartOpensExactlyOneSelectedTabOnTheStartPageListingTheFavorit
               "Vornix バージョン 0.0.9");
 }
 
+TEST_F(StartPage, AFavoriteShowsItsSitesIcon)
+{
+    HttpServer server({{"/green.ico", {"image/x-icon", SolidIcon(RGBColor(20, 200, 40), 16, "ico")}}});
+    WriteFile(fs::path(DefaultFavoritesDir()) / "Green.url",
+              "[InternetShortcut]\r\nURL=" + server.Url("/green.html") + "\r\nIconFile=" + server.Url("/green.ico") +
+                  "\r\nIconIndex=1\r\n");
+    TMainForm& main = Start();
+    // The icon's pixels, as the page draws them.
+    EXPECT_EQ(WaitForScript(main.ViewList[0], R"((() => {
+        const img = document.querySelector('#favorites li.page a img.icon');
+        if (!img || !img.complete || !img.naturalWidth) return '';
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 16;
+        const g = canvas.getContext('2d');
+        g.drawImage(img, 0, 0, 16, 16);
+        return img.parentElement.textContent + ' ' + Array.from(g.getImageData(8, 8, 1, 1).data.slice(0, 3)).join(',');
+    })())"),
+              "Green 20,200,40");
+}
+
 TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollowsThenTheFavoritesWindow)
 {
     // Those of earlier tests in this process.
@@ -132,7 +153,7 @@ TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows
     main.Window().signal_draw().connect(
         [&](const Cairo::RefPtr<Cairo::Context>&) {
             if (first.drawn) return false;
-            first = {true, main.TabCount, WebProcessIds(), AboutBox || BookmarkDlg};
+            first = {true, main.TabCount, WebProcessIds(), main.AboutBox || main.Favorites.BookmarkDlg};
             return false;
         },
         false);
@@ -144,15 +165,15 @@ TEST_F(StartPage, TheMainWindowIsDrawnBeforeTheEngineStartsAndTheFirstTabFollows
     // comes once that page has loaded.
     bool pageLoadedFirst = false;
     ASSERT_TRUE(WaitUntil([&] {
-        if (!BookmarkDlg) return false;
+        if (!main.Favorites.BookmarkDlg) return false;
         pageLoadedFirst = main.TabCount == 1 && !webkit_web_view_is_loading(main.ViewList[0]->WebBrowser1.Application());
         return true;
     }, kPageTimeout));
     EXPECT_TRUE(pageLoadedFirst);
-    ASSERT_TRUE(WaitUntil([&] { return main.TabCount == 1 && AboutBox && BookmarkDlg; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return main.TabCount == 1 && main.AboutBox && main.Favorites.BookmarkDlg; }, kPageTimeout));
     EXPECT_TRUE(WaitPage(main.ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
-    EXPECT_FALSE(AboutBox->Window().get_visible());
-    EXPECT_FALSE(BookmarkDlg->Window().get_visible());
+    EXPECT_FALSE(main.AboutBox->Window().get_visible());
+    EXPECT_FALSE(main.Favorites.BookmarkDlg->Window().get_visible());
     // The address box has had the focus from the first frame on, empty.
     EXPECT_TRUE(main.Addressbar->Entry().is_focus());
     EXPECT_EQ(main.Addressbar->Text(), "");
@@ -248,8 +269,6 @@ TEST_F(StartPageInput, AnAddressTypedIntoTheEmptyBoxLoads)
         PressKeys("Return");
         ASSERT_EQ(form->TabCount, 2);
         EXPECT_TRUE(WaitPage(form->ViewList[1], typed, "typed"));
-        if (BookmarkDlg) Application().DestroyComponent(BookmarkDlg);
-        if (AboutBox) Application().DestroyComponent(AboutBox);
     }
 }
 

@@ -321,7 +321,7 @@ TEST_F(ThemeSwitch, OpenTabsRedrawFromTheNewTabBitmapsWithTheNewTitleColours)
         TTab& tab = *tabs[i];
         const bool selected = i == 2;
         EXPECT_EQ(tab.Selected, selected);
-        EXPECT_EQ(tab.ThemeDir, "resources/Next");
+        EXPECT_EQ(tab.ThemeDir(), "resources/Next");
         EXPECT_EQ(tab.ImageFile(), "resources/Next/Tab.bmp");
         EXPECT_EQ(LookOf(tab), selected ? newSelected : newUnselected);
         EXPECT_GT(TitlePixels(tab, selected ? newText : newBgText), 20);
@@ -375,7 +375,7 @@ TEST_F(ThemeSwitch, FailedSwitchLeavesTheWindowAsItWasAndTheOldThemeIsSaved)
         EXPECT_EQ(f.TabBgTextColor, tabBgText);
         EXPECT_EQ(f.Label3->Font().Color, title);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(f.TabList[i]->ThemeDir, "resources/default");
+            EXPECT_EQ(f.TabList[i]->ThemeDir(), "resources/default");
             EXPECT_EQ(f.TabList[i]->ImageFile(), "resources/default/Tab.bmp");
             EXPECT_EQ(LookOf(*f.TabList[i]), tabLooks[i]);
         }

@@ -1,6 +1,7 @@
 // Completion in the address box, as a user types: pages visited in real
 // tabs served over HTTP, keys and clicks through the X server, a window
 // manager and the toolkit's input method.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "browsing/AddressCompletion.h"
 #include "browsing/History.h"
 #include "support/HistoryFixture.h"
+#include "support/IconBytes.h"
 #include "support/RealInput.h"
 #include "support/Screen.h"
 
@@ -291,8 +293,9 @@ TEST_F(Completion, AHundredThousandPages)
 {
     REQUIRE_WINDOW_MANAGER(wm);
     constexpr std::int64_t kDay = 86400000;
-    const std::int64_t now = History().Now();
-    THistoryStore& store = History().Store();
+    // Written before the window opens, in a store of the test's own.
+    const std::int64_t now = g_get_real_time() / 1000;
+    THistoryStore store(HistoryFile());
     for (int i = 0; i < 100000; ++i) {
         const std::string url = "https://site" + std::to_string(i % 500) + ".example.com/article/" + std::to_string(i);
         store.RecordVisit(url, now - (i % 300) * kDay);
@@ -308,10 +311,10 @@ TEST_F(Completion, AHundredThousandPages)
     TypeText("unusual");
     // Reading 100,000 pages takes the store's thread a while on a loaded
     // machine; the list follows once they are there.
-    ASSERT_TRUE(WaitUntil([] { return History().Loaded(); }, 60000));
+    ASSERT_TRUE(WaitUntil([this] { return form->History.Loaded(); }, 60000));
     EXPECT_TRUE(WaitListed({"https://unusual.example.org/rare-b", "https://unusual.example.org/rare-c",
                             "https://unusual.example.org/rare-a"}));
-    EXPECT_EQ(History().Index().Size(), 100003u);
+    EXPECT_EQ(form->History.Index().Size(), 100003u);
     // A word in a third of the titles: eight rows, the latest visits first
     // (each page was visited once).
     PressKeys("ctrl+a");
@@ -321,8 +324,25 @@ TEST_F(Completion, AHundredThousandPages)
         EXPECT_NE(row.title.find("Weather report"), std::string::npos) << row.title;
         EXPECT_NE(row.title.find("99"), std::string::npos) << row.title;
     }
-    const THistoryRow* first = History().Index().Find(List().Rows()[0].url);
-    const THistoryRow* last = History().Index().Find(List().Rows().back().url);
+    const THistoryRow* first = form->History.Index().Find(List().Rows()[0].url);
+    const THistoryRow* last = form->History.Index().Find(List().Rows().back().url);
     ASSERT_TRUE(first && last);
     EXPECT_GE(first->lastVisit, last->lastVisit);
+}
+
+TEST_F(Completion, ARowShowsItsPagesIcon)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    const TColor green = RGBColor(20, 200, 40);
+    HttpServer server(PageWithIcon("/alpha-icon", "Alpha Icon", green));
+    OpenWithVisits(server, {{"/alpha-icon", "Alpha Icon"}});
+    FocusBox(Box());
+    TypeText("alp");
+    ASSERT_TRUE(WaitListed({server.Url("/alpha-icon")}));
+    // Left of the row's text, whole.
+    const TRect row = List().RowRect(0);
+    const int middle = (row.Top + row.Bottom) / 2;
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(List().Area(), row.Left + 6 + 8, middle) == green; }, kPageTimeout));
+    EXPECT_EQ(ScreenPixel(List().Area(), row.Left + 6 + 1, middle - 6), green);
+    EXPECT_EQ(ScreenPixel(List().Area(), row.Left + 6 + 14, middle + 6), green);
 }

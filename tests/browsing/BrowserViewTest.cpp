@@ -229,22 +229,25 @@ TEST_F(BrowserView, ATabMadeFromTheSpareViewStartsWithItsOwnPageAndReportsItAsAn
 
 TEST_F(BrowserView, APageThatOpensAWindowGetsANewSelectedTabAtTheRightEnd)
 {
-    OpenForm();
+    OpenForm(true);
+    // Three blocks, 60 pixels high each, clicked by the user.
+    const std::string block = " style='display:block;width:300px;height:60px;margin:0'";
     HttpServer server({
-        {"/opener", HttpResponse::Html("<title>opener</title>"
-                                       "<a id='kept' href='/popup' target='_blank' rel='opener'>kept</a>"
-                                       "<a id='plain' href='/popup' target='_blank'>plain</a>")},
+        {"/opener", HttpResponse::Html("<title>opener</title><body style='margin:0'>"
+                                       "<button" + block + " onclick=\"window.open('/popup')\">open</button>"
+                                       "<a" + block + " href='/popup' target='_blank' rel='opener'>kept</a>"
+                                       "<a" + block + " href='/popup' target='_blank'>plain</a>")},
         {"/popup", HttpResponse::Html("<title>popup</title><script>document.title += ' ' + !!window.opener</script>")},
     });
     const struct {
         const char* name;
-        const char* script;
+        int y;              // where it is clicked
         const char* title;  // says whether the new page knows its opener
     } cases[] = {
-        {"window.open", "window.open('/popup'); 0", "popup true"},
-        {"a link to _blank that keeps its opener", "document.getElementById('kept').click(); 0", "popup true"},
+        {"window.open", 30, "popup true"},
+        {"a link to _blank that keeps its opener", 90, "popup true"},
         // The engine gives a plain link to _blank no opener.
-        {"a plain link to _blank", "document.getElementById('plain').click(); 0", "popup false"},
+        {"a plain link to _blank", 150, "popup false"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +255,7 @@ TEST_F(BrowserView, APageThatOpensAWindowGetsANewSelectedTabAtTheRightEnd)
         TIEWindow* opener = NewTab(server.Url("/opener"));
         ASSERT_TRUE(WaitPage(opener, server.Url("/opener"), "opener"));
 
-        RunScript(opener->WebBrowser1.Application(), c.script);
+        ClickAt(*opener, 50, c.y);
         ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 3; }, kPageTimeout));
         TIEWindow* opened = form->ViewList[2];
         EXPECT_EQ(TabOf(opened)->Left(), 200);
@@ -265,6 +268,7 @@ TEST_F(BrowserView, APageThatOpensAWindowGetsANewSelectedTabAtTheRightEnd)
         EXPECT_EQ(form->Addressbar->Text(), server.Url("/popup"));
         EXPECT_EQ(TabOf(opened)->TabTitle, c.title);
         EXPECT_EQ(opener->WebBrowser1.LocationURL(), server.Url("/opener"));
+        EXPECT_EQ(opener->Notices().Shown(), nullptr);
         ExpectInvariants(*form, Views());
         CloseAll();
     }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "browsing/ContentBlocking.h"
+#include "platform/store/Registry.h"
 #include "platform/web/ContentFilters.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
@@ -179,9 +180,10 @@ TEST_F(ContentBlocking, ThePerSiteSwitchLetsEverythingThroughOnThatSiteOnlyAndSu
     ASSERT_TRUE(WaitUntil([&] { return Since(before, Now()) == kUnfiltered; }, kPageTimeout));
     EXPECT_TRUE(WaitUntil([&] { return !view->WebBrowser1.Busy(); }, kPageTimeout));
     EXPECT_EQ(Boxes(view, ".ad"), "1");
-    EXPECT_EQ(TContentBlocking::UnblockedSites(), std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(TContentBlocking::UnblockedSites(), std::vector<std::string>{TWebBrowser::OriginOf(site->Url("/"))});
+    // Kept with the user's other answers for sites.
     struct stat file{};
-    ASSERT_EQ(stat(TContentBlocking::UnblockedSitesFile().c_str(), &file), 0);
+    ASSERT_EQ(stat((UserDataDir() + "/site-permissions").c_str(), &file), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
 
     // Another site is blocked as before.

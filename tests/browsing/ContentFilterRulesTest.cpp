@@ -199,7 +199,9 @@ TEST(ContentFilterRules, HidingExceptionsNarrowWhereASelectorHides)
 
 TEST(ContentFilterRules, ABadFilterTakesItsRuleAwayWhereverItIs)
 {
-    const std::string kept = Block(Filter(std::string(kHost) + "b\\\\.example[^a-zA-Z0-9_.%-]"));
+    // Not std::string(kHost) + ...: GCC 12 reports that one as out of
+    // bounds from inside the string's append, wrongly, at -O2.
+    const std::string kept = Block(Filter(kHost + std::string("b\\\\.example[^a-zA-Z0-9_.%-]")));
     EXPECT_EQ(Convert("||a.example^$script\n||b.example^\n||a.example^$script,badfilter").json, Rules(kept));
 }
 

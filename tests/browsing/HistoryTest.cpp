@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "platform/vcl/Form.h"
 #include "platform/web/WebBrowserDownload.h"
 #include "support/HistoryFixture.h"
+#include "support/IconBytes.h"
 #include "support/RealInput.h"
+#include "support/Screen.h"
 #include "support/TreeRows.h"
 
 using namespace test;
@@ -26,11 +29,11 @@ namespace {
 constexpr std::int64_t kDay = 86400000;
 
 // The rows of the history's database, once what was asked of it is done.
-std::vector<THistoryRow> StoredRows()
+std::vector<THistoryRow> StoredRows(THistory& history)
 {
     std::vector<THistoryRow> rows;
-    History().Store().ReadAll([&](std::vector<THistoryRow>&& read) { rows = std::move(read); }, nullptr);
-    History().Store().Flush();
+    history.Store().ReadAll([&](std::vector<THistoryRow>&& read) { rows = std::move(read); }, nullptr);
+    history.Store().Flush();
     return rows;
 }
 
@@ -162,7 +165,7 @@ TEST_F(HistoryTest, TabsRecordThePagesTheyShow)
     TWebBrowserDownload::SaveAsSink = nullptr;
     ASSERT_TRUE(downloaded);
 
-    const std::vector<THistoryRow> rows = StoredRows();
+    const std::vector<THistoryRow> rows = StoredRows(form->History);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         const THistoryRow* row = StoredRow(rows, c.url);
@@ -183,11 +186,12 @@ TEST_F(HistoryTest, TheWindowListsTheDaysLatestFirstFiltersOpensAndDeletes)
                        {"/beta", HttpResponse::Html("<title>Beta News</title>")},
                        {"/gamma", HttpResponse::Html("<title>Gamma News</title>")},
                        {"/weather", HttpResponse::Html("<title>Titled Weather</title>")}});
-    // Visits of today, yesterday and three days ago.
-    const std::int64_t now = History().Now();
-    const auto clock = History().Now;
+    // Visits of today, yesterday and three days ago, recorded before the
+    // window opens, by a history of the test's own.
+    auto history = std::make_unique<THistory>(HistoryFile());
+    const std::int64_t now = history->Now();
     std::int64_t when = now;
-    History().Now = [&] { return when; };
+    history->Now = [&] { return when; };
     const struct {
         const char* path;
         const char* title;
@@ -200,9 +204,10 @@ TEST_F(HistoryTest, TheWindowListsTheDaysLatestFirstFiltersOpensAndDeletes)
     };
     for (const auto& v : visits) {
         when = now - v.ago;
-        History().RecordVisit(server.Url(v.path), v.title);
+        history->RecordVisit(server.Url(v.path), v.title);
     }
-    History().Now = clock;
+    // Gone once it has written them.
+    history.reset();
     OpenForm(true);
     THistoryWindow& window = ShowWindow();
     const std::string older = THistoryWindow::DayHeading(THistoryWindow::DayStart(now - 3 * kDay), now);
@@ -221,7 +226,7 @@ TEST_F(HistoryTest, TheWindowListsTheDaysLatestFirstFiltersOpensAndDeletes)
     ASSERT_TRUE(WaitUntil([&] { return window.List().has_focus(); }, kPageTimeout));
     PressKeys("Delete");
     EXPECT_TRUE(WaitShown(window, {"今日", "  Alpha News", older, "  Gamma News"}));
-    EXPECT_EQ(StoredRow(StoredRows(), server.Url("/beta")), nullptr);
+    EXPECT_EQ(StoredRow(StoredRows(form->History), server.Url("/beta")), nullptr);
 
     // A double-click opens a page in a new tab: a visit of today.
     WaitOutDoubleClick();
@@ -244,8 +249,8 @@ TEST_F(HistoryTest, TheWindowListsTheDaysLatestFirstFiltersOpensAndDeletes)
     ClickRow(window, Gtk::TreeModel::Path("1"));
     PressKeys("Delete");
     EXPECT_TRUE(WaitShown(window, {"今日", "  Alpha News", "  Gamma News"}));
-    EXPECT_EQ(StoredRow(StoredRows(), server.Url("/weather")), nullptr);
-    EXPECT_EQ(StoredRows().size(), 2u);
+    EXPECT_EQ(StoredRow(StoredRows(form->History), server.Url("/weather")), nullptr);
+    EXPECT_EQ(StoredRows(form->History).size(), 2u);
 }
 
 // The Internet options, a program of their own, clear the history while
@@ -261,7 +266,7 @@ TEST_F(HistoryTest, ClearingInTheInternetOptionsReachesTheRunningProgram)
     PressKeys("Escape");
     THistoryWindow& window = ShowWindow();
     ASSERT_TRUE(WaitShown(window, {"今日", "  Beta", "  Alpha"}));
-    History().Store().Flush();
+    form->History.Store().Flush();
 
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "vornix-options";
@@ -279,9 +284,9 @@ TEST_F(HistoryTest, ClearingInTheInternetOptionsReachesTheRunningProgram)
     SettleInput(200);
     PressKeys("Return");
 
-    EXPECT_TRUE(WaitUntil([&] { return History().Loaded() && History().Index().Size() == 0; }, kPageTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return form->History.Loaded() && form->History.Index().Size() == 0; }, kPageTimeout));
     EXPECT_TRUE(WaitShown(window, {}));
-    EXPECT_TRUE(StoredRows().empty());
+    EXPECT_TRUE(StoredRows(form->History).empty());
     kill(pid, SIGTERM);
     Glib::spawn_close_pid(pid);
 
@@ -292,6 +297,29 @@ TEST_F(HistoryTest, ClearingInTheInternetOptionsReachesTheRunningProgram)
     Pump(300);
     EXPECT_EQ(Box().Text(), "alpha");
     EXPECT_FALSE(List().Visible());
+}
+
+// A page's row shows the icon the page gave, before its title.
+TEST_F(HistoryTest, APagesRowShowsItsIcon)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    const TColor green = RGBColor(20, 200, 40);
+    HttpServer server(PageWithIcon("/green", "Green", green));
+    OpenWithVisits(server, {{"/green", "Green"}});
+    THistoryWindow& window = ShowWindow();
+    ASSERT_TRUE(WaitShown(window, {"今日", "  Green"}));
+    Gtk::TreeView& view = window.List();
+    const Gtk::TreeModel::Path page("0:0");
+    const auto greenPixels = [&] {
+        Gdk::Rectangle cell;
+        view.get_cell_area(page, *view.get_column(0), cell);
+        int x = 0, y = 0;
+        view.convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y() + cell.get_height() / 2, x, y);
+        int count = 0;
+        for (int dx = 0; dx < 24; ++dx) count += ScreenPixel(view, x + dx, y) == green;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return greenPixels() >= 14; }, kPageTimeout)) << greenPixels();
 }
 
 // A history file that is no database is moved aside at the first visit,
@@ -319,7 +347,7 @@ TEST_F(HistoryTest, ADamagedDatabaseAtStartIsMovedAsideAndANewOneStarted)
     FocusBox(Box());
     TypeText("alpha");
     EXPECT_TRUE(WaitListed({server.Url("/alpha")}));
-    const std::vector<THistoryRow> rows = StoredRows();
+    const std::vector<THistoryRow> rows = StoredRows(form->History);
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(messages.size(), 1u);
 }

@@ -29,7 +29,11 @@ TEST(SearchURL, EncodesEveryShiftJisByte)
         {"a b", "%61%20%62"},
         {"検索", "%8C%9F%8D%F5"},
         {"a+b&c=d", "%61%2B%62%26%63%3D%64"},
-        {"\xF0\x9F\x98\x80", "%3F"},  // not in Shift_JIS: what the conversion substitutes
+        // Not in Shift_JIS: a decimal character reference, as a form of a
+        // Shift_JIS page sends it, every byte encoded; a real "?" stays one.
+        {"\xF0\x9F\x98\x80", "%26%23%31%32%38%35%31%32%3B"},
+        {"𠮷野家", "%26%23%31%33%34%30%37%31%3B%96%EC%89%C6"},
+        {"한?", "%26%23%35%34%36%32%30%3B%3F"},
         {"ｶﾅ", "%B6%C5"},             // half-width katakana: one byte each
     };
     for (const Case& c : cases) EXPECT_EQ(SearchURL(SearchServices().front(), c.text), kSearchPrefix + c.query) << c.text;

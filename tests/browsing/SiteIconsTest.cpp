@@ -2,7 +2,7 @@
 // from a loopback server that give <link rel=icon> (PNG and ICO, 16 and 32
 // pixels, each of a colour of its own): the tab and the favorites row show
 // the icon's pixels on the screen, a shortcut's IconFile shows before its
-// page is ever visited, a theme
+// page is ever visited, a screen at scale 2 gets the 32-pixel icon, a theme
 // with [Icons] Show=0 shows none, and hostile icons leave the page image
 // without holding the program up.
 #include <gtest/gtest.h>
@@ -19,6 +19,9 @@
 #include "support/Screen.h"
 #include "support/TreeRows.h"
 #include "support/WaitUntil.h"
+
+// Last: X11's names clash with the program's.
+#include <gdk/gdkx.h>
 
 
 using namespace test;
@@ -202,6 +205,33 @@ TEST_F(SiteIcons, HostileIconsLeaveThePageImageAndHoldNothingUp)
         EXPECT_FALSE(TSiteIcons::Shared().Find(server.Url("/page.html?") + h.name)) << h.name;
         EXPECT_EQ(RowPixels(h.name, kYellow), 0) << h.name;
     }
+}
+
+TEST_F(SiteIcons, AScreenAtScaleTwoGetsTheLargeIcon)
+{
+    gdk_x11_display_set_window_scale(gdk_display_get_default(), 2);
+    HttpServer server({
+        {"/sizes.html", HttpResponse::Html(IconPage("sizes", IconLink("/blue32.png", "image/png", "32x32") +
+                                                                 IconLink("/red16.png", "image/png", "16x16")))},
+        {"/red16.png", {"image/png", SolidIcon(kRed, 16, "png")}},
+        {"/blue32.png", {"image/png", SolidIcon(kBlue, 32, "png")}},
+    });
+    OpenForm(true);
+    const std::string url = server.Url("/sizes.html");
+    TIEWindow* view = NewTab(url);
+    ASSERT_TRUE(WaitPage(view, url, "sizes"));
+    const auto blue = [&] {
+        const SiteIcon& icon = view->WebBrowser1.Icon();
+        return icon && IconPixel(icon, 8, 8) == kBlue;
+    };
+    ASSERT_TRUE(WaitUntil(blue, kPageTimeout));
+    // The engine's small one, coming late, keeps out of its way.
+    Pump(300);
+    const SiteIcon icon = view->WebBrowser1.Icon();
+    EXPECT_EQ(TSiteIcons::Shared().Find(url), icon);
+    EXPECT_EQ(icon->get_width(), 32);
+    EXPECT_EQ(IconPixel(icon, 8, 8), kBlue);
+    EXPECT_EQ(IconPixel(icon, 15, 15), kBlue);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/store/SitePermissions.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ViewContainer.h"
 #include "support/Bmp.h"
@@ -188,7 +189,9 @@ TEST_F(TabList, AFailedOpenLeavesNoTabWithoutAViewAndEveryTabStillAnswersThePoin
 {
     OpenForm(true);
     HttpServer server({
-        {"/opener", HttpResponse::Html("<title>opener</title>")},
+        {"/opener", HttpResponse::Html("<title>opener</title><body style='margin:0'>"
+                                       "<button style='width:300px;height:100px' onclick=\"document.title ="
+                                       " window.open('/popup') === null ? 'refused' : 'opened'\">open</button>")},
         {"/popup", HttpResponse::Html("<title>popup</title>")},
     });
     const struct {
@@ -209,9 +212,10 @@ TEST_F(TabList, AFailedOpenLeavesNoTabWithoutAViewAndEveryTabStillAnswersThePoin
         boxes.clear();
 
         c.damage.Apply();
-        if (c.byPage)
-            EXPECT_EQ(RunScript(opener->WebBrowser1.Application(), "String(window.open('/popup') === null)"), "true");
-        else
+        if (c.byPage) {
+            ClickAt(*opener, 50, 50);
+            EXPECT_TRUE(WaitUntil([&] { return opener->Caption() == "refused"; }, kPageTimeout));
+        } else
             DoubleClickAt(*form->TabStrip, 800, 10);
         ASSERT_TRUE(WaitIdle());
         ASSERT_FALSE(boxes.empty());
@@ -435,8 +439,14 @@ TEST_F(TabList, TheFiftyFirstTabIsRefusedAndTheUserIsTold)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Vornix");
     EXPECT_FALSE(boxes[0].text.empty());
-    EXPECT_EQ(RunScript(first->WebBrowser1.Application(), "String(window.open('/popup') === null)"), "true");
-    EXPECT_EQ(boxes, std::vector<Box>(2, boxes[0]));
+    // A site allowed to open windows opens none more, and the user, told
+    // already, is not told again for each.
+    SitePermissions().Set(TWebBrowser::OriginOf(server.Url("/")), kPopups, true);
+    EXPECT_EQ(RunScript(first->WebBrowser1.Application(),
+                        "let opened = 0; for (let i = 0; i < 5; ++i) opened += !!window.open('/popup'); String(opened)"),
+              "0");
+    form->CreateMDIChild(server.Url("/typed"));
+    EXPECT_EQ(boxes.size(), 1u);
 
     Pump(200);
     EXPECT_EQ(form->TabCount, 50);

@@ -133,6 +133,27 @@ TEST_F(TabSession, ATabWhoseFirstPageNeverCameComesBackAsItsAddress)
     EXPECT_EQ(form->Addressbar->Text(), refused);
 }
 
+// Restored tabs count as chosen one after another, in their order, and the
+// active one last: closing it goes to the last of the others.
+TEST_F(TabSession, ClosingTheActiveRestoredTabGoesToTheOneRestoredLast)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server(Pages());
+    OpenForm(true);
+    for (int i = 1; i <= 4; ++i) TabWithHistory(server, i);
+    ChooseTab(1);
+    const TSession saved = form->Tabs.Session();
+
+    Close();
+    OpenForm(true);
+    ASSERT_EQ(form->Tabs.Restore(saved.tabs, saved.active), 4);
+    const std::vector<TIEWindow*> views = Views();
+    ASSERT_TRUE(WaitPage(views[1], server.Url("/b2"), "b2"));
+    PressKeys("ctrl+w");
+    EXPECT_TRUE(WaitUntil([&] { return form->ActiveView() == views[3]; }, kPageTimeout));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"b1", "b3", "b4"}));
+}
+
 TEST_F(TabSession, CtrlShiftTReopensClosedTabsAtTheirPlacesWithTheirHistory)
 {
     REQUIRE_WINDOW_MANAGER(wm);
@@ -163,6 +184,24 @@ TEST_F(TabSession, CtrlShiftTReopensClosedTabsAtTheirPlacesWithTheirHistory)
     Pump(200);
     EXPECT_EQ(form->TabCount, 4);
     ExpectInvariants(*form, Views());
+}
+
+// A tab whose page's web process ended is kept so in the session, until it
+// goes to a page again.
+TEST_F(TabSession, ATabWhosePageEndedIsKeptAsEndedUntilItLoadsAgain)
+{
+    HttpServer server(Pages());
+    OpenForm();
+    TIEWindow* view = TabWithHistory(server, 1);
+    EXPECT_EQ(form->Tabs.Session().tabs.back().ended, false);
+    view->WebBrowser1.EndWebProcess();
+    EXPECT_TRUE(WaitUntil([&] { return view->WebBrowser1.Ended() && !view->WebBrowser1.Busy(); }, kPageTimeout));
+    const TSession ended = form->Tabs.Session();
+    EXPECT_EQ(ended.tabs.back().ended, true);
+    EXPECT_EQ(ended.tabs.back().url, server.Url("/b1"));
+    view->WebBrowser1.Refresh();
+    EXPECT_TRUE(WaitPage(view, server.Url("/b1"), "b1"));
+    EXPECT_EQ(form->Tabs.Session().tabs.back().ended, false);
 }
 
 TEST_F(TabSession, TheTabMenuReopensAClosedTabAndIsDisabledWhileThereIsNone)

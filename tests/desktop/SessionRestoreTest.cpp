@@ -172,8 +172,42 @@ TEST_F(SessionRestore, AKilledProgramComesBackWithItsTabsInOrderAndTheirHistory)
     const Lines chosen = sandbox.WaitForAccessible(
         pid, [](const Lines& t) { return Contains(t, std::string("document web\t") + kStartPageTitle); });
     EXPECT_TRUE(Contains(chosen, std::string("document web\t") + kStartPageTitle));
-    EXPECT_EQ(PageTabs(chosen), titles);
+    // The tab takes the page's title once the engine tells it, which may be
+    // a turn after the document has it.
+    EXPECT_EQ(PageTabs(WaitForTabs(pid, titles)), titles);
     EXPECT_EQ(server.Hits("/b1"), hitsB1);
+}
+
+// The tab that was active had shown that its page's web process ended (a
+// crash, too much memory): it comes back not loaded, with the start page in
+// front of it, and loads when the user chooses it. The other tab waits too.
+TEST_F(SessionRestore, AnActiveTabWhosePageHadEndedComesBackNotLoadedUntilChosen)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server(NumberedPages(2));
+    TSession session;
+    session.active = 1;
+    session.tabs = {{server.Url("/p0"), "p0", "", false}, {server.Url("/p1"), "p1", "", true}};
+    WriteFile(SessionPath(), EncodeSession(session));
+    const pid_t pid = sandbox.Start(kProgram, {});
+    const unsigned long window = WaitForFocus(pid);
+    const Lines tree = sandbox.WaitForAccessible(pid, [](const Lines& t) {
+        return Contains(t, std::string("document web\t") + kStartPageTitle) &&
+               PageTabs(t) == std::vector<std::string>{"p0", "p1", kStartPageTitle};
+    });
+    EXPECT_EQ(PageTabs(tree), (std::vector<std::string>{"p0", "p1", kStartPageTitle}));
+    WaitUntil([] { return false; }, 1000);
+    EXPECT_EQ(server.Hits("/p1"), 0);
+    EXPECT_EQ(server.Hits("/p0"), 0);
+    // The second tab, chosen with the pointer, loads.
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    MovePointer(x + 140, y + 75 + 10);
+    PressButton();
+    ReleaseButton();
+    EXPECT_TRUE(WaitUntil([&] { return server.Hits("/p1") == 1; }, kWait));
+    EXPECT_EQ(server.Hits("/p0"), 0);
+    CloseWindow(pid, window);
 }
 
 // A clean close writes the tabs marked clean; the next start opens them or

@@ -56,7 +56,6 @@ protected:
     void TearDown() override
     {
         TShellUIHelper::DialogHook = nullptr;
-        if (BookmarkDlg) Application().DestroyComponent(BookmarkDlg);
         BrowsingTest::TearDown();
     }
 
@@ -66,6 +65,7 @@ protected:
     {
         OpenForm(mainShown);
         dlg = TComponent::Create<TBookmarkDlg>(&Application(), form->Favorites);
+        form->Favorites.BookmarkDlg = dlg;
         return *dlg;
     }
     // The system commands the window sends, recorded instead of carried out.

@@ -509,10 +509,11 @@ TEST_F(FavoritesCommands, OnlyItemsThatCanBeCheckedShowACheckBox)
     TMainForm& f = OpenForm();
     std::function<void(const std::vector<TMenuItem*>&)> visit = [&](const std::vector<TMenuItem*>& items) {
         for (TMenuItem* item : items) {
-            // The encoding submenu's items, its line aside.
+            // The encoding submenu's items, its line aside, and the two
+            // switches of content blocking.
             const bool encoding =
                 !item->IsSeparator() && std::count(f.E1->Items().begin(), f.E1->Items().end(), item) > 0;
-            const bool checkable = item == f.N29 || item == f.D1 || encoding;
+            const bool checkable = item == f.N29 || item == f.D1 || item == f.A1 || item == f.N30 || encoding;
             EXPECT_EQ(dynamic_cast<Gtk::CheckMenuItem*>(&item->Widget()) != nullptr, checkable) << item->Name();
             visit(item->Items());
         }
@@ -528,9 +529,9 @@ TEST_F(FavoritesCommands, OnlyItemsThatCanBeCheckedShowACheckBox)
     EXPECT_FALSE(f.D1->Checked());
     // Still where they were in the menu.
     const auto& favoritesMenu = f.N25->Items();
-    ASSERT_EQ(favoritesMenu.size(), 5u);
-    EXPECT_EQ(f.N25->Submenu()->get_children().at(3), &f.N29->Widget());
-    EXPECT_EQ(f.N25->Submenu()->get_children().at(4), &f.D1->Widget());
+    ASSERT_EQ(favoritesMenu.size(), 7u);
+    EXPECT_EQ(f.N25->Submenu()->get_children().at(5), &f.N29->Widget());
+    EXPECT_EQ(f.N25->Submenu()->get_children().at(6), &f.D1->Widget());
 }
 
 // ---------------------------------------------------------------------------

@@ -355,9 +355,13 @@ TEST_F(FavoritesLoader, AFolderThatCannotBeReadLosesOnlyItsOwnEntries)
     Create({Page("a.url", "http://a/"), Page("Locked/in.url", "http://in/"), Page("z/z.url", "http://z/"),
             Link("gone", "nowhere"), Link("gone.url", "nowhere.url")});
     Open();
-    // Everything readable by anyone, but the locked folders.
-    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+    // Everything readable by anyone, the data folder the program made
+    // private on the way included, but the locked folders.
+    const std::string root = dir.Path().string();
+    ASSERT_EQ(Favorites().string().rfind(root, 0), 0u) << "the favorites are not in the test's folder";
+    for (fs::path p = Favorites(); p.string().size() >= root.size(); p = p.parent_path())
+        fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(Favorites() / "Locked", fs::perms::none);
 
     const auto reloadAsNobody = [this] {

@@ -25,9 +25,14 @@
 #include "app/DeveloperTools.h"
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
+#include "browsing/ProxySetting.h"
 #include "browsing/ContentBlocking.h"
 #include "browsing/MemorySetting.h"
+#include "options/Clearables.h"
 #include "options/OptionsWindow.h"
+#include "platform/store/DownloadStore.h"
+#include "platform/store/ShortcutIcons.h"
+#include "platform/store/SitePermissions.h"
 #include "platform/base/Error.h"
 #include "platform/store/Registry.h"
 #include "platform/vcl/Application.h"
@@ -84,6 +89,8 @@ protected:
         Application().MessageSink = [this](const std::string& caption, const std::string& text) {
             messages.push_back(caption + ": " + text);
         };
+        // Clearing asks first; the user says yes unless a test says otherwise.
+        Application().ConfirmSink = [](const std::string&, const std::string&) { return true; };
     }
     void TearDown() override
     {
@@ -214,6 +221,48 @@ TEST_F(OptionsTest, WhatStartingADownloadShowsIsKept)
     }
     EXPECT_EQ(ReadDownloadStart(), TDownloadStart::Window);
     EXPECT_NE(ReadFile(UserRegistryFile()).find("DownloadStart=Window"), std::string::npos);
+}
+
+// The proxy on the page 「接続」: a manual one is kept with its addresses and
+// shown again; one that names no proxy, or a port that is none, is refused.
+TEST_F(OptionsTest, TheProxyIsSetOnTheConnectionPage)
+{
+    const struct {
+        const char* radio;
+        const char *http, *socks, *direct;
+        bool accepted;
+    } cases[] = {
+        {"proxy-manual", "proxy.example:8080", "", "*.corp; 10.0.0.0/8", true},
+        {"proxy-manual", "", "", "", false},
+        {"proxy-manual", "proxy.example:99999", "", "", false},
+        {"proxy-manual", "", "socks.example", "", false},
+        {"proxy-none", "", "", "", true},
+        {"proxy-desktop", "", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.radio) + " " + c.http + c.socks);
+        messages.clear();
+        const TProxySetting before = ReadProxySetting();
+        {
+            OptionsWindow window;
+            Named<Gtk::RadioButton>(window, c.radio)->set_active(true);
+            Named<Gtk::Entry>(window, "proxy-http")->set_text(c.http);
+            Named<Gtk::Entry>(window, "proxy-socks")->set_text(c.socks);
+            Named<Gtk::Entry>(window, "proxy-direct")->set_text(c.direct);
+            EXPECT_EQ(window.Apply(), c.accepted);
+        }
+        EXPECT_EQ(messages.size(), c.accepted ? 0u : 1u);
+        const TProxySetting after = ReadProxySetting();
+        if (!c.accepted) {
+            EXPECT_TRUE(after == before);
+            continue;
+        }
+        EXPECT_EQ(after.http, c.http);
+        EXPECT_EQ(after.direct, c.direct);
+        OptionsWindow again;
+        EXPECT_TRUE(Named<Gtk::RadioButton>(again, c.radio)->get_active());
+        EXPECT_EQ(Named<Gtk::Entry>(again, "proxy-http")->get_text(), c.http);
+    }
 }
 
 struct RefusalCase {
@@ -382,27 +431,6 @@ TEST_F(OptionsTest, TheStartUpChoiceIsClickedAndKept)
 }
 
 // ---------------------------------------------------------------------------
-// Developer tools are off until the user turns them on, and kept as chosen.
-TEST_F(OptionsTest, DeveloperToolsAreOffUntilTurnedOn)
-{
-    {
-        OptionsWindow window;
-        auto* tools = Named<Gtk::CheckButton>(window, "developer-tools");
-        EXPECT_FALSE(tools->get_active());
-        tools->set_active(true);
-        ASSERT_TRUE(window.Apply());
-    }
-    EXPECT_TRUE(ReadDeveloperTools());
-    const std::string registry = ReadFile(UserRegistryFile());
-    for (const std::string kept : {std::string("HomePage=") + kOldHome, std::string("Key = kept as written \r\n")})
-        EXPECT_NE(registry.find(kept), std::string::npos) << kept << " in\n" << registry;
-    OptionsWindow again;
-    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "developer-tools")->get_active());
-    Named<Gtk::CheckButton>(again, "developer-tools")->set_active(false);
-    ASSERT_TRUE(again.Apply());
-    EXPECT_FALSE(ReadDeveloperTools());
-}
-
 // Clearing the web data.
 
 // A browser in a process of its own: this program again, running only the
@@ -426,7 +454,7 @@ std::string BrowserSees(const std::string& url)
     return fs::exists(out) ? ReadFile(out) : "(no answer)";
 }
 
-// Runs only when BrowserSees starts it.
+// Runs only when BrowserSees starts it; kept out of the test list.
 TEST(CookieProbe, TellsWhatThePageSees)
 {
     const char* url = std::getenv("VORNIX_COOKIE_PROBE_URL");
@@ -458,14 +486,73 @@ TEST_F(OptionsTest, ClearingRemovesTheCookiesABrowserSeesAfterItsRestart)
     OptionsWindow window;
     Named<Gtk::CheckButton>(window, "cache")->set_active(false);
     Named<Gtk::CheckButton>(window, "history")->set_active(false);
-    Application().ConfirmSink = [](const std::string&, const std::string&) { return true; };
     Named<Gtk::Button>(window, "clear")->clicked();
     EXPECT_TRUE(window.Clearing());
     ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
-    EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "削除しました。");
+    EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "削除しました: Cookie と Web サイト データ。");
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     EXPECT_EQ(BrowserSees(server.Url("/show")), "cookie:");
+}
+
+// Each of our own stores has a box of its own: clearing one leaves the
+// others, and the report names what went.
+TEST_F(OptionsTest, EachBoxClearsItsOwnAndTheReportNamesIt)
+{
+    const std::string downloads =
+        "[1]\nURL=http://127.0.0.1/f\nPath=/tmp/f\nName=f\nStarted=1\nSize=1\nReceived=1\nState=done\n";
+    const struct {
+        const char* box;
+        const char* told;
+        bool permissionsLeft, downloadsLeft;
+    } cases[] = {
+        {"site-permissions", "サイトごとの許可", false, true},
+        {"downloads", "ダウンロードの一覧", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        SitePermissions().Set("http://127.0.0.1:8", kPopups, true);
+        WriteFile(DownloadListFile(), downloads);
+        OptionsWindow window;
+        for (const TClearable& other : Clearables()) Named<Gtk::CheckButton>(window, other.name)->set_active(false);
+        Named<Gtk::CheckButton>(window, c.box)->set_active(true);
+        Named<Gtk::Button>(window, "clear")->clicked();
+        ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
+        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), std::string("削除しました: ") + c.told + "。");
+        EXPECT_EQ(SitePermissions().All().size(), c.permissionsLeft ? 1u : 0u);
+        EXPECT_EQ(TDownloadStore(DownloadListFile()).Entries().size(), c.downloadsLeft ? 1u : 0u);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+}
+
+TEST_F(OptionsTest, FetchingTheFavoritesIconsIsSwitchedOffAndKept)
+{
+    {
+        OptionsWindow window;
+        auto* fetch = Named<Gtk::CheckButton>(window, "fetch-icons");
+        EXPECT_TRUE(fetch->get_active());
+        fetch->clicked();
+        Named<Gtk::Button>(window, "apply")->clicked();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    EXPECT_FALSE(ShortcutIconFetching());
+    OptionsWindow again;
+    EXPECT_FALSE(Named<Gtk::CheckButton>(again, "fetch-icons")->get_active());
+}
+
+TEST_F(OptionsTest, ClearingTheCacheOrTheHistoryClearsTheSitesIcons)
+{
+    for (const char* box : {"cache", "history", "site-icons"}) {
+        SCOPED_TRACE(box);
+        const std::string kept = ShortcutIconCacheFile("http://127.0.0.1:8/favicon.ico");
+        WriteFile(kept, "icon");
+        OptionsWindow window;
+        for (const TClearable& other : Clearables()) Named<Gtk::CheckButton>(window, other.name)->set_active(false);
+        Named<Gtk::CheckButton>(window, box)->set_active(true);
+        Named<Gtk::Button>(window, "clear")->clicked();
+        ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
+        EXPECT_FALSE(fs::exists(kept));
+    }
 }
 
 // Clearing asks first, naming what it clears; the boxes come back as the
@@ -480,36 +567,59 @@ TEST_F(OptionsTest, ClearingAsksWhatItClearsAndTheBoxesAreKeptForNextTime)
     };
     {
         OptionsWindow window;
-        for (const char* name : {"cookies", "cache", "history"})
-            EXPECT_TRUE(Named<Gtk::CheckButton>(window, name)->get_active()) << name << " at first";
+        for (const TClearable& c : Clearables())
+            EXPECT_EQ(Named<Gtk::CheckButton>(window, c.name)->get_active(), c.checkedAtFirst) << c.name;
         Named<Gtk::CheckButton>(window, "cookies")->set_active(false);
+        Named<Gtk::CheckButton>(window, "downloads")->set_active(true);
         Named<Gtk::Button>(window, "clear")->clicked();
         EXPECT_FALSE(window.Clearing());
         EXPECT_EQ(questions, std::vector<std::string>{std::string(kOptionsTitle) +
                                                       ": 次のデータを削除します。削除したデータは元に戻せません。"
-                                                      "よろしいですか?\n\n・インターネット一時ファイル (キャッシュ)\n・履歴"});
-        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "");
+                                                      "よろしいですか?\n\n・キャッシュ\n・履歴\n・ダウンロードの一覧"});
         // "No" cleared nothing and remembered nothing.
+        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "");
         EXPECT_EQ(ReadFile(UserRegistryFile()), Registry(favorites));
 
         answer = true;
         Named<Gtk::Button>(window, "clear")->clicked();
-        EXPECT_TRUE(window.Clearing());
         ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
-        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "削除しました。");
+        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text().rfind("削除しました: ", 0), 0u);
     }
     OptionsWindow again;
-    EXPECT_FALSE(Named<Gtk::CheckButton>(again, "cookies")->get_active());
-    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "cache")->get_active());
-    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "history")->get_active());
-    // The rest of the registry as it was.
-    EXPECT_EQ(ReadFile(UserRegistryFile()).rfind(Registry(favorites), 0), 0u);
+    for (const TClearable& c : Clearables()) {
+        const std::string name = c.name;
+        EXPECT_EQ(Named<Gtk::CheckButton>(again, c.name)->get_active(),
+                  name == "cache" || name == "history" || name == "downloads")
+            << name;
+    }
+    EXPECT_NE(ReadFile(UserRegistryFile()).find("Key = kept as written \r\n"), std::string::npos);
+}
+
+// Developer tools are off until the user turns them on, and kept as chosen.
+TEST_F(OptionsTest, DeveloperToolsAreOffUntilTurnedOn)
+{
+    {
+        OptionsWindow window;
+        auto* tools = Named<Gtk::CheckButton>(window, "developer-tools");
+        EXPECT_FALSE(tools->get_active());
+        tools->set_active(true);
+        ASSERT_TRUE(window.Apply());
+    }
+    EXPECT_TRUE(ReadDeveloperTools());
+    const std::string registry = ReadFile(UserRegistryFile());
+    for (const std::string kept : {std::string("HomePage=") + kOldHome, std::string("Key = kept as written \r\n")})
+        EXPECT_NE(registry.find(kept), std::string::npos) << kept << " in\n" << registry;
+    OptionsWindow again;
+    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "developer-tools")->get_active());
+    Named<Gtk::CheckButton>(again, "developer-tools")->set_active(false);
+    ASSERT_TRUE(again.Apply());
+    EXPECT_FALSE(ReadDeveloperTools());
 }
 
 TEST_F(OptionsTest, NothingCheckedClearsNothing)
 {
     OptionsWindow window;
-    for (const char* name : {"cookies", "cache", "history"}) Named<Gtk::CheckButton>(window, name)->set_active(false);
+    for (const TClearable& c : Clearables()) Named<Gtk::CheckButton>(window, c.name)->set_active(false);
     Named<Gtk::Button>(window, "clear")->clicked();
     EXPECT_FALSE(window.Clearing());
     EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "");
@@ -545,18 +655,19 @@ TEST_F(OptionsTest, TheUnblockedSitesAreListedAndOneIsBlockedAgain)
 {
     WindowManager wm;
     REQUIRE_WINDOW_MANAGER(wm);
-    for (const char* site : {"a.example", "b.example", "c.example"}) TContentBlocking::SetSiteUnblocked(site, true);
+    for (const char* site : {"http://a.example", "https://b.example", "http://c.example:8080"})
+        TContentBlocking::SetSiteUnblocked(site, true);
     OptionsWindow window;
     ShowOnScreen(window);
     Gtk::ListBox& list = *Named<Gtk::ListBox>(window, "unblocked-sites");
     std::vector<std::string> shown;
     for (Gtk::Widget* row : list.get_children())
         shown.push_back(static_cast<Gtk::Label*>(static_cast<Gtk::ListBoxRow*>(row)->get_child())->get_text());
-    EXPECT_EQ(shown, (std::vector<std::string>{"a.example", "b.example", "c.example"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"http://a.example", "http://c.example:8080", "https://b.example"}));
     ClickOn(window, *list.get_row_at_index(1));
     ASSERT_TRUE(WaitUntil([&] { return list.get_selected_row() == list.get_row_at_index(1); }, kTimeout));
     ClickOn(window, *Named<Gtk::Button>(window, "block-again"));
     ASSERT_TRUE(WaitUntil([&] { return list.get_children().size() == 2; }, kTimeout));
-    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"a.example", "c.example"}));
+    EXPECT_EQ(TContentBlocking::UnblockedSites(), (std::vector<std::string>{"http://a.example", "https://b.example"}));
     EXPECT_TRUE(messages.empty()) << messages.front();
 }

@@ -46,7 +46,9 @@ std::function<void(const fs::path&)> OldestHeaderBmp(int width, int height)
     return [=](const fs::path& p) {
         std::string bytes("BM\x2a\0\0\0\0\0\0\0\x1a\0\0\0\x0c\0\0\0", 18);
         for (const int side : {width, height}) bytes += {char(side & 0xff), char(side >> 8)};
-        bytes += std::string("\x01\0\x18\0", 4) + std::string(16, '\x40');
+        // Appended in place: GCC 12 takes std::string(...) + ... here for
+        // an access out of bounds, wrongly, at -O2.
+        bytes.append("\x01\0\x18\0", 4).append(16, '\x40');
         WriteFile(p, bytes);
     };
 }

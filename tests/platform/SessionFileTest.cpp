@@ -44,6 +44,21 @@ TEST(SessionFile, ReadsBackWhatItWrote)
     }
     const TSession none;  // every tab closed
     EXPECT_EQ(DecodeSession(EncodeSession(none)), none);
+    TSession ended = ThreeTabs();
+    ended.tabs[0].ended = true;
+    EXPECT_EQ(DecodeSession(EncodeSession(ended)), ended);
+    EXPECT_NE(EncodeSession(ended), EncodeSession(ThreeTabs()));
+}
+
+// A file an earlier version wrote, before tabs could say their page had
+// ended: read whole, no tab ended.
+TEST(SessionFile, ReadsTheFirstForm)
+{
+    const std::optional<TSession> read = DecodeSession(ReadFile(SourceDir() / "tests/fuzz/corpus/session/whole-file"));
+    ASSERT_TRUE(read);
+    ASSERT_FALSE(read->tabs.empty());
+    for (const TSessionTab& tab : read->tabs) EXPECT_FALSE(tab.ended) << tab.url;
+    EXPECT_EQ(DecodeSession(EncodeSession(*read)), read);
 }
 
 TEST(SessionFile, RefusesEveryChangedOrCutFile)
@@ -62,7 +77,8 @@ TEST(SessionFile, RefusesEveryChangedOrCutFile)
         {"cut in the body", good.substr(0, good.size() / 2)},
         {"last byte cut", good.substr(0, good.size() - 1)},
         {"a byte more", good + '\0'},
-        {"other magic", "VXSESS02" + good.substr(8)},
+        {"other magic", "VXSESS03" + good.substr(8)},
+        {"the first form's magic on the present form", "VXSESS01" + good.substr(8)},
         {"a title's byte changed", [&] {
              std::string b = good;
              b[b.find("ページ")] ^= 1;
@@ -175,7 +191,7 @@ TEST(SessionFile, TheLatestSessionIsWrittenLast)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
-TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsToldOnce)
+TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsTriedAgainUntilItWorks)
 {
     TempDir dir;
     const fs::path path = dir / "session";
@@ -183,7 +199,7 @@ TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsToldOnce)
     file.SaveNow(ThreeTabs());
     const std::string old = ReadFile(path);
     std::vector<std::string> told;
-    file.OnWriteFailed = [&](const std::string& message) { told.push_back(message); };
+    file.OnWritten = [&](const std::string& error) { told.push_back(error); };
     TSession bigger = ThreeTabs();
     bigger.tabs[2].state += std::string(200000, 'y');
     {
@@ -193,13 +209,14 @@ TEST(SessionFile, AWriteThatFailsLeavesTheOldFileWholeAndIsToldOnce)
             file.Flush();
         }
         EXPECT_THROW(file.SaveNow(bigger), Exception);
+        WaitUntil([&] { return told.size() == 3; }, 5000);
+        EXPECT_EQ(told, std::vector<std::string>(3, PlatformMessages::CannotWrite(path)));
+        EXPECT_EQ(ReadFile(path), old);
     }
-    WaitUntil([&] { return !told.empty(); }, 5000);
-    // What else the writer told is waiting to be dispatched by now.
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    EXPECT_EQ(told, std::vector<std::string>{PlatformMessages::CannotWrite(path)});
-    EXPECT_EQ(ReadFile(path), old);
+    // Room again: the session that failed is written without another Save.
+    EXPECT_TRUE(WaitUntil([&] { return told.size() == 4; }, (TSessionFile::kRetrySeconds + 5) * 1000));
+    EXPECT_EQ(told.back(), "");
+    EXPECT_EQ(DecodeSession(ReadFile(path)), bigger);
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace msg = PlatformMessages;
 using test::ErrorOf;
+using test::kNobody;
 using test::ReadFile;
+using test::ScopedFsUser;
 using test::Shortcut;
 using test::TempDir;
 using test::WriteFile;
@@ -352,9 +354,20 @@ TEST_F(FavoritesTest, TheFolderComesFromTheRegistryAtEveryCall)
 
 TEST_F(FavoritesTest, AFolderThatCannotBeWrittenIsAnError)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ErrorOf([] { TFavoritesFolder::FromRegistry(); }), msg::CannotWrite(root_.string()));
+    // Readable by anyone, written by none; asked as a user of no privilege,
+    // for whom, unlike root, that holds.
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    for (fs::path folder = root_; folder != home_.Path().parent_path(); folder = folder.parent_path())
+        fs::permissions(folder, readOnly | fs::perms::owner_write);
+    const auto errorAsNobody = [this] {
+        const ScopedFsUser nobody(kNobody);
+        return ErrorOf([this] { TFavoritesFolder(root_.string()); });
+    };
+    fs::permissions(root_, readOnly);
+    EXPECT_EQ(errorAsNobody(), msg::CannotWrite(root_.string()));
+    fs::permissions(root_, fs::perms::all);
+    EXPECT_EQ(errorAsNobody(), "");
 }
 
 TEST_F(FavoritesTest, OnlyTheOrganiseDialogIsOffered)
@@ -547,7 +560,9 @@ TEST_F(DialogTest, ARefusedNameIsToldAndTheDialogStaysOpen)
         for (const auto& [name, error] : refused) {
             messages.clear();
             NameAndOk(dialog, name);
-            EXPECT_EQ(messages, std::vector<std::string>{std::string(kAdd) + ": " + error}) << name;
+            // Not std::string(kAdd) + ...: GCC 12 reports that one as out
+            // of bounds from inside the string's append, wrongly, at -O2.
+            EXPECT_EQ(messages, std::vector<std::string>{kAdd + std::string(": ") + error}) << name;
         }
         WhenWaiting([&] { NameAndOk(dialog, "Fine"); });
     }};

@@ -63,7 +63,6 @@ TEST(SiteIconDecoding, PicturesBecomeIconsAtTheScreensScale)
         {"png 32 at scale 2", SolidIcon(kBlue, 32, "png"), 2, kBlue, 32},
         {"ico 16", SolidIcon(kGreen, 16, "ico"), 1, kGreen, 16},
         {"ico of 16 and 32 at scale 2: the large one", TwoSizeIco(kRed, kBlue), 2, kBlue, 32},
-        {"bmp", SolidIcon(kGreen, 16, "bmp"), 1, kGreen, 16},
     };
     for (const Case& c : cases) {
         const SiteIcon icon = DecodeSiteIcon(c.bytes, c.scale);
@@ -94,6 +93,7 @@ TEST(SiteIconDecoding, WhatIsNoIconGivesNone)
         {"claims a giant picture", claimsHuge},
         {"cut short", png.substr(0, png.size() / 2)},
         {"an ico header and nothing else", std::string("\0\0\1\0\1\0", 6)},
+        {"a bmp", SolidIcon(kGreen, 16, "bmp")},
     };
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();

@@ -344,6 +344,8 @@ TEST_F(WebBrowserTest, NewWindowGoesToTheBrowserTheHandlerGivesAndLoadsThere)
         {"window.open", "window.open('/popup'); 0", "popup true"},
         {"target _blank", "document.getElementById('blank').click(); 0", "popup false"},
     };
+    // Windows that scripts open on their own: the user's press is no part of this.
+    browser->PopupsAllowed = [](const std::string&) { return true; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Load(server.Url("/opener"));
@@ -383,6 +385,7 @@ TEST_F(WebBrowserTest, NoWindowOpensWhenTheHandlerCancelsOrGivesNoBrowser)
         {"the requesting browser itself", [&](WebKitWebView*& ppDisp, bool&) { ppDisp = browser->Application(); }},
         {"a handler that throws", [](WebKitWebView*&, bool&) { throw std::runtime_error("no window"); }},
     };
+    browser->PopupsAllowed = [](const std::string&) { return true; };
     int thrown = 0;
     auto handlerId = Glib::add_exception_handler([&] {
         try {
@@ -405,6 +408,46 @@ TEST_F(WebBrowserTest, NoWindowOpensWhenTheHandlerCancelsOrGivesNoBrowser)
     EXPECT_EQ(browser->LocationURL(), server.Url("/opener"));
 }
 
+TEST_F(WebBrowserTest, AWindowAScriptOpensUnaskedIsBlockedAndToldUnlessItsSiteIsAllowed)
+{
+    test::HttpServer server(kOpenerPages);
+    Load(server.Url("/opener"));
+    std::vector<std::string> blocked, asked;
+    std::unique_ptr<TWebBrowser> popup;
+    browser->OnPopupBlocked = [&](const std::string& url) { blocked.push_back(url); };
+    browser->OnNewWindow2 = [&](WebKitWebView*& ppDisp, bool&) {
+        popup = std::make_unique<TWebBrowser>();
+        ppDisp = popup->Application();
+    };
+    EXPECT_EQ(RunScript(browser->Application(), "String(window.open('/popup') === null)"), "true");
+    EXPECT_EQ(blocked, std::vector<std::string>{server.Url("/popup")});
+    EXPECT_FALSE(popup);
+
+    browser->PopupsAllowed = [&](const std::string& origin) {
+        asked.push_back(origin);
+        return true;
+    };
+    EXPECT_EQ(RunScript(browser->Application(), "String(window.open('/popup') === null)"), "false");
+    EXPECT_EQ(asked, std::vector<std::string>{TWebBrowser::OriginOf(server.Url("/"))});
+    EXPECT_TRUE(popup);
+    EXPECT_EQ(blocked.size(), 1u);
+}
+
+TEST(WebBrowserOrigin, IsTheSchemeHostAndPortOfAnAddress)
+{
+    const struct {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"http://127.0.0.1:8080/a?b#c", "http://127.0.0.1:8080"},
+        {"https://example.test/", "https://example.test"},
+        {"https://user:pw@example.test:8443/x", "https://example.test:8443"},
+        {"about:blank", ""},
+        {"file:///tmp/a.html", ""},
+        {"not an address", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TWebBrowser::OriginOf(c.url), c.origin) << c.url;
+}
 
 // The script dialogs any view asks for while it lives.
 class DialogLog {
@@ -790,9 +833,11 @@ TEST_F(WebBrowserTest, ACertificateErrorEndsTheLoadWithOurErrorPageAndNeverAsks)
     browser->SetSilent(true);
     DialogLog dialogs;
     Load(server.Url());
-    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == kCannotShow; }, kTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return !events.titles.empty() && events.titles.back() == "この接続は安全ではありません"; },
+                          kTimeout))
+        << (events.titles.empty() ? "" : events.titles.back());
     EXPECT_EQ(server.requests, 0);
-    EXPECT_NE(BodyText().find("証明書が信頼できない"), std::string::npos);
+    EXPECT_NE(BodyText().find("証明書は自己署名"), std::string::npos) << BodyText();
     EXPECT_EQ(browser->LocationURL(), server.Url());
     EXPECT_TRUE(dialogs.types.empty());
 }
@@ -1018,6 +1063,7 @@ TEST_F(WebBrowserTest, AClosedBrowsersWebProcessEndsAtOnceWhileOtherPagesGoOn)
 TEST_F(WebBrowserTest, AClosedWindowLeavesTheProcessItSharesWithItsOpener)
 {
     test::HttpServer server(kBusyPages);
+    browser->PopupsAllowed = [](const std::string&) { return true; };
     Load(server.Url("/opener"));
     std::unique_ptr<TWebBrowser> popup;
     Events popupEvents;

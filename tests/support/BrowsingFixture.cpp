@@ -133,6 +133,9 @@ bool BrowsingTest::WaitIdle()
 bool BrowsingTest::WaitSettled(const TTabList& tabs, const TTabBar& strip, const TViewContainer& area)
 {
     const auto settled = [&] {
+        // A page asked whether it may be left answers first.
+        for (int i = 0; i < tabs.GetTabCount(); ++i)
+            if (tabs.Views()[i]->AskedToClose()) return false;
         return static_cast<int>(strip.Row().Controls().size()) == tabs.GetTabCount() &&
                static_cast<int>(area.Children().size()) == tabs.GetTabCount();
     };

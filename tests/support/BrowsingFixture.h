@@ -3,11 +3,13 @@
 // a test can tell apart, helpers to open tabs and wait for their pages, and
 // a real pointer to click tabs with.
 #include <gdk/gdk.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "browsing/CHILDWIN.h"
+#include "browsing/History.h"
 #include "browsing/Tab.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
@@ -86,6 +88,7 @@ public:
     void ShowAddress(const std::string& url) override { address = url; }
     std::string AddressShown(const std::string& url) const override { return url; }
     void ShowStatus(const std::string& text) override { status = text; }
+    void ShowNotSecure(bool notSecure) override { this->notSecure = notSecure; }
     void SetCanGoBack(bool can) override { back = can; }
     void SetCanGoForward(bool can) override { forward = can; }
     void ShowPageTitle(const std::string& text, TTitlePlacement) override { title = text; }
@@ -97,9 +100,16 @@ public:
     TColor LoadingMarkColor() const override { return 0xFF0000; }
     bool showsSiteIcons = true;
     void AddToFavorites(TIEWindow* view) override { favorites.push_back(view); }
+    // Made when first asked, in the test's data folder.
+    THistory& PageHistory() override
+    {
+        if (!history) history = std::make_unique<THistory>(HistoryFile());
+        return *history;
+    }
+    std::unique_ptr<THistory> history;
 
     std::string address, status, title;
-    bool back = false, forward = false;
+    bool back = false, forward = false, notSecure = false;
     std::vector<TIEWindow*> favorites;
 };
 

@@ -102,6 +102,14 @@ std::string SvgBomb()
     return svg + "</svg>";
 }
 
+std::map<std::string, HttpResponse> PageWithIcon(const std::string& path, const std::string& title, TColor color)
+{
+    return {
+        {path, HttpResponse::Html("<title>" + title + "</title><link rel=\"icon\" href=\"" + path + ".ico\">")},
+        {path + ".ico", {"image/x-icon", SolidIcon(color, 16, "ico")}},
+    };
+}
+
 TColor IconPixel(const Cairo::RefPtr<Cairo::ImageSurface>& icon, int x, int y)
 {
     double sx = 1, sy = 1;

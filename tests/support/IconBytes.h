@@ -3,9 +3,11 @@
 // or ICO bytes, and pictures that are no icon.
 #include <cairomm/surface.h>
 
+#include <map>
 #include <string>
 
 #include "platform/vcl/Types.h"
+#include "support/HttpServer.h"
 
 namespace test {
 
@@ -16,6 +18,9 @@ std::string SolidIcon(TColor color, int side, const std::string& type);
 std::string TwoSizeIco(TColor small, TColor large);
 // An SVG picture of endless nested uses: a "billion laughs" of shapes.
 std::string SvgBomb();
+// Pages for a server: `path`, titled `title`, whose icon is 16 x 16 pixels
+// of `color`, at `path` + ".ico".
+std::map<std::string, HttpResponse> PageWithIcon(const std::string& path, const std::string& title, TColor color);
 // The colour of the site icon's pixel at (x, y) in its laid-out pixels; the
 // icon's device pixels are sampled at its scale.
 TColor IconPixel(const Cairo::RefPtr<Cairo::ImageSurface>& icon, int x, int y);

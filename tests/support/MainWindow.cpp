@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "about/MakerSite.h"
+#include "about/about.h"
+#include "favorites/BookMark.h"
 #include "platform/store/Registry.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/WebBrowser.h"
@@ -23,7 +26,9 @@ void MainWindowTest::SetUp()
     Application().MessageSink = [this](const std::string&, const std::string& text) { messages.push_back(text); };
     // No test reaches the network: pages load from this machine only.
     TWebBrowser::NavigationFilter = [](const std::string& url) {
-        return url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("about:", 0) == 0 || url.rfind("data:", 0) == 0;
+        for (const char* local : {"http://127.0.0.1:", "https://127.0.0.1:", "https://localhost:", "about:", "data:"})
+            if (url.rfind(local, 0) == 0) return true;
+        return false;
     };
 }
 
@@ -52,6 +57,9 @@ TMainForm* MainWindowTest::Open()
 void MainWindowTest::Close()
 {
     if (!form) return;
+    // The program's other windows first, as at the program's end.
+    Application().DestroyComponent(std::exchange(form->Favorites.BookmarkDlg, nullptr));
+    Application().DestroyComponent(std::exchange(form->AboutBox, nullptr));
     Application().DestroyComponent(form);
     Application().MainForm = nullptr;
     form = nullptr;

@@ -22,13 +22,6 @@ void ProgramStart::SetUp()
     };
 }
 
-void ProgramStart::TearDown()
-{
-    if (BookmarkDlg) Application().DestroyComponent(BookmarkDlg);
-    if (AboutBox) Application().DestroyComponent(AboutBox);
-    BrowsingTest::TearDown();
-}
-
 TMainForm& ProgramStart::Start()
 {
     // Off every window, so that the first real move enters what it aims at.
@@ -37,7 +30,7 @@ TMainForm& ProgramStart::Start()
     form = OpenProgramWindows();
     EXPECT_TRUE(WaitUntil([&] { return form->Window().get_mapped(); }, kPageTimeout));
     // The first tab and the hidden windows follow the main window's first frame.
-    EXPECT_TRUE(WaitUntil([&] { return form->TabCount > 0 && BookmarkDlg; }, kPageTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return form->TabCount > 0 && form->Favorites.BookmarkDlg; }, kPageTimeout));
     if (form->TabCount > 0) {
         EXPECT_TRUE(WaitPage(form->ViewList[0], kMakerSiteURL, "Vornix スタートページ"));
     }

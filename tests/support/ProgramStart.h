@@ -14,7 +14,6 @@ namespace test {
 class ProgramStart : public BrowsingTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Runs the program's start; waits until the main window is on the
     // screen and the first tab's page has loaded.
