@@ -1,8 +1,5 @@
 #include "browsing/Tab.h"
 
-#include <cstdlib>
-#include <utility>
-
 #include "browsing/CHILDWIN.h"
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
@@ -12,10 +9,6 @@
 
 namespace {
 constexpr int kCloseAreaStart = 85;  // x beyond this closes the tab
-// How far the pointer moves with the button down before the press is a drag,
-// and how often the strip scrolls while the pointer rests at its end.
-constexpr int kDragThreshold = 6;
-constexpr unsigned kDragScrollMs = 50;
 constexpr int kCloseGlyphX = 88, kCloseGlyphY = 8, kCloseGlyphSize = 6;
 // Frames of the close mark in "/tab_close.bmp".
 constexpr int kHoverSelected = 0, kPressedSelected = 6, kHoverUnselected = 12, kPressedUnselected = 18;
@@ -36,11 +29,7 @@ TTab::TTab(TComponent* owner, TTabList& tabs, IViewHost& host) : TImgDrawPanel(o
     OnMouseEnter = [this](TObject* s) { TabMouseEnter(s); };
     OnMouseLeave = [this](TObject* s) { TabMouseLeave(s); };
     OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { TabMouseDown(s, b, sh, x, y); };
-    OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { TabMouseMove(s, sh, x, y); };
-    OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { TabMouseUp(s, b, sh, x, y); };
     OnClick = [this](TObject* s) { TabClick(s); };
-    dragTimer_.Interval = kDragScrollMs;
-    dragTimer_.OnTimer = [this](TObject*) { tabs_.DragTab(*this, PointerPos().X); };
 
     TabMenu = Create<TPopupMenu>(this);
     struct Item {
@@ -184,35 +173,13 @@ void TTab::TabMouseEnter(TObject*)
     DrawCloseFrame(Selected ? kHoverSelected : kHoverUnselected);
 }
 
-void TTab::TabMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int)
+void TTab::TabMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
 {
     if (Button == TMouseButton::mbMiddle) {
         CloseTab();
         return;
     }
-    if (Button == TMouseButton::mbLeft) {
-        pressed_ = true;
-        dragged_ = false;
-        pressX_ = X;
-    }
     if (PointerPos().X > kCloseAreaStart) DrawCloseFrame(Selected ? kPressedSelected : kPressedUnselected);
-}
-
-void TTab::TabMouseMove(TObject*, TShiftState Shift, int X, int)
-{
-    if (!pressed_ || !(Shift & ssLeft)) return;
-    if (!dragging_ && std::abs(X - pressX_) < kDragThreshold) return;
-    dragging_ = true;
-    dragTimer_.SetEnabled(true);
-    tabs_.DragTab(*this, X);
-}
-
-void TTab::TabMouseUp(TObject*, TMouseButton Button, TShiftState, int, int)
-{
-    if (Button != TMouseButton::mbLeft) return;
-    pressed_ = false;
-    dragTimer_.SetEnabled(false);
-    dragged_ = std::exchange(dragging_, false);
 }
 
 void TTab::TabMouseLeave(TObject*)
@@ -222,8 +189,6 @@ void TTab::TabMouseLeave(TObject*)
 
 void TTab::TabClick(TObject*)
 {
-    // The release that ends a drag leaves the tab where it was dropped.
-    if (std::exchange(dragged_, false)) return;
     if (PointerPos().X > kCloseAreaStart) {
         CloseTab();
         return;

@@ -1,13 +1,12 @@
 #pragma once
 // A tab on the tab strip: drawn from the theme's tab bitmaps, it shows its
 // page's title (whole in its tooltip), activates its view when clicked,
-// closes it through the close mark at its right end or a middle click,
-// moves along the strip when dragged, and carries its own menu.
+// closes it through the close mark at its right end or a middle click, and
+// carries its own menu.
 #include <string>
 
 #include "controls/ImgDrawPanel.h"
 #include "platform/vcl/Menus.h"
-#include "platform/vcl/Timer.h"
 
 class IViewHost;
 class TIEWindow;
@@ -40,10 +39,6 @@ public:
     void TabMouseEnter(TObject* Sender);
     void TabMouseLeave(TObject* Sender);
     void TabMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    // Dragged with the left button, the tab goes where the pointer is on
-    // the strip, which scrolls while the pointer is at either of its ends.
-    void TabMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void TabMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void TabClick(TObject* Sender);
     // Brings the tab's view to the front and paints every tab as selected
     // or not.
@@ -57,12 +52,6 @@ protected:
 private:
     TTabList& tabs_;
     IViewHost& host_;
-    // The left press on the tab, and whether it has become a drag (its
-    // release is then no click); the strip scrolls on its own while the
-    // pointer rests at an end.
-    int pressX_ = 0;
-    bool pressed_ = false, dragging_ = false, dragged_ = false;
-    TTimer dragTimer_{nullptr};
     void PaintFrom(const TBitmap& bitmap);
     void DrawTitle(const std::string& text, int right);
     // The site's icon, or the loading mark while the page loads, where the

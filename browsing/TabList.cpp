@@ -241,24 +241,6 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
     return view;
 }
 
-void TTabList::DragTab(TTab& tab, int tabX)
-{
-    if (!Listed(tab)) return;
-    // How near an end of the strip the pointer scrolls it, and how far a step goes.
-    constexpr int kEdge = 24, kStep = 20;
-    const int stripX = tab.Left() + tabX - strip_->ScrollOffset();
-    if (stripX < kEdge)
-        strip_->ScrollBy(-kStep);
-    else if (stripX >= strip_->Width() - kEdge)
-        strip_->ScrollBy(kStep);
-    const int to = std::clamp((stripX + strip_->ScrollOffset()) / kTabWidth, 0, TabCount - 1);
-    const int from = tab.View->TabIndex;
-    if (to == from) return;
-    MoveTab(from, to);
-    CheckInvariants();
-    Changed();
-}
-
 void TTabList::MoveTab(int from, int to)
 {
     TTab* const tab = TabList[from];

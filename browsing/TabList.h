@@ -80,11 +80,6 @@ public:
     void AskToCloseAll(std::function<void(bool close)> done);
     bool AnyPageMayAsk() const;
     void CloseOtherTabs(int KeepIndex);
-    // A tab dragged along the strip, the pointer `tabX` from its left edge:
-    // it moves to the place under the pointer, the others shifting over,
-    // and the strip scrolls a step while the pointer is at either of its
-    // ends.
-    void DragTab(TTab& tab, int tabX);
 
     // The open tabs in strip order, with the active one, as the session
     // file keeps them; not marked clean.

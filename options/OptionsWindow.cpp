@@ -138,9 +138,10 @@ OptionsWindow::OptionsWindow()
     memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
     memoryFrame_.add(memoryBox_);
 
+    // Beside the pages' memory, on its row: both are about the pages' own
+    // workings, and the window is as tall as a small screen already.
     developerTools_.set_name("developer-tools");
-    developerTools_.set_border_width(6);
-    toolsFrame_.add(developerTools_);
+    memoryRow_.pack_start(developerTools_, Gtk::PACK_SHRINK);
 
     dataBox_.set_border_width(6);
     // As the user left them when clearing last; until then as at first.
@@ -180,7 +181,7 @@ OptionsWindow::OptionsWindow()
 
     for (Gtk::Widget* w :
          std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
-                                            &memoryFrame_, &toolsFrame_, &unblockedFrame_, &dataFrame_})
+                                            &memoryFrame_, &unblockedFrame_, &dataFrame_})
         general_.pack_start(*w, Gtk::PACK_SHRINK);
 
     PackChoice(proxyFrame_, proxyBox_,

@@ -121,7 +121,6 @@ private:
     Gtk::Box unblockedBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::ListBox unblocked_;
     Gtk::Button blockAgain_{"ブロックに戻す(_U)", true};
-    Gtk::Frame toolsFrame_{"開発者ツール"};
     Gtk::CheckButton developerTools_{"ページのメニューに開発者ツール (要素の調査) を出す(_V)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};

@@ -17,7 +17,6 @@
 #include "support/RealInput.h"
 #include "support/Screen.h"
 #include "support/WaitUntil.h"
-#include "support/WindowManager.h"
 
 using namespace test;
 
@@ -171,49 +170,6 @@ TEST_F(TabStrip, TheWheelScrollsAndAClickedTabScrolledIntoViewBecomesActive)
     EXPECT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == end; }, 2000));
     EXPECT_TRUE(Marks(true, false));
     ExpectInvariants(*form, v);
-}
-
-// A tab dragged along the strip lands where it is dropped, the others
-// shifting over, in the tab list whose order the session writes; held at an end of the strip, the strip scrolls on to the tabs that
-// lie beyond.
-TEST_F(TabStrip, ADraggedTabLandsWhereItIsDroppedAndTheStripScrollsAtItsEnds)
-{
-    WindowManager wm;
-    REQUIRE_WINDOW_MANAGER(wm);
-    OpenForm(true);
-    OpenTabs(4);
-    TTabBar& strip = *form->TabStrip;
-    const auto drag = [&](int fromX, int toX, int restMs) {
-        MovePointer(strip, fromX, 10);
-        SettleInput(100);
-        PressButton();
-        // On the screen: the strip's own idea of the pointer follows the
-        // tab that the press holds.
-        const TPoint origin = ScreenPos(strip, 0, 10);
-        for (int x = fromX; x != toX; x += (toX > fromX ? 10 : -10)) {
-            MovePointer(origin.X + x, origin.Y);
-            SettleInput(10);
-        }
-        MovePointer(origin.X + toX, origin.Y);
-        Pump(restMs);
-        ReleaseButton();
-        ASSERT_TRUE(WaitIdle());
-    };
-    drag(StripLeft(0) + 40, StripLeft(2) + 50, 100);
-    ExpectInvariants(*form, {v[1], v[2], v[0], v[3]});
-    // Dropped on its own place, or not moved far enough to be a drag, a
-    // tab stays, and the click that was no drag chooses it.
-    drag(StripLeft(3) + 40, StripLeft(3) + 43, 100);
-    ExpectInvariants(*form, {v[1], v[2], v[0], v[3]});
-    EXPECT_EQ(form->ActiveView(), v[3]);
-
-    OpenTabs(15);
-    WheelAt(strip, strip.Width() / 2, 10, -20);
-    ASSERT_TRUE(WaitUntil([&] { return strip.ScrollOffset() == 0; }, 2000));
-    TIEWindow* first = form->ViewList[0];
-    drag(40, strip.Width() - 5, 3000);
-    EXPECT_GT(strip.ScrollOffset(), 0);
-    EXPECT_EQ(form->ViewList[14], first);
 }
 
 TEST_F(TabStrip, ClosingTabsLetsTheRestFitAgain)
