@@ -10,9 +10,11 @@
 #include "browsing/WriteTrouble.h"
 #include "controls/ThemeFiles.h"
 #include "platform/base/Error.h"
+#include "platform/base/Iri.h"
 #include "platform/base/StartTrace.h"
 #include "platform/base/Text.h"
 #include "platform/store/FileWatch.h"
+#include "platform/store/SitePermissions.h"
 #include "platform/vcl/Accessible.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ViewContainer.h"
@@ -204,6 +206,8 @@ void TMainForm::BuildLayout()
     SearchBar->SetBounds(Width() - 123, 32, 80, 16);
     SearchBar->SetParent(this);
     Addressbar->OnKeyDown = std::bind(&TNavigation::AddressbarKeyDown, &Navigation, _1, _2, _3);
+    // It shows addresses as people read them; a copy is the address itself.
+    Addressbar->CopiedAs = UriOfIri;
     SearchBar->OnKeyDown = std::bind(&TNavigation::SearchBarKeyDown, &Navigation, _1, _2, _3);
 
     ImageList1 = Create<TImageList>(this, 16, 16);
@@ -301,6 +305,17 @@ TTextBar* TMainForm::MakeTextBar(int left, int top, int width, int height, const
 
 void TMainForm::FormCreate(TObject*)
 {
+    // Every page learns its permissions from the user's answers per site.
+    TWebBrowser::PermissionAnswer = [](const std::string& origin, const std::string& permission) {
+        return SitePermissions().Answer(origin, permission);
+    };
+    TWebBrowser::NotificationAnswers = [] {
+        std::pair<std::vector<std::string>, std::vector<std::string>> answers;
+        for (const auto& [origin, kept] : SitePermissions().All())
+            if (const auto it = kept.find(PermissionName::Notifications); it != kept.end())
+                (it->second ? answers.first : answers.second).push_back(origin);
+        return answers;
+    };
     Favorites.SetControls({TreeView1, Panel2, Splitter1, Image1, N29, D1, Addressbar});
     Favorites.OnTreeChanged = [this] { ShowFavoritesInStartPages(); };
     Favorites.LoadFavorites();
@@ -482,7 +497,7 @@ std::string TMainForm::AddressShown(const std::string& url) const
 {
     // The start page's address is the program's own: its box is left empty
     // for the address the user types.
-    return IsStartPage(url) ? std::string() : url;
+    return IsStartPage(url) ? std::string() : IriForDisplay(url);
 }
 
 void TMainForm::ShowAddress(const std::string& url)

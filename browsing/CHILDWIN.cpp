@@ -8,6 +8,7 @@
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
 #include "platform/base/Error.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/store/LoginStore.h"
 #include "platform/store/SitePermissions.h"
@@ -48,6 +49,12 @@ TIEWindow::TIEWindow(TComponent* owner, TTabList& tabs, IViewHost& host)
     WebBrowser1.OnLogin = [this](const std::shared_ptr<TLoginRequest>& r) { WebBrowser1Login(r); };
     WebBrowser1.OnCertificateError = [this](const TCertificateProblem& p) { WebBrowser1CertificateError(p); };
     WebBrowser1.OnSecurityChange = [this] { WebBrowser1SecurityChange(); };
+    WebBrowser1.OnPermissionRequest = [this](const std::shared_ptr<TPermissionRequest>& r) {
+        WebBrowser1PermissionRequest(r);
+    };
+    WebBrowser1.OnNotification = [this](const std::string& t, const std::string& b, const std::string& o) {
+        WebBrowser1Notification(t, b, o);
+    };
     WebBrowser1.PopupsAllowed = [](const std::string& origin) { return SitePermissions().Allowed(origin, kPopups); };
     WebBrowser1.OnOnlyDownload = [this] { WebBrowser1OnlyDownload(); };
     WebBrowser1.OnIconChange = [this] { tabs_.Tabs()[TabIndex]->Repaint(); };
@@ -114,6 +121,8 @@ void TIEWindow::FormClose(TObject*, TCloseAction& Action)
     WebBrowser1.OnLogin = nullptr;
     WebBrowser1.OnCertificateError = nullptr;
     WebBrowser1.OnSecurityChange = nullptr;
+    WebBrowser1.OnPermissionRequest = nullptr;
+    WebBrowser1.OnNotification = nullptr;
     dialog_.DropAll();
     bar_.DropAll();
     WebBrowser1.OnOnlyDownload = nullptr;
@@ -272,6 +281,61 @@ void TIEWindow::WebBrowser1CertificateError(const TCertificateProblem& problem)
     // Asked every time, for this host in this run alone (the engine's rule).
     notice.choices.push_back({"危険性を理解して続行", [this] { WebBrowser1.AcceptCertificate(); }});
     bar_.Tell(std::move(notice));
+}
+
+namespace {
+// What a permission lets a site do, as the bar asks it.
+std::string Wanted(const std::vector<std::string>& permissions)
+{
+    static const struct {
+        const char* name;
+        const char* words;
+    } kWords[] = {
+        {PermissionName::Geolocation, "位置情報の利用"},
+        {PermissionName::Notifications, "通知の表示"},
+        {PermissionName::Camera, "カメラの使用"},
+        {PermissionName::Microphone, "マイクの使用"},
+        {PermissionName::ClipboardRead, "クリップボードの読み取り"},
+        {PermissionName::StorageAccess, "他のサイトでの保存データの利用"},
+        {PermissionName::PointerLock, "マウスポインターの固定"},
+    };
+    std::string text;
+    for (const std::string& p : permissions)
+        for (const auto& w : kWords)
+            if (p == w.name) text += (text.empty() ? "" : "と") + std::string(w.words);
+    return text;
+}
+}  // namespace
+
+void TIEWindow::WebBrowser1PermissionRequest(const std::shared_ptr<TPermissionRequest>& request)
+{
+    // Kept answers count without a question: one refusal refuses it all.
+    const TSitePermissions answers = SitePermissions();
+    bool allKept = true;
+    for (const std::string& p : request->Permissions()) {
+        const std::optional<bool> kept = answers.Answer(request->Origin(), p);
+        if (kept == false) return request->Deny();
+        allKept = allKept && kept.has_value();
+    }
+    if (allKept) return request->Allow();
+    const auto answer = [request](bool allow) {
+        for (const std::string& p : request->Permissions()) SitePermissions().Set(request->Origin(), p, allow);
+        allow ? request->Allow() : request->Deny();
+    };
+    std::string kind = "permission";
+    for (const std::string& p : request->Permissions()) kind += " " + p;
+    // Closed unanswered, it is refused this time only.
+    TPageNotice notice{kind, request->Origin() + " が" + Wanted(request->Permissions()) + "を求めています", {},
+                       [request] { request->Deny(); }};
+    notice.choices.push_back({"許可", [answer] { answer(true); }});
+    notice.choices.push_back({"拒否", [answer] { answer(false); }});
+    bar_.Tell(std::move(notice));
+}
+
+void TIEWindow::WebBrowser1Notification(const std::string& Title, const std::string& Body, const std::string& Origin)
+{
+    // One shown per site at a time, the site named.
+    Application().Notify("page " + Origin, Title, Body.empty() ? Origin : Body + "\n" + Origin);
 }
 
 void TIEWindow::WebBrowser1SecurityChange()

@@ -56,6 +56,8 @@ public:
     void WebBrowser1PopupBlocked(const std::string& URL);
     void WebBrowser1Login(const std::shared_ptr<TLoginRequest>& request);
     void WebBrowser1CertificateError(const TCertificateProblem& problem);
+    void WebBrowser1PermissionRequest(const std::shared_ptr<TPermissionRequest>& request);
+    void WebBrowser1Notification(const std::string& Title, const std::string& Body, const std::string& Origin);
     void WebBrowser1SecurityChange();
 
     // The user closes the view's tab: the page is asked first, when it may

@@ -6,6 +6,7 @@
 #include "browsing/TabList.h"
 #include "browsing/ViewHost.h"
 #include "controls/ToolBarItem.h"
+#include "platform/base/Iri.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Keyboard.h"
@@ -109,7 +110,8 @@ void TNavigation::OpenAddress()
 {
     TIEWindow* view = tabs_.ActiveView();
     if (c_.address->Text().empty()) c_.address->SetText("about:blank");
-    const std::string url = c_.address->Text();
+    // The box shows addresses as people read them; the engine gets the URI.
+    const std::string url = UriOfIri(c_.address->Text());
     // A blank tab (Ctrl+T) was made for this address: it takes it, and no
     // empty tab is left behind.
     if (view && view->WebBrowser1.Blank()) {

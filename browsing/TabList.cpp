@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,21 @@ void Require(bool holds, const char* invariant)
 }
 }  // namespace
 
+class TTabList::Mutation {
+public:
+    explicit Mutation(TTabList& list) : list_(list)
+    {
+        Require(!list.mutating_, "no open or close begins inside another");
+        list.mutating_ = true;
+    }
+    ~Mutation() { list_.mutating_ = false; }
+    Mutation(const Mutation&) = delete;
+    Mutation& operator=(const Mutation&) = delete;
+
+private:
+    TTabList& list_;
+};
+
 TTabList::TTabList(TComponent& viewOwner, IViewHost& host) : viewOwner_(viewOwner), host_(host) {}
 
 void TTabList::Attach(TTabBar& strip, TViewContainer& area)
@@ -57,7 +73,8 @@ void TTabList::Activated(TIEWindow& view)
     std::erase(ActivationOrder, &view);
     ActivationOrder.push_back(&view);
     Reveal(view.TabIndex);
-    Changed();
+    // An open or a close that activates a view tells its change itself.
+    if (!mutating_) Changed();
 }
 
 void TTabList::PageChanged() { Changed(); }
@@ -171,6 +188,7 @@ TIEWindow* TTabList::OpenBehind(const std::string& URL)
 TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, bool behind)
 {
     if (!RoomForAnotherTab()) return nullptr;
+    std::optional<Mutation> mutation(std::in_place, *this);
     const int k = TabCount;
     // What the undo puts back: the stale entries k and the looks.
     TTab* const staleTab = TabList[k];
@@ -237,6 +255,7 @@ TIEWindow* TTabList::Open(const std::function<void(TIEWindow&)>& load, int at, b
         throw;
     }
     CheckInvariants();
+    mutation.reset();
     Changed();
     return view;
 }
@@ -261,6 +280,7 @@ void TTabList::MoveTab(int from, int to)
 void TTabList::CloseTab(TTab& tab)
 {
     if (!Listed(tab)) return;
+    std::optional<Mutation> mutation(std::in_place, *this);
     TIEWindow* view = tab.View;
     closed_.push_back({view->TabIndex, PageOf(*view, tab)});
     if (static_cast<int>(closed_.size()) > kClosedRemembered) closed_.erase(closed_.begin());
@@ -283,6 +303,7 @@ void TTabList::CloseTab(TTab& tab)
     tab.SetVisible(false);
     tab.Release();
     CheckInvariants();
+    mutation.reset();
     Changed();
     if (failed) std::rethrow_exception(failed);
 }

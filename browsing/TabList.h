@@ -122,6 +122,12 @@ private:
     // Moves the entry at `from` to `to`, the ones between shifting over.
     void MoveTab(int from, int to);
     void Changed();
+    // An open or a close of a tab under way, from its start until the list
+    // is whole again: none may begin inside another (a handler that it
+    // runs, such as a view's activation, calling back into the list), and
+    // what changed is told once, after it.
+    class Mutation;
+    bool mutating_ = false;
     // True while there is room; otherwise tells the user so, once until
     // a tab closes.
     bool RoomForAnotherTab() const;

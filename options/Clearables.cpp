@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/store/DownloadStore.h"
 #include "platform/store/HistoryStore.h"
+#include "platform/store/LoginStore.h"
 #include "platform/store/SitePermissions.h"
 #include "platform/vcl/Application.h"
 #include "platform/web/SiteIcons.h"
@@ -68,6 +69,9 @@ const std::vector<TClearable>& Clearables()
              // A running Vornix follows the file, keeping what is on its way.
              Now([] { TDownloadStore(DownloadListFile()).Clear(); }, done);
          }},
+        {"logins", "保存したログイン情報(_W)", "保存したログイン情報", false,
+         "保存したログイン情報 (パスワード) も削除しますか?\n削除したログイン情報は元に戻せません。",
+         [](Done done) { Now([] { TLoginStore::Forget(""); }, done); }},
         {"site-icons", "サイトのアイコン(_I)", "サイトのアイコン", false, nullptr,
          [](Done done) {
              ClearSiteIconRecords(SharedWebContext());

@@ -181,8 +181,9 @@ OptionsWindow::OptionsWindow()
 
     for (Gtk::Widget* w :
          std::initializer_list<Gtk::Widget*>{&homeFrame_, &startUpFrame_, &favoritesFrame_, &searchFrame_, &downloadFrame_,
-                                            &memoryFrame_, &unblockedFrame_, &dataFrame_})
+                                            &memoryFrame_, &unblockedFrame_})
         general_.pack_start(*w, Gtk::PACK_SHRINK);
+    privacy_.pack_start(dataFrame_, Gtk::PACK_SHRINK);
 
     PackChoice(proxyFrame_, proxyBox_,
                {{&proxyNone_, "proxy-none"}, {&proxyDesktop_, "proxy-desktop"}, {&proxyManual_, "proxy-manual"}});
@@ -212,9 +213,10 @@ OptionsWindow::OptionsWindow()
     proxyBox_.pack_start(proxyGrid_, Gtk::PACK_SHRINK);
     proxyManual_.signal_toggled().connect([this] { proxyGrid_.set_sensitive(proxyManual_.get_active()); });
     connection_.pack_start(proxyFrame_, Gtk::PACK_SHRINK);
-    for (Gtk::Box* page : {&general_, &connection_}) page->set_border_width(6);
+    for (Gtk::Box* page : {&general_, &connection_, &privacy_}) page->set_border_width(6);
     pages_.append_page(general_, "全般");
     pages_.append_page(connection_, "接続");
+    pages_.append_page(privacy_, "閲覧の履歴");
     box_.pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);
     box_.pack_start(buttons_, Gtk::PACK_SHRINK);
 

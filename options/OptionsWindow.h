@@ -77,6 +77,7 @@ private:
     Gtk::Notebook pages_;
     Gtk::Box general_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Box connection_{Gtk::ORIENTATION_VERTICAL, 8};
+    Gtk::Box privacy_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Frame proxyFrame_{"プロキシ サーバー"};
     Gtk::Box proxyBox_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::RadioButton proxyNone_{"プロキシを使わない(_N)", true};

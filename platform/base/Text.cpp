@@ -36,6 +36,23 @@ std::string ToAnsi(const std::string& utf8)
     return std::string(ansi.get(), written);
 }
 
+std::string ToAnsiWithReferences(const std::string& utf8)
+{
+    const std::string valid = ToValidUtf8(utf8);
+    std::string ansi;
+    for (const char* at = valid.c_str(); *at;) {
+        const char* next = g_utf8_next_char(at);
+        const std::string character(at, next);
+        const std::string converted = ToAnsi(character);
+        if (converted == "?" && character != "?")
+            ansi += "&#" + std::to_string(g_utf8_get_char(at)) + ";";
+        else
+            ansi += converted;
+        at = next;
+    }
+    return ansi;
+}
+
 int AnsiLength(const std::string& utf8)
 {
     return static_cast<int>(ToAnsi(utf8).size());

@@ -8,6 +8,12 @@
 // sequence.
 std::string ToAnsi(const std::string& utf8);
 
+// The CP932 bytes of a UTF-8 text with each character CP932 cannot hold
+// as a decimal character reference ("&#134071;" for 𠮷), as a browser
+// sends a form of a Shift_JIS page: the other side reads the character
+// back, where "?" would lose it.
+std::string ToAnsiWithReferences(const std::string& utf8);
+
 // The byte count of ToAnsi(utf8).
 int AnsiLength(const std::string& utf8);
 

@@ -76,6 +76,22 @@ TEdit::TEdit(TComponent* owner) : TControl(owner), css_(Gtk::CssProvider::create
                          if (edit->OnComposeChange) edit->OnComposeChange(edit);
                      }),
                      this);
+    void (*copy)(GtkEntry*, gpointer) = [](GtkEntry* entry, gpointer self) {
+        auto* edit = static_cast<TEdit*>(self);
+        int start = 0, end = 0;
+        const Glib::ustring text = edit->entry_.get_text();
+        if (!edit->CopiedAs || !edit->entry_.get_selection_bounds(start, end) || start != 0 ||
+            end != static_cast<int>(text.size()))
+            return;
+        gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(entry), GDK_SELECTION_CLIPBOARD),
+                               edit->CopiedAs(text).c_str(), -1);
+        const guint signal = g_signal_get_invocation_hint(entry)->signal_id;
+        // A cut takes the text away, as the entry's own does.
+        if (signal == g_signal_lookup("cut-clipboard", GTK_TYPE_ENTRY)) edit->entry_.delete_text(0, -1);
+        g_signal_stop_emission(entry, signal, 0);
+    };
+    for (const char* signal : {"copy-clipboard", "cut-clipboard"})
+        g_signal_connect(entry_.gobj(), signal, G_CALLBACK(copy), this);
     entry_.signal_focus_out_event().connect(
         [this](GdkEventFocus*) {
             if (OnExit) OnExit(this);

@@ -1,5 +1,8 @@
 #pragma once
 // A single-line edit box without a border.
+#include <functional>
+#include <string>
+
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
@@ -52,6 +55,9 @@ public:
     bool Composing() const { return composing_; }
     // The box lost the focus.
     TNotifyEvent OnExit;
+    // What copying or cutting the whole text puts on the clipboard, when
+    // set; a part of it goes as it is.
+    std::function<std::string(const std::string& text)> CopiedAs;
 
     Gtk::Widget& Widget() override { return box_; }
     Gtk::Entry& Entry() { return entry_; }

@@ -146,6 +146,33 @@ std::string LargeIconAddress(const std::string& links, int side)
 }
 
 // Downloads of every view, followed whatever becomes of the view.
+// A web process starts: its pages learn which sites may show notifications.
+void SeedNotificationPermissions(WebKitWebContext* context, gpointer)
+{
+    if (!TWebBrowser::NotificationAnswers) return;
+    const auto [allowed, denied] = TWebBrowser::NotificationAnswers();
+    const auto origins = [](const std::vector<std::string>& sites) {
+        GList* list = nullptr;
+        for (const std::string& site : sites)
+            if (WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(site.c_str()))
+                list = g_list_prepend(list, origin);
+        return list;
+    };
+    GList* allow = origins(allowed);
+    GList* deny = origins(denied);
+    webkit_web_context_initialize_notification_permissions(context, allow, deny);
+    g_list_free_full(allow, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+    g_list_free_full(deny, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+}
+
+std::string OriginText(WebKitSecurityOrigin* origin)
+{
+    char* text = origin ? webkit_security_origin_to_string(origin) : nullptr;
+    const std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
     TWebBrowserDownload::Follow(download);
@@ -250,6 +277,8 @@ struct TWebBrowser::Engine {
                                GTlsCertificateFlags errors, gpointer self);
     static void InsecureContent(WebKitWebView*, WebKitInsecureContentEvent, gpointer self);
     static gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+    static gboolean PermissionQuery(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self);
+    static gboolean ShowNotification(WebKitWebView*, WebKitNotification* notification, gpointer self);
     static void WebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
@@ -282,6 +311,10 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     GtkWidget* widget = GTK_WIDGET(relatedTo ? NewRelatedWebView(relatedTo->view.get()) : NewWebView());
     view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
     // The one web context lives as long as the process.
+    static const gulong notifications = g_signal_connect(webkit_web_view_get_context(view.get()),
+                                                         "initialize-notification-permissions",
+                                                         G_CALLBACK(SeedNotificationPermissions), nullptr);
+    (void)notifications;
     static const gulong downloads =
         g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
     (void)downloads;
@@ -313,6 +346,8 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
         {"load-failed-with-tls-errors", G_CALLBACK(TlsRefused)},
         {"insecure-content-detected", G_CALLBACK(InsecureContent)},
         {"permission-request", G_CALLBACK(PermissionRequest)},
+        {"query-permission-state", G_CALLBACK(PermissionQuery)},
+        {"show-notification", G_CALLBACK(ShowNotification)},
         {"web-process-terminated", G_CALLBACK(WebProcessTerminated)},
         {"decide-policy", G_CALLBACK(DecidePolicy)},
     };
@@ -724,10 +759,42 @@ gboolean TWebBrowser::Engine::ScriptDialog(WebKitWebView*, WebKitScriptDialog* d
     return TRUE;
 }
 
-gboolean TWebBrowser::Engine::PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self)
+gboolean TWebBrowser::Engine::PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer data)
 {
-    if (!static_cast<TWebBrowser*>(self)->silent_) return FALSE;
-    webkit_permission_request_deny(request);
+    auto* self = static_cast<TWebBrowser*>(data);
+    if (!self->OnPermissionRequest && !self->silent_) return FALSE;
+    const std::string origin = OriginOf(self->LocationURL());
+    auto asked = std::make_shared<TPermissionRequest>(request, origin);
+    // Our own pages have nothing to ask for; neither has a request of a
+    // kind never granted.
+    if (!self->OnPermissionRequest || self->ShowsOwnPage() || origin.empty() || asked->Permissions().empty()) {
+        asked->Deny();
+        return TRUE;
+    }
+    Raise(self->OnPermissionRequest, asked);
+    return TRUE;
+}
+
+gboolean TWebBrowser::Engine::PermissionQuery(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer)
+{
+    const char* name = webkit_permission_state_query_get_name(query);
+    const std::string origin = OriginText(webkit_permission_state_query_get_security_origin(query));
+    const std::optional<bool> answer =
+        PermissionAnswer && name ? PermissionAnswer(origin, name) : std::optional<bool>();
+    webkit_permission_state_query_finish(query, !answer    ? WEBKIT_PERMISSION_STATE_PROMPT
+                                                : *answer ? WEBKIT_PERMISSION_STATE_GRANTED
+                                                          : WEBKIT_PERMISSION_STATE_DENIED);
+    return TRUE;
+}
+
+gboolean TWebBrowser::Engine::ShowNotification(WebKitWebView*, WebKitNotification* notification, gpointer data)
+{
+    auto* self = static_cast<TWebBrowser*>(data);
+    if (!self->OnNotification) return FALSE;
+    const char* title = webkit_notification_get_title(notification);
+    const char* body = webkit_notification_get_body(notification);
+    Raise(self->OnNotification, std::string(title ? title : ""), std::string(body ? body : ""),
+          OriginOf(self->LocationURL()));
     return TRUE;
 }
 

@@ -5,7 +5,10 @@
 // new-window request to the browser that receives the new window.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtkmm/box.h>
 #include <sigc++/connection.h>
@@ -15,6 +18,7 @@
 #include "platform/web/WebBrowserDialog.h"
 #include "platform/web/WebBrowserFindBar.h"
 #include "platform/web/WebBrowserLogin.h"
+#include "platform/web/WebBrowserPermission.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -264,6 +268,18 @@ public:
     // Without a handler the request is cancelled (the page says why).
     std::function<void(const std::shared_ptr<TLoginRequest>& request)> OnLogin;
     std::function<void(const TCertificateProblem& problem)> OnCertificateError;
+    // A page asks for a permission; a page of ours is refused unasked.
+    // Without a handler requests are refused (silent) or the engine's own.
+    std::function<void(const std::shared_ptr<TPermissionRequest>& request)> OnPermissionRequest;
+    // A page shows a notification; `origin` is its site.
+    std::function<void(const std::string& title, const std::string& body, const std::string& origin)> OnNotification;
+    // The user's kept answer for a site and a permission, if any: every
+    // browser's pages learn their permissions from it (navigator.permissions,
+    // and Notification.permission when their web process starts).
+    static inline std::function<std::optional<bool>(const std::string& origin, const std::string& permission)>
+        PermissionAnswer;
+    // The sites whose notifications the user allowed, and refused.
+    static inline std::function<std::pair<std::vector<std::string>, std::vector<std::string>>()> NotificationAnswers;
     // Security() changed.
     std::function<void()> OnSecurityChange;
 

@@ -76,22 +76,22 @@ std::string BrowserPageHtml(const BrowserPage& page, const std::string& url)
 
 BrowserPage CrashedPage()
 {
-    return {kCannotShow, "このページを表示していたプロセスが終了しました。再読み込みするか、別のページを開いてください。", ""};
+    return {kCannotShow, "このページを表示していたプロセスが終了しました。再読み込みするか、別のページを開いてください。", "", {}};
 }
 
 BrowserPage MemoryExceededPage()
 {
     return {kCannotShow,
             std::string(kMemoryExceeded) + "ほかのタブはそのまま使えます。再読み込みするか、別のページを開いてください。",
-            ""};
+            "", {}};
 }
 
 BrowserPage LoadFailedPage(const GError* error)
 {
     for (const KnownError& known : kKnownErrors)
         if (error && error->domain == known.domain() && (known.code == -1 || error->code == known.code))
-            return {kCannotShow, known.reason, ""};
-    return {kCannotShow, "ページを読み込めませんでした。", error && error->message ? error->message : ""};
+            return {kCannotShow, known.reason, "", {}};
+    return {kCannotShow, "ページを読み込めませんでした。", error && error->message ? error->message : "", {}};
 }
 
 BrowserPage CertificatePage(const TCertificateProblem& problem)

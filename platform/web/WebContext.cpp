@@ -21,6 +21,7 @@
 #include "platform/base/StartTrace.h"
 #include "platform/store/Registry.h"
 #include "platform/web/SiteIcons.h"
+#include "platform/web/WebContextMenu.h"
 #include "platform/web/WebInputMethod.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,11 @@ WebKitWebContext* SharedWebContext()
             TRUE, "memory-pressure-settings", memory, nullptr)));
         webkit_memory_pressure_settings_free(memory);
         webkit_web_context_set_sandbox_enabled(made.get(), TRUE);
+        // Our users read Japanese first: sites are asked for it
+        // (Accept-Language), and text that says no language of its own is
+        // taken as Japanese when its font is chosen.
+        static const char* const kLanguages[] = {"ja", "en", nullptr};
+        webkit_web_context_set_preferred_languages(made.get(), kLanguages);
         EnableSiteIconRecord(made.get());
         return made;
     }();
@@ -356,6 +362,7 @@ WebKitWebView* NewWebView()
     }
     SetDrawing(view);
     UseWindowInputMethod(view);
+    UseJapaneseContextMenu(view);
     // Its first page is asked for next.
     PaintUntilFirstPage(view);
     FollowFirstLoad(view);
@@ -370,6 +377,7 @@ WebKitWebView* NewRelatedWebView(WebKitWebView* related)
     KeepOwnSettings(view);
     SetDrawing(view);
     UseWindowInputMethod(view);
+    UseJapaneseContextMenu(view);
     return view;
 }
 

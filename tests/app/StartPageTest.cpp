@@ -222,6 +222,22 @@ TEST_F(StartPage, SearchBoxSendsTheToolbarsShiftJisSearch)
         << testing::PrintToString(navigations);
 }
 
+// The search service chosen in the options: the start page's box names it
+// and sends its search, in its encoding, to a loopback service.
+TEST_F(StartPage, SearchBoxFollowsTheChosenService)
+{
+    HttpServer server({{"/find", HttpResponse::Html("<title>found</title>")}});
+    WriteSearchService({"", server.Url("/find?q=%s"), kUtf8});
+    TMainForm& main = Start();
+    TIEWindow* view = main.ViewList[0];
+    EXPECT_EQ(RunScript(view->WebBrowser1.Application(), "document.querySelector('input[name=q]').placeholder"),
+              "127.0.0.1:" + std::to_string(server.Port()) + " で検索");
+    RunScript(view->WebBrowser1.Application(),
+              "document.querySelector('input[name=q]').value = '検索'; document.forms[0].submit(); 'sent'");
+    EXPECT_TRUE(WaitUntil([&] { return server.Hits("/find") == 1; }, kPageTimeout));
+    EXPECT_EQ(server.LastTarget("/find"), "/find?q=%E6%A4%9C%E7%B4%A2");
+}
+
 TEST_F(StartPage, HomeWithoutAHomePageOpensTheStartPage)
 {
     HttpServer server({{"/page", HttpResponse::Html("<title>page</title>")}});

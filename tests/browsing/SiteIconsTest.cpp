@@ -110,6 +110,32 @@ TEST_F(SiteIcons, TheTabAndTheFavoritesRowShowThePagesIcon)
     }
 }
 
+TEST_F(SiteIcons, ALoadingTabShowsARingInTheThemesTitleColour)
+{
+    HttpServer server({
+        {"/slow.html", HttpResponse::Html(IconPage("slow", IconLink("/red.png", "image/png")))},
+        {"/red.png", {"image/png", SolidIcon(kRed, 16, "png")}},
+    });
+    server.Hold("/slow.html");
+    OpenForm(true);
+    const std::string url = server.Url("/slow.html");
+    TIEWindow* view = NewTab(url);
+    TTab& tab = *TabOf(view);
+    const TColor title = form->Label3->Font().Color;
+    // Where the icon goes, and nowhere in the title's room.
+    const auto ringPixels = [&](int left, int right) {
+        int count = 0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = left; x < right; ++x) count += tab.Canvas().Pixel(x, y) == title;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return view->WebBrowser1.Busy() && ringPixels(5, 21) >= 20; }, kPageTimeout));
+    server.Release("/slow.html");
+    ASSERT_TRUE(WaitPage(view, url, "slow"));
+    EXPECT_TRUE(WaitUntil([&] { return TabPixels(tab, kRed) >= 250; }, kPageTimeout));
+    EXPECT_EQ(ringPixels(5, 21), 0);
+}
+
 TEST_F(SiteIcons, AShortcutsIconFileShowsBeforeItsPageIsVisited)
 {
     HttpServer server({

@@ -82,40 +82,48 @@ TEST_F(TabListOnFakeHost, InvariantsHoldAfterEveryStepAndAFailedOpenChangesNothi
             WriteTabBitmaps();
         };
     };
+    // Each open and close tells the list's observer once, when the list is
+    // whole again (an activation it runs tells nothing of its own); a
+    // failed open tells nothing.
+    int changes = 0;
+    tabs->OnChange = [&] { ++changes; };
     const struct {
         const char* name;
         std::function<void()> run;
         const char* state;
         std::string error;
+        int changes;
     } steps[] = {
-        {"open three", [&] { open(3); }, "0 1 2as", ""},
-        {"close the first", [&] { tabs->Tabs()[0]->CloseTab(); }, "1 2as", ""},
-        {"a page asks for a new window", [&] { newWindow(0); }, "1 2 3as", ""},
+        {"open three", [&] { open(3); }, "0 1 2as", "", 3},
+        {"close the first", [&] { tabs->Tabs()[0]->CloseTab(); }, "1 2as", "", 1},
+        {"a page asks for a new window", [&] { newWindow(0); }, "1 2 3as", "", 1},
         // The active view is active again; its tab could not be drawn
         // selected again.
-        {"open with Tab.bmp missing", damaged(kMissingTab, [&] { open(1); }), "1 2 3a", kMissingTab.Message()},
+        {"open with Tab.bmp missing", damaged(kMissingTab, [&] { open(1); }), "1 2 3a", kMissingTab.Message(), 0},
         {"a new window with Tab.bmp not a bitmap", damaged(kBadTab, [&] { newWindow(1); }), "1 2 3a",
-         kBadTab.Message()},
+         kBadTab.Message(), 0},
         {"open with Tab_bg.bmp missing", damaged(kMissingTabBg, [&] { open(1); }), "1 2 3a",
-         kMissingTabBg.Message()},
-        {"open one", [&] { open(1); }, "1 2 3 4as", ""},
-        {"close the active one", [&] { tabs->Tabs()[3]->CloseTab(); }, "1 2 3as", ""},
-        {"close one in the middle", [&] { tabs->Tabs()[1]->CloseTab(); }, "1 3as", ""},
-        {"close the others of the first", [&] { tabs->CloseOtherTabs(0); }, "1as", ""},
-        {"close the only one", [&] { tabs->Tabs()[0]->CloseTab(); }, "", ""},
+         kMissingTabBg.Message(), 0},
+        {"open one", [&] { open(1); }, "1 2 3 4as", "", 1},
+        {"close the active one", [&] { tabs->Tabs()[3]->CloseTab(); }, "1 2 3as", "", 1},
+        {"close one in the middle", [&] { tabs->Tabs()[1]->CloseTab(); }, "1 3as", "", 1},
+        {"close the others of the first", [&] { tabs->CloseOtherTabs(0); }, "1as", "", 1},
+        {"close the only one", [&] { tabs->Tabs()[0]->CloseTab(); }, "", "", 1},
         {"open with Tab.bmp missing into an empty list", damaged(kMissingTab, [&] { open(1); }), "",
-         kMissingTab.Message()},
-        {"open two", [&] { open(2); }, "5 6as", ""},
+         kMissingTab.Message(), 0},
+        {"open two", [&] { open(2); }, "5 6as", "", 2},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         failure.clear();
+        changes = 0;
         try {
             step.run();
         } catch (const Exception& e) {
             failure = e.Message();
         }
         EXPECT_EQ(failure, step.error);
+        EXPECT_EQ(changes, step.changes);
         // Activating the view that was active again may fail alike.
         for (const Box& box : boxes) EXPECT_EQ(box.text, step.error);
         boxes.clear();

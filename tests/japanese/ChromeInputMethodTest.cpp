@@ -46,6 +46,7 @@ protected:
     HttpServer server{{
         {"/nihongo", HttpResponse::Html("<meta charset=utf-8><title>日本語の本</title>")},
         {"/find", HttpResponse::Html("<meta charset=utf-8><title>found</title>")},
+        {"/%E6%97%A5%E6%9C%AC.html", HttpResponse::Html("<meta charset=utf-8><title>日本</title>")},
     }};
 };
 
@@ -108,6 +109,29 @@ TEST_P(ChromeInputMethod, TheHistoryWindowsSearchTakesJapanese)
         << window.SearchBox().get_text();
     // The Enter that committed opened no page.
     EXPECT_EQ(form->TabCount, 1);
+}
+
+// The box shows the page's address as people read it; Enter on it loads
+// the same page again.
+TEST_P(ChromeInputMethod, TheAddressBoxShowsAnAddressAsItReads)
+{
+    const std::string uri = server.Url("/%E6%97%A5%E6%9C%AC.html");
+    TIEWindow* view = NewTab(uri);
+    ASSERT_TRUE(WaitPage(view, uri, "日本"));
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/日本.html"));
+    form->Window().present();
+    ClickAt(*view, 100, 100);
+    PressKeys("ctrl+l");
+    ASSERT_TRUE(WaitUntil([&] { return form->Addressbar->Entry().has_focus(); }, kPageTimeout));
+    // A copy is the address itself.
+    Gtk::Clipboard::get()->set_text("");
+    PressKeys("ctrl+c");
+    EXPECT_TRUE(WaitUntil([&] { return Gtk::Clipboard::get()->wait_for_text() == uri; }, kPageTimeout))
+        << Gtk::Clipboard::get()->wait_for_text();
+    PressKeys("Return");
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/%E6%97%A5%E6%9C%AC.html") == 2; }, kPageTimeout));
+    EXPECT_EQ(NewestAddress(), uri);
+    EXPECT_EQ(form->Addressbar->Text(), server.Url("/日本.html"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChromeInputMethod, testing::ValuesIn(kComposingPaths), InputMethodPathNamer());

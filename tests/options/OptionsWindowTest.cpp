@@ -31,6 +31,7 @@
 #include "options/Clearables.h"
 #include "options/OptionsWindow.h"
 #include "platform/store/DownloadStore.h"
+#include "platform/store/LoginStore.h"
 #include "platform/store/ShortcutIcons.h"
 #include "platform/store/SitePermissions.h"
 #include "platform/base/Error.h"
@@ -39,6 +40,7 @@
 #include "platform/web/WebBrowser.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/SecretService.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
 #include "support/Widgets.h"
@@ -493,6 +495,33 @@ TEST_F(OptionsTest, ClearingRemovesTheCookiesABrowserSeesAfterItsRestart)
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     EXPECT_EQ(BrowserSees(server.Url("/show")), "cookie:");
+}
+
+// Saved log-ins go only when the user says yes to a question of their own.
+TEST_F(OptionsTest, SavedLogInsAreAskedAboutSeparately)
+{
+    SecretService secrets;
+    if (!secrets.Running()) GTEST_SKIP() << "no Secret Service";
+    TLoginStore::Keep({"http://127.0.0.1:8", "realm", "user", "secret"});
+    std::vector<std::string> asked;
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Application().ConfirmSink = [&](const std::string&, const std::string& text) {
+            asked.push_back(text);
+            return yes;
+        };
+        OptionsWindow window;
+        for (const TClearable& c : Clearables()) Named<Gtk::CheckButton>(window, c.name)->set_active(false);
+        Named<Gtk::CheckButton>(window, "logins")->set_active(true);
+        Named<Gtk::CheckButton>(window, "downloads")->set_active(true);
+        Named<Gtk::Button>(window, "clear")->clicked();
+        ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
+        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(),
+                  yes ? "削除しました: ダウンロードの一覧、保存したログイン情報。" : "削除しました: ダウンロードの一覧。");
+        EXPECT_EQ(TLoginStore::All().size(), yes ? 0u : 1u);
+    }
+    Application().ConfirmSink = nullptr;
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 // Each of our own stores has a box of its own: clearing one leaves the

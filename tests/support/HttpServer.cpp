@@ -171,6 +171,18 @@ std::string HttpServer::LastTarget(const std::string& path) const
     return it == targets_.end() ? "" : it->second;
 }
 
+std::string HttpServer::LastHeader(const std::string& path, const std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = heads_.find(path);
+    if (it == heads_.end()) return "";
+    const std::string mark = "\r\n" + name + ": ";
+    const size_t at = it->second.find(mark);
+    if (at == std::string::npos) return "";
+    const size_t begin = at + mark.size();
+    return it->second.substr(begin, it->second.find("\r\n", begin) - begin);
+}
+
 std::string HttpServer::Arrived(const std::string& head, const std::string& body)
 {
     // "GET /path?query HTTP/1.1"
@@ -182,6 +194,7 @@ std::string HttpServer::Arrived(const std::string& head, const std::string& body
     std::lock_guard lock(mutex_);
     ++hits_[path];
     bodies_[path] = body;
+    heads_[path] = head;
     targets_[path] = target;
     return path;
 }

@@ -43,6 +43,9 @@ public:
     // The whole target of the last request for `path`, its query included
     // ("/find?q=%8C%9F"), "" if none.
     std::string LastTarget(const std::string& path) const;
+    // The value of the header `name` (as the client spelt it) in the last
+    // request for `path`, "" if none.
+    std::string LastHeader(const std::string& path, const std::string& name) const;
     // Requests for `path` get no answer until it is released: a server that
     // keeps a browser waiting. With `bodyBytes`, the head of the answer and
     // that much of its body go out at once: a slow download. Released, they
@@ -65,9 +68,10 @@ private:
     std::map<std::string, HttpResponse> pages_;
     std::map<std::string, int> hits_;
     std::map<std::string, std::string> bodies_;
+    std::map<std::string, std::string> heads_;
     std::map<std::string, std::string> targets_;
     std::map<std::string, size_t> held_;  // path, body bytes answered at once
-    mutable std::mutex mutex_;  // guards hits_, bodies_, targets_ and held_
+    mutable std::mutex mutex_;  // guards hits_, bodies_, heads_, targets_ and held_
     int listener_ = -1;
     int wake_[2] = {-1, -1};  // a pipe that ends Run()
     int port_ = 0;
