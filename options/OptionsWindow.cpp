@@ -48,9 +48,6 @@ std::string FolderPath(const std::string& typed)
     return path;
 }
 
-// Where the clearing boxes are remembered, one value each, by its name.
-constexpr const char* kClearKey = "Software\\Vornix\\Options";
-
 void WriteValue(const char* key, const char* name, const std::string& value)
 {
     TRegistry registry;
@@ -144,14 +141,10 @@ OptionsWindow::OptionsWindow()
     memoryRow_.pack_start(developerTools_, Gtk::PACK_SHRINK);
 
     dataBox_.set_border_width(6);
-    // As the user left them when clearing last; until then as at first.
-    TRegistry remembered;
-    const bool known = remembered.OpenKeyReadOnly(kClearKey);
     for (const TClearable& clearable : Clearables()) {
         auto check = std::make_unique<Gtk::CheckButton>(clearable.caption, true);
         check->set_name(clearable.name);
-        const std::string kept = known ? remembered.ReadString(clearable.name) : std::string();
-        check->set_active(kept.empty() ? clearable.checkedAtFirst : kept == "1");
+        check->set_active(clearable.checkedAtFirst);
         dataBox_.pack_start(*check, Gtk::PACK_SHRINK);
         clearChecks_.push_back(std::move(check));
     }
@@ -430,24 +423,6 @@ void OptionsWindow::Browse()
 void OptionsWindow::Clear()
 {
     if (clearing_) return;
-    // One question first, naming everything that goes.
-    std::string names;
-    for (size_t i = 0; i < Clearables().size(); ++i)
-        if (clearChecks_[i]->get_active()) names += std::string("\n・") + Clearables()[i].told;
-    if (names.empty()) return;
-    if (!Application().Confirm("次のデータを削除します。削除したデータは元に戻せません。よろしいですか?\n" + names,
-                               kOptionsTitle, this))
-        return;
-    // The boxes are kept as they are for the next time; a registry that
-    // cannot be read is never written over, and clearing does not wait on it.
-    if (!RegistryUnreadable()) {
-        try {
-            for (size_t i = 0; i < Clearables().size(); ++i)
-                WriteValue(kClearKey, Clearables()[i].name, clearChecks_[i]->get_active() ? "1" : "0");
-        } catch (const Exception& e) {
-            Tell(e.Message());
-        }
-    }
     std::vector<const TClearable*> chosen;
     for (size_t i = 0; i < Clearables().size(); ++i) {
         const TClearable& c = Clearables()[i];

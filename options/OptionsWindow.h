@@ -49,9 +49,8 @@ public:
     // there, a registry file that cannot be read (it is never written over)
     // or a failed write.
     bool Apply();
-    // Asks, naming what is checked, then clears it (Clearables(): what is
-    // asked of first only when the user agrees); the status label says what
-    // was cleared. The boxes as they were are kept for the next time.
+    // Clears what is checked (Clearables(): what is asked of first only when
+    // the user agrees); the status label says what was cleared.
     void Clear();
     // True while a clearing runs.
     bool Clearing() const { return clearing_; }

@@ -279,10 +279,6 @@ TEST_F(HistoryTest, ClearingInTheInternetOptionsReachesTheRunningProgram)
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == options; }, kPageTimeout));
     SettleInput(200);
     PressKeys("alt+d");  // 削除(_D), with every kind checked
-    // The question that names what goes; Enter answers はい.
-    ASSERT_TRUE(WaitUntil([&] { const unsigned long a = ActiveWindow(); return a != 0 && a != options; }, kPageTimeout));
-    SettleInput(200);
-    PressKeys("Return");
 
     EXPECT_TRUE(WaitUntil([&] { return form->History.Loaded() && form->History.Index().Size() == 0; }, kPageTimeout));
     EXPECT_TRUE(WaitShown(window, {}));

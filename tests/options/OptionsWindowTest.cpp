@@ -91,8 +91,6 @@ protected:
         Application().MessageSink = [this](const std::string& caption, const std::string& text) {
             messages.push_back(caption + ": " + text);
         };
-        // Clearing asks first; the user says yes unless a test says otherwise.
-        Application().ConfirmSink = [](const std::string&, const std::string&) { return true; };
     }
     void TearDown() override
     {
@@ -582,46 +580,6 @@ TEST_F(OptionsTest, ClearingTheCacheOrTheHistoryClearsTheSitesIcons)
         ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
         EXPECT_FALSE(fs::exists(kept));
     }
-}
-
-// Clearing asks first, naming what it clears; the boxes come back as the
-// user left them when clearing last.
-TEST_F(OptionsTest, ClearingAsksWhatItClearsAndTheBoxesAreKeptForNextTime)
-{
-    std::vector<std::string> questions;
-    bool answer = false;
-    Application().ConfirmSink = [&](const std::string& caption, const std::string& text) {
-        questions.push_back(caption + ": " + text);
-        return answer;
-    };
-    {
-        OptionsWindow window;
-        for (const TClearable& c : Clearables())
-            EXPECT_EQ(Named<Gtk::CheckButton>(window, c.name)->get_active(), c.checkedAtFirst) << c.name;
-        Named<Gtk::CheckButton>(window, "cookies")->set_active(false);
-        Named<Gtk::CheckButton>(window, "downloads")->set_active(true);
-        Named<Gtk::Button>(window, "clear")->clicked();
-        EXPECT_FALSE(window.Clearing());
-        EXPECT_EQ(questions, std::vector<std::string>{std::string(kOptionsTitle) +
-                                                      ": 次のデータを削除します。削除したデータは元に戻せません。"
-                                                      "よろしいですか?\n\n・キャッシュ\n・履歴\n・ダウンロードの一覧"});
-        // "No" cleared nothing and remembered nothing.
-        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text(), "");
-        EXPECT_EQ(ReadFile(UserRegistryFile()), Registry(favorites));
-
-        answer = true;
-        Named<Gtk::Button>(window, "clear")->clicked();
-        ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
-        EXPECT_EQ(Named<Gtk::Label>(window, "clear-status")->get_text().rfind("削除しました: ", 0), 0u);
-    }
-    OptionsWindow again;
-    for (const TClearable& c : Clearables()) {
-        const std::string name = c.name;
-        EXPECT_EQ(Named<Gtk::CheckButton>(again, c.name)->get_active(),
-                  name == "cache" || name == "history" || name == "downloads")
-            << name;
-    }
-    EXPECT_NE(ReadFile(UserRegistryFile()).find("Key = kept as written \r\n"), std::string::npos);
 }
 
 // Developer tools are off until the user turns them on, and kept as chosen.
