@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The tallest the general page stands before it scrolls: the whole window
+// then fits a screen 768 pixels high, under a panel and a title bar.
+constexpr int kGeneralPageHeight = 520;
+
 constexpr const char* kDataNote =
     "保存されているデータはすぐに削除されます。実行中の Vornix がすでに読み込んだ Cookie や"
     "キャッシュは、Vornix を終了するまで使われます。";
@@ -207,7 +211,11 @@ OptionsWindow::OptionsWindow()
     proxyManual_.signal_toggled().connect([this] { proxyGrid_.set_sensitive(proxyManual_.get_active()); });
     connection_.pack_start(proxyFrame_, Gtk::PACK_SHRINK);
     for (Gtk::Box* page : {&general_, &connection_, &privacy_}) page->set_border_width(6);
-    pages_.append_page(general_, "全般");
+    generalScroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    generalScroll_.set_propagate_natural_height(true);
+    generalScroll_.set_max_content_height(kGeneralPageHeight);
+    generalScroll_.add(general_);
+    pages_.append_page(generalScroll_, "全般");
     pages_.append_page(connection_, "接続");
     pages_.append_page(privacy_, "閲覧の履歴");
     box_.pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);

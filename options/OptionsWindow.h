@@ -26,6 +26,7 @@
 #include <gtkmm/notebook.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 #include <memory>
@@ -74,6 +75,9 @@ private:
 
     Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Notebook pages_;
+    // The general page outgrows a laptop's screen: it scrolls, so that the
+    // buttons below it stay on the screen.
+    Gtk::ScrolledWindow generalScroll_;
     Gtk::Box general_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Box connection_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Box privacy_{Gtk::ORIENTATION_VERTICAL, 8};

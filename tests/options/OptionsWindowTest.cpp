@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/radiobutton.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 
@@ -329,10 +331,19 @@ void ShowOnScreen(OptionsWindow& window)
     SettleInput(200);
 }
 
-// A click with the real pointer in the middle of `widget` of `window`.
+// A click with the real pointer in the middle of `widget` of `window`, on a
+// scrolling page once the user has scrolled it into sight.
 void ClickOn(Gtk::Window& window, Gtk::Widget& widget, double across = 0.5)
 {
     int x = 0, y = 0, ox = 0, oy = 0;
+    if (auto* scroll = static_cast<Gtk::ScrolledWindow*>(widget.get_ancestor(GTK_TYPE_SCROLLED_WINDOW))) {
+        Gtk::Widget& page = *static_cast<Gtk::Bin*>(scroll->get_child())->get_child();
+        widget.translate_coordinates(page, 0, widget.get_allocated_height() / 2, x, y);
+        const auto adjustment = scroll->get_vadjustment();
+        adjustment->set_value(std::clamp(y - adjustment->get_page_size() / 2, adjustment->get_lower(),
+                                         adjustment->get_upper() - adjustment->get_page_size()));
+        SettleInput();
+    }
     widget.translate_coordinates(window, static_cast<int>(widget.get_allocated_width() * across),
                                  widget.get_allocated_height() / 2, x, y);
     window.get_window()->get_origin(ox, oy);
@@ -362,6 +373,18 @@ TEST_F(OptionsTest, RealTypingAndOk)
     ASSERT_TRUE(registry.OpenKeyReadOnly(kHomePageKey));
     EXPECT_EQ(registry.ReadString("HomePage"), "http://typed.example/");
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The general page has grown taller than a laptop's screen: it scrolls, and
+// the window with its buttons fits a screen 768 pixels high under a panel.
+// (The clicks of the other tests scroll to what they click.)
+TEST_F(OptionsTest, TheWindowFitsALaptopScreen)
+{
+    WindowManager wm;
+    REQUIRE_WINDOW_MANAGER(wm);
+    OptionsWindow window;
+    ShowOnScreen(window);
+    EXPECT_LE(GeometryOf(window).height, 768 - 32 - 24);
 }
 
 // The pages' memory: the machine's default until the user types a limit of
