@@ -1,5 +1,6 @@
 #include "browsing/AddressCompletion.h"
 
+#include <algorithm>
 #include <set>
 
 #include <glibmm/main.h>
@@ -27,6 +28,16 @@ std::vector<std::string> AddressForms(const std::string& url)
         break;
     }
     return forms;
+}
+
+// The addresses `typed` may stand for as it is: itself, and with the
+// schemes and "www." the box leaves out.
+std::vector<std::string> TypedAddresses(const std::string& typed)
+{
+    std::vector<std::string> addresses{typed};
+    for (const char* prefix : {"http://", "https://", "http://www.", "https://www."})
+        addresses.push_back(prefix + typed);
+    return addresses;
 }
 
 }  // namespace
@@ -151,6 +162,20 @@ std::vector<TCompletionRow> TAddressCompletion::RowsFor(const std::string& typed
         if (!listed.insert(entry->url).second) continue;
         rows.push_back({entry->title, entry->url, THistoryIndex::ReadableUrl(entry->url), false});
     }
+    // A page whose address is what was typed comes first: Enter opens what
+    // the user typed, never a longer address that begins with it.
+    for (const std::string& address : TypedAddresses(typed)) {
+        auto same = std::find_if(rows.begin(), rows.end(), [&](const TCompletionRow& r) { return r.url == address; });
+        if (same != rows.end()) {
+            std::rotate(rows.begin(), same, same + 1);
+            break;
+        }
+        if (const THistoryRow* entry = history_.Index().Find(address)) {
+            rows.insert(rows.begin(), {entry->title, entry->url, THistoryIndex::ReadableUrl(entry->url), false});
+            if (rows.size() > kMaxRows) rows.pop_back();
+            break;
+        }
+    }
     return rows;
 }
 
@@ -158,11 +183,17 @@ std::string TAddressCompletion::InlineRest(const std::string& typed, const TComp
 {
     const std::string folded = THistoryIndex::Fold(typed);
     if (folded.empty() || folded.back() == ' ') return "";
-    std::vector<std::string> forms = AddressForms(row.shownUrl.empty() ? row.url : row.shownUrl);
-    forms.push_back(row.title);
-    for (const std::string& form : forms)
-        if (form.size() > typed.size() && THistoryIndex::Fold(form.substr(0, typed.size())) == folded)
-            return form.substr(typed.size());
+    // Only an address is completed, and only to the end of the host name
+    // or path segment the typed text ends in: a title, or the rest of a
+    // longer address, would make Enter open a page that was not typed.
+    for (const std::string& form : AddressForms(row.shownUrl.empty() ? row.url : row.shownUrl))
+        if (form.size() > typed.size() && THistoryIndex::Fold(form.substr(0, typed.size())) == folded) {
+            std::size_t end = form.find_first_of("/?#", typed.size());
+            // Within "http://" the host name is still to come.
+            if (end != std::string::npos && form.compare(end - 1, 3, "://") == 0)
+                end = form.find_first_of("/?#", end + 2);
+            return form.substr(typed.size(), end == std::string::npos ? std::string::npos : end - typed.size());
+        }
     return "";
 }
 

@@ -2,11 +2,13 @@
 // Completion in the address box. While the user types (not while an input
 // method composes), a list under the box shows up to eight pages from the
 // favorites and the history that hold every typed word in their title or
-// address: favorites first, then the history's best. When what was typed
-// begins the first row's address (with or without its scheme and "www.")
-// or its title, the box completes it inline, the completed part selected,
-// so that Enter opens that row and typing on replaces it; after a deletion
-// it does not. Up and Down choose a row (the box shows its address; past
+// address: favorites first, then the history's best, and first of all a
+// page whose address is what was typed. When what was typed begins the
+// first row's address (with or without its scheme and "www."), the box
+// completes it inline to the end of the host name or path segment, the
+// completed part selected, so that typing on replaces it; after a deletion
+// it does not. A title is never completed inline: Enter opens what the box
+// shows. Up and Down choose a row (the box shows its address; past
 // either end, what was typed), Enter opens the chosen row as Enter opens an
 // address, Esc closes the list and puts back what was typed, and a click on
 // a row opens it.
@@ -47,8 +49,8 @@ public:
 
     // The rows for `typed`, best first, as the list would show them.
     std::vector<TCompletionRow> RowsFor(const std::string& typed);
-    // What completes `typed` inline to `row`, or "" when it does not begin
-    // the row's address or title.
+    // What completes `typed` inline to the end of the host name or path
+    // segment of `row`'s address, or "" when it does not begin the address.
     static std::string InlineRest(const std::string& typed, const TCompletionRow& row);
 
     TCompletionList& List() { return list_; }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtkmm/filechooserdialog.h>
 
+#include "app/DeveloperTools.h"
 #include "app/ProgramNames.h"
 #include "options/Clearables.h"
 #include "browsing/ContentBlocking.h"
@@ -138,6 +139,11 @@ OptionsWindow::OptionsWindow()
     memoryBox_.pack_start(memoryNote_, Gtk::PACK_SHRINK);
     memoryFrame_.add(memoryBox_);
 
+    // Beside the pages' memory, on its row: both are about the pages' own
+    // workings, and the window is as tall as a small screen already.
+    developerTools_.set_name("developer-tools");
+    memoryRow_.pack_start(developerTools_, Gtk::PACK_SHRINK);
+
     dataBox_.set_border_width(6);
     for (const TClearable& clearable : Clearables()) {
         auto check = std::make_unique<Gtk::CheckButton>(clearable.caption, true);
@@ -251,6 +257,8 @@ void OptionsWindow::Load()
     if (!loadedMemory_.limitMiB) loadedMemory_.limitMiB = DefaultWebMemoryLimitMiB();
     memoryLimit_.set_value(loadedMemory_.limitMiB);
     memoryInterval_.set_value(loadedMemory_.checkSeconds);
+    loadedDeveloperTools_ = ReadDeveloperTools();
+    developerTools_.set_active(loadedDeveloperTools_);
     ShowUnblockedSites();
 }
 
@@ -370,8 +378,10 @@ bool OptionsWindow::Apply()
                                  static_cast<unsigned>(memoryInterval_.get_value_as_int())};
     const bool memoryChanged =
         memory.limitMiB != loadedMemory_.limitMiB || memory.checkSeconds != loadedMemory_.checkSeconds;
+    const bool developerTools = developerTools_.get_active();
+    const bool toolsChanged = developerTools != loadedDeveloperTools_;
     if (!homeChanged && !startUpChanged && !favoritesChanged && !fetchIconsChanged && !searchChanged &&
-        !downloadStartChanged && !memoryChanged && !proxyChanged)
+        !downloadStartChanged && !memoryChanged && !proxyChanged && !toolsChanged)
         return true;
     if (RegistryUnreadable()) {
         Tell(PlatformMessages::FileOpen(UserRegistryFile(), PlatformMessages::SystemReason(EACCES)));
@@ -381,6 +391,7 @@ bool OptionsWindow::Apply()
         if (homeChanged) WriteValue(kHomePageKey, "HomePage", home);
         if (startUpChanged) WriteStartUp(startUp);
         if (searchChanged) WriteSearchService(search);
+        if (toolsChanged) WriteDeveloperTools(developerTools);
         if (downloadStartChanged) WriteDownloadStart(downloadStart);
         if (proxyChanged) WriteProxySetting(proxy);
         if (memoryChanged) WriteMemorySetting(memory);
@@ -398,6 +409,7 @@ bool OptionsWindow::Apply()
     loadedFavorites_ = favorites;
     loadedFetchIcons_ = fetchIcons;
     loadedSearch_ = search;
+    loadedDeveloperTools_ = developerTools;
     loadedDownloadStart_ = downloadStart;
     loadedProxy_ = proxy;
     loadedMemory_ = memory;

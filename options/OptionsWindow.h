@@ -125,6 +125,7 @@ private:
     Gtk::Box unblockedBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
     Gtk::ListBox unblocked_;
     Gtk::Button blockAgain_{"ブロックに戻す(_U)", true};
+    Gtk::CheckButton developerTools_{"ページのメニューに開発者ツール (要素の調査) を出す(_V)", true};
     Gtk::Frame dataFrame_{"閲覧の履歴の削除"};
     Gtk::Box dataBox_{Gtk::ORIENTATION_VERTICAL, 4};
     // One check box for each of Clearables(), in its order.
@@ -144,6 +145,7 @@ private:
     std::string loadedFavorites_;
     bool loadedFetchIcons_ = true;
     TSearchService loadedSearch_;
+    bool loadedDeveloperTools_ = false;
     TDownloadStart loadedDownloadStart_ = TDownloadStart::Window;
     TProxySetting loadedProxy_;
     WebMemoryLimits loadedMemory_;  // as shown: the default limit in MiB when none is kept

@@ -42,6 +42,11 @@ Glib::RefPtr<Pango::Layout> TextLayout(const Cairo::RefPtr<Cairo::Context>& cr, 
     else
         layout->set_markup(markup);
     layout->set_single_paragraph_mode(true);
+    // Text starts at the left of its place in either direction, as
+    // DrawTextA's left alignment does: a right-to-left title laid out from
+    // the right end of its rectangle would cover what lies beside it. Each
+    // run keeps its own direction within the line.
+    layout->set_auto_dir(false);
     return layout;
 }
 

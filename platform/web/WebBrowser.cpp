@@ -15,6 +15,7 @@
 #include "platform/base/GObjectRef.h"
 #include "platform/base/SignalConnection.h"
 #include "platform/base/StartTrace.h"
+#include "platform/store/FavoritesFolder.h"
 #include "platform/store/Registry.h"
 #include "platform/store/ShortcutIcons.h"
 #include "platform/vcl/Keyboard.h"
@@ -104,6 +105,18 @@ bool IsHostLike(const std::string& host)
 }
 
 constexpr const char* kBlankPage = "about:blank";
+
+// Whether two addresses name the same page once the escapes are read: the
+// engine writes "%61" as "a".
+bool SameAddress(const std::string& a, const std::string& b)
+{
+    gchar* x = g_uri_unescape_string(a.c_str(), nullptr);
+    gchar* y = g_uri_unescape_string(b.c_str(), nullptr);
+    const bool same = x && y && g_strcmp0(x, y) == 0;
+    g_free(x);
+    g_free(y);
+    return same;
+}
 
 // Of a page's icon links, one a line as "<address>\t<sizes>" (the sizes
 // as the link declares them, "16x16 32x32"), the address of the smallest
@@ -220,6 +233,11 @@ struct TWebBrowser::Engine {
     bool composing = false;    // the page's input method is composing text
     std::string completed;     // the URL last raised as completed
     std::string started;       // the URL the load in progress was started for
+    // The address Navigate asked for, until its load starts; then that
+    // address, while the load goes there unredirected; then, for our page
+    // for its failure until the next load, the engine's form of it ("%61"
+    // written "a") and the address as it was asked for.
+    std::string asked, askedFor, failedUri, failedAs;
     bool loadFailed = false;   // the load in progress failed; its end says nothing more
     // One of our own pages is on its way, and the status once it is there.
     bool ownPageAsked = false, ownPageLoading = false;
@@ -300,6 +318,7 @@ TWebBrowser::Engine::Engine(TWebBrowser& owner, const Engine* relatedTo)
     static const gulong downloads =
         g_signal_connect(webkit_web_view_get_context(view.get()), "download-started", G_CALLBACK(DownloadStarted), nullptr);
     (void)downloads;
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view.get()), DeveloperTools);
     // Every window a script asks for comes to Create, which decides: the
     // engine's own rule drops those opened unasked without a word.
     webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view.get()), TRUE);
@@ -473,11 +492,15 @@ void TWebBrowser::Engine::LoadChanged(WebKitWebView* view, WebKitLoadEvent event
         engine.ownPageLoading = std::exchange(engine.ownPageAsked, false);
         UseContentFilters(view, self->LocationURL(), engine.ownPageLoading);
         if (engine.ownPageLoading) return;
+        engine.failedUri.clear();
+        engine.failedAs.clear();
+        engine.askedFor = std::exchange(engine.asked, "");
         engine.started = self->LocationURL();
         Raise(self->OnStatusTextChange, Opening(self->LocationURL()));
         // A browser's first page has nothing else to be known by.
         if (engine.completed.empty() && !engine.rereading) Raise(self->OnUntitledDocument, self->LocationURL());
     } else if (event == WEBKIT_LOAD_REDIRECTED) {
+        engine.askedFor.clear();
         UseContentFilters(view, self->LocationURL(), engine.ownPageLoading);
         Raise(self->OnStatusTextChange, Waiting(self->LocationURL()));
     } else if (event == WEBKIT_LOAD_COMMITTED) {
@@ -596,6 +619,10 @@ gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const 
     if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) || engine.ownPageLoading)
         return TRUE;
     const std::string url = uri ? uri : "";
+    if (!url.empty() && !engine.askedFor.empty() && SameAddress(url, engine.askedFor)) {
+        engine.failedUri = url;
+        engine.failedAs = engine.askedFor;
+    }
     const char* status = g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentFilter) ? kBlocked : kCannotShow;
     Raise(self->OnStatusTextChange, std::string(status));
     self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, status);
@@ -916,6 +943,7 @@ void TWebBrowser::Navigate(const std::string& url)
     blank_ = (!navigated_ || blank_) && address == kBlankPage;
     navigated_ = true;
     FilterFor(address);
+    engine_->asked = address;
     webkit_web_view_load_uri(ViewForUserAction(), address.c_str());
     // What the engine did before its web process could start on the page:
     // on the first load, starting that process and setting up its GL.
@@ -961,6 +989,8 @@ std::string TWebBrowser::LocationURL() const
 {
     if (held_) return held_->url;
     const char* uri = View() ? webkit_web_view_get_uri(View()) : nullptr;
+    // Our page for a failed load shows the address as it was asked for.
+    if (uri && !engine_->failedAs.empty() && uri == engine_->failedUri) return engine_->failedAs;
     return uri ? uri : "";
 }
 
@@ -997,6 +1027,11 @@ void TWebBrowser::HoldSession(const std::string& state, const std::string& url, 
     held_ = std::make_unique<HeldSession>(HeldSession{state, url, title});
 }
 
+void TWebBrowser::ShowDeveloperTools(bool on)
+{
+    if (engine_) webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(engine_->view.get()), on);
+}
+
 void TWebBrowser::LoadSession()
 {
     if (!held_) return;
@@ -1011,7 +1046,12 @@ void TWebBrowser::LoadSession()
         webkit_web_view_session_state_unref(state);
         current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
     }
-    if (!current) return Navigate(held->url.empty() ? kBlankPage : held->url);
+    // A first page that never came, or failed, leaves no entry or another
+    // one (the blank page the view began on): the address it stood for
+    // loads again, after the history there is.
+    if (!current || (!held->url.empty() && held->url != webkit_back_forward_list_item_get_uri(current) &&
+                     held->url != webkit_back_forward_list_item_get_original_uri(current)))
+        return Navigate(held->url.empty() ? kBlankPage : held->url);
     // A blank tab of the last run is blank again.
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
     blank_ = webkit_back_forward_list_get_length(list) == 1 &&
@@ -1169,10 +1209,30 @@ void TWebBrowser::SetZoom(double level)
     if (View()) webkit_web_view_set_zoom_level(View(), level);
 }
 
+std::string TWebBrowser::PrintFileURI() const
+{
+    // The user's documents folder; the home folder where the desktop names none.
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    const std::string folder = documents ? documents : g_get_home_dir();
+    const std::string title = LocationName();
+    const std::string name = TFavoritesFolder::SafeName(title.empty() ? "出力" : title) + ".pdf";
+    gchar* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    const std::string result = uri ? uri : "";
+    g_free(uri);
+    g_free(path);
+    return result;
+}
+
 void TWebBrowser::Print()
 {
     if (!View()) return;
     GObjectRef<WebKitPrintOperation> operation(webkit_print_operation_new(View()));
+    // Printed to a file, the page goes where the user keeps documents, not
+    // into the working folder (for the installed program, its own).
+    GObjectRef<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, PrintFileURI().c_str());
+    webkit_print_operation_set_print_settings(operation.get(), settings.get());
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(View()));
     webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
 }

@@ -64,6 +64,11 @@ public:
     // When set, a page is loaded only where this answers true; other
     // navigations of every browser are dropped. Tests keep to 127.0.0.1.
     static inline std::function<bool(const std::string& url)> NavigationFilter;
+    // Whether the page's context menu offers the engine's developer tools
+    // (its inspector): for the browsers whose engine starts from now on.
+    static inline bool DeveloperTools = false;
+    // The same for this browser, at once.
+    void ShowDeveloperTools(bool on);
 
     // The top document's URL; "" before any load.
     std::string LocationURL() const;
@@ -163,7 +168,11 @@ public:
     void ZoomOut();
     void ResetZoom();
     // The system's print dialog for the page, modal; printing is its own.
+    // Printing to a file offers PrintFileURI().
     void Print();
+    // The user's documents folder (XDG; the home folder where none is set),
+    // a file named after the page's title: "<title>.pdf".
+    std::string PrintFileURI() const;
     // Stops the load in progress, if any.
     void Stop();
     // Whether a page is loading.

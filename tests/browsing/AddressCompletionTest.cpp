@@ -40,7 +40,7 @@ const std::map<std::string, HttpResponse> kAlphaPages = {
 
 }  // namespace
 
-TEST_F(Completion, ThreeVisitedPagesCompleteFromPartOfATitle)
+TEST_F(Completion, ThreeVisitedPagesAreListedFromPartOfATitle)
 {
     REQUIRE_WINDOW_MANAGER(wm);
     HttpServer server(kAlphaPages);
@@ -48,20 +48,70 @@ TEST_F(Completion, ThreeVisitedPagesCompleteFromPartOfATitle)
 
     FocusBox(Box());
     TypeText("alp");
-    // The latest visit first; the first row completes inline, selected.
+    // The latest visit first. A title is never completed inline: Enter
+    // would open a page that was not typed.
     EXPECT_TRUE(WaitListed({server.Url("/alpha-two"), server.Url("/alpha-one")}));
-    EXPECT_EQ(BoxState(), std::make_pair(std::string("alpha Two"), std::string("ha Two")));
-    EXPECT_EQ(List().Chosen(), 0);
+    EXPECT_EQ(BoxState(), std::make_pair(std::string("alp"), std::string()));
+    EXPECT_EQ(List().Chosen(), -1);
 
-    // Typing on replaces the completed part.
     TypeText("ha on");
     EXPECT_TRUE(WaitListed({server.Url("/alpha-one")}));
-    EXPECT_EQ(BoxState(), std::make_pair(std::string("alpha one"), std::string("e")));
+    EXPECT_EQ(BoxState(), std::make_pair(std::string("alpha on"), std::string()));
 
+    // Down chooses the row, and Enter opens it.
+    PressKeys("Down");
+    EXPECT_EQ(List().Chosen(), 0);
     const int tabs = form->TabCount;
     PressKeys("Return");
     EXPECT_TRUE(WaitNewTab(tabs, server.Url("/alpha-one"), "Alpha One"));
     EXPECT_FALSE(List().Visible());
+}
+
+// With /ja/1 to /ja/19 visited, the address of /ja/1 typed whole opens
+// /ja/1: the page whose address it is comes first, and nothing is added
+// to it; what is completed ends with a host name or a path segment.
+TEST_F(Completion, AnExactAddressOpensWhatWasTypedAndCompletionStopsAtAPart)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    std::map<std::string, HttpResponse> pages;
+    std::vector<std::pair<std::string, std::string>> visits;
+    // /ja/1 first: the latest visits, which the list prefers, are the others.
+    for (int i = 1; i <= 19; ++i) {
+        const std::string path = "/ja/" + std::to_string(i);
+        pages[path] = HttpResponse::Html("<title>記事 " + std::to_string(i) + "</title>");
+        visits.push_back({path, "記事 " + std::to_string(i)});
+    }
+    HttpServer server(pages);
+    OpenWithVisits(server, visits);
+    const std::string hostAndPort = server.Url("").substr(std::string("http://").size());
+
+    const struct {
+        std::string typed;
+        std::string shown;  // the box's text, the completed part selected
+        std::string selected;
+    } cases[] = {
+        {server.Url("/ja/1"), server.Url("/ja/1"), ""},
+        {hostAndPort + "/ja/1", hostAndPort + "/ja/1", ""},
+        {hostAndPort.substr(0, hostAndPort.size() - 2), hostAndPort, hostAndPort.substr(hostAndPort.size() - 2)},
+        {hostAndPort + "/j", hostAndPort + "/ja", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FocusBox(Box());
+        TypeText(c.typed);
+        EXPECT_TRUE(WaitUntil([&] { return List().Visible() && BoxState().first == c.shown; }, kPageTimeout))
+            << BoxState().first;
+        EXPECT_EQ(BoxState(), std::make_pair(c.shown, c.selected));
+        PressKeys("Escape");
+        PressKeys("Escape");
+    }
+    FocusBox(Box());
+    TypeText(server.Url("/ja/1"));
+    EXPECT_TRUE(WaitUntil([&] { return !Listed().empty() && Listed().front() == server.Url("/ja/1"); }, kPageTimeout));
+    const int tabs = form->TabCount;
+    PressKeys("Return");
+    EXPECT_TRUE(WaitNewTab(tabs, server.Url("/ja/1"), "記事 1"));
+    EXPECT_EQ(server.Hits("/ja/19"), 1);
 }
 
 TEST_F(Completion, AnAddressCompletesInlineWithoutItsScheme)
@@ -99,8 +149,9 @@ TEST_F(Completion, AJapaneseWordCompletesOnlyOnceTheInputMethodCommitsIt)
     EXPECT_TRUE(Box().Composing());
     EXPECT_FALSE(List().Visible()) << "completed from a text still being composed";
     PressKeys("space");
+    // Listed by its title, which is never completed inline.
     EXPECT_TRUE(WaitListed({server.Url("/tokyo")}));
-    EXPECT_EQ(BoxState(), std::make_pair(std::string("東京の天気"), std::string("京の天気")));
+    EXPECT_EQ(BoxState(), std::make_pair(std::string("東"), std::string()));
 
     // A word within the titles lists both, and completes none.
     PressKeys("ctrl+a");
@@ -123,19 +174,20 @@ TEST_F(Completion, UpDownAndEscMoveThroughTheRowsAndBack)
     FocusBox(Box());
     TypeText("alpha");
     ASSERT_TRUE(WaitListed({server.Url("/alpha-three"), server.Url("/alpha-two"), server.Url("/alpha-one")}));
-    EXPECT_EQ(BoxState().first, "alpha Three");
+    EXPECT_EQ(BoxState().first, "alpha");
+    EXPECT_EQ(List().Chosen(), -1);
     const struct {
         const char* key;
         int chosen;
         std::string box;
         bool listed;
     } steps[] = {
+        {"Down", 0, server.Url("/alpha-three"), true},
         {"Down", 1, server.Url("/alpha-two"), true},
         {"Down", 2, server.Url("/alpha-one"), true},
         {"Down", -1, "alpha", true},  // past the last row: what was typed
-        {"Down", 0, server.Url("/alpha-three"), true},
-        {"Up", -1, "alpha", true},
         {"Up", 2, server.Url("/alpha-one"), true},
+        {"Up", 1, server.Url("/alpha-two"), true},
         {"Escape", -1, "alpha", false},  // the list closes, what was typed is back
         {"Escape", -1, page, false},     // then the page's address
     };
@@ -153,6 +205,7 @@ TEST_F(Completion, UpDownAndEscMoveThroughTheRowsAndBack)
     // Enter opens the row chosen.
     TypeText("alpha");
     ASSERT_TRUE(WaitListed({server.Url("/alpha-three"), server.Url("/alpha-two"), server.Url("/alpha-one")}));
+    PressKeys("Down");
     PressKeys("Down");
     PressKeys("Down");
     PressKeys("Return");
@@ -189,7 +242,7 @@ TEST_F(Completion, FavoritesComeFirst)
     EXPECT_TRUE(List().Rows()[0].favorite);
     EXPECT_EQ(List().Rows()[0].title, "Alpha Favorite");
     EXPECT_FALSE(List().Rows()[1].favorite);
-    EXPECT_EQ(BoxState(), std::make_pair(std::string("alpha Favorite"), std::string(" Favorite")));
+    EXPECT_EQ(BoxState(), std::make_pair(std::string("alpha"), std::string()));
 }
 
 // The list is drawn in the address box's colours, and stays on the screen
@@ -212,6 +265,7 @@ TEST_F(Completion, TheListHasTheBoxsColoursAndFitsOnTheScreen)
         TypeText("alpha");
         ASSERT_TRUE(WaitListed({server.Url("/alpha-two"), server.Url("/alpha-one")}));
         ASSERT_TRUE(WaitUntil([&] { return Viewable(List().Window()); }, kPageTimeout));
+        PressKeys("Down");
         Pump(100);
         const ScreenGeometry list = GeometryOf(List().Window());
         const TPoint field = ScreenPos(*form->AddressBack, 0, 0);
@@ -223,8 +277,8 @@ TEST_F(Completion, TheListHasTheBoxsColoursAndFitsOnTheScreen)
         } else {
             EXPECT_GE(list.y, field.Y + form->AddressBack->Height()) << "not under the field";
         }
-        // Row 0 is chosen (completed inline) in the selection's colours; the
-        // others lie on the box's colour. Their right ends hold no text.
+        // Row 0 is chosen (by Down) in the selection's colours; the others
+        // lie on the box's colour. Their right ends hold no text.
         const TRect chosen = List().RowRect(0), other = List().RowRect(1);
         EXPECT_EQ(ScreenPixel(List().Area(), chosen.Right - 3, chosen.Bottom - 2), Box().SelectionColor());
         EXPECT_EQ(ScreenPixel(List().Area(), other.Right - 3, other.Bottom - 2), Box().Color());

@@ -42,3 +42,29 @@ TEST_F(PageInput, ACustomSearchServiceGetsTheTextInItsEncoding)
         EXPECT_TRUE(WaitUntil([&] { return form->SearchBar->TextHint() == "Google で検索"; }, kPageTimeout));
     }
 }
+
+// A search whose load fails shows the address the search asked for, not the
+// engine's own way of writing it.
+TEST_F(PageInput, AFailedSearchShowsTheAddressItAskedFor)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    std::string gone;
+    {
+        HttpServer server({});
+        gone = server.Url("/find?q=%s");
+    }
+    OpenForm(true);
+    WriteSearchService({"", gone, kShiftJis});
+    const std::string asked = gone.substr(0, gone.find("%s")) + "%61%62%63";
+    ASSERT_TRUE(WaitUntil([&] { return form->SearchBar->TextHint().find(" で検索") != std::string::npos &&
+                                       form->SearchBar->TextHint() != "Google で検索"; },
+                          kPageTimeout));
+    FocusBox(*form->SearchBar);
+    TypeText("abc");
+    PressKeys("Return");
+    ASSERT_TRUE(WaitUntil([&] { return form->TabCount == 1 && form->ViewList[0]->WebBrowser1.ShowsOwnPage(); },
+                          kPageTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return form->Addressbar->Text() == asked; }, kPageTimeout))
+        << form->Addressbar->Text();
+    EXPECT_EQ(form->ViewList[0]->WebBrowser1.LocationURL(), asked);
+}

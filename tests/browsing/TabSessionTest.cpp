@@ -95,6 +95,44 @@ TEST_F(TabSession, RestoredTabsComeInOrderAndEachLoadsWithItsHistoryWhenFirstCho
     ExpectInvariants(*form, views);
 }
 
+// A tab whose first page had not come yet, or whose first load failed,
+// comes back as the address it stood for, loaded again when chosen.
+TEST_F(TabSession, ATabWhoseFirstPageNeverCameComesBackAsItsAddress)
+{
+    REQUIRE_WINDOW_MANAGER(wm);
+    HttpServer server({{"/slow", HttpResponse::Html("<title>slow</title>")},
+                       {"/a1", HttpResponse::Html("<title>a1</title>")}});
+    server.Hold("/slow");
+    std::string refused;
+    {
+        HttpServer gone({});
+        refused = gone.Url("/refused");
+    }
+    OpenForm(true);
+    TIEWindow* first = NewTab(server.Url("/a1"));
+    ASSERT_TRUE(WaitPage(first, server.Url("/a1"), "a1"));
+    NewTab(server.Url("/slow"));
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/slow") == 1; }, kPageTimeout));
+    TIEWindow* failed = NewTab(refused);
+    ASSERT_TRUE(WaitUntil([&] { return failed->WebBrowser1.ShowsOwnPage(); }, kPageTimeout));
+    const TSession saved = form->Tabs.Session();
+    ASSERT_EQ(saved.tabs.size(), 3u);
+    EXPECT_EQ(saved.tabs[1].url, server.Url("/slow"));
+    EXPECT_EQ(saved.tabs[2].url, refused);
+
+    Close();
+    server.Release("/slow");
+    OpenForm(true);
+    ASSERT_EQ(form->Tabs.Restore(saved.tabs, 0), 3);
+    const std::vector<TIEWindow*> views = Views();
+    ChooseTab(1);
+    EXPECT_TRUE(WaitPage(views[1], server.Url("/slow"), "slow"));
+    ChooseTab(2);
+    EXPECT_TRUE(WaitUntil([&] { return views[2]->WebBrowser1.ShowsOwnPage(); }, kPageTimeout));
+    EXPECT_EQ(views[2]->WebBrowser1.LocationURL(), refused);
+    EXPECT_EQ(form->Addressbar->Text(), refused);
+}
+
 // Restored tabs count as chosen one after another, in their order, and the
 // active one last: closing it goes to the last of the others.
 TEST_F(TabSession, ClosingTheActiveRestoredTabGoesToTheOneRestoredLast)

@@ -1,5 +1,5 @@
 // A page title is text: an "&" in it is drawn, on the toolbar and on the
-// tab, and marks no mnemonic.
+// tab, and marks no mnemonic; a right-to-left one keeps to its room.
 #include <gtest/gtest.h>
 
 #include "controls/ToolBar.h"
@@ -64,6 +64,38 @@ TEST_F(TitleText, AnAmpersandInAPageTitleIsDrawnOnTheToolbarAndTheTab)
     mnemonic.Font = tab.Canvas().Font;
     mnemonic.DrawText("Q&A", TRect{5, 5, 98, 50}, true);
     EXPECT_NE(FirstDifference(tab.Canvas(), mnemonic, TRect{5, 5, 98, tab.Height()}), "");
+}
+
+// An Arabic or Hebrew title starts where a left-to-right one does: nothing
+// of it is drawn beyond its own width, over the caption buttons.
+TEST_F(TitleText, ARightToLeftTitleKeepsToItsRoom)
+{
+    const struct {
+        const char* language;
+        std::string title;
+    } cases[] = {{"Arabic", "مرحبا بالعالم"}, {"Hebrew", "שלום עולם"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        HttpServer server({{"/rtl", HttpResponse::Html("<meta charset=utf-8><title>" + c.title + "</title>")}});
+        OpenForm(true);
+        TIEWindow* view = NewTab(server.Url("/rtl"));
+        ASSERT_TRUE(WaitPage(view, server.Url("/rtl"), c.title));
+        Pump(50);
+        TToolBar& bar = *form->ToolBarPanel;
+        bar.Repaint();
+        TCanvas background;
+        background.SetSize(bar.Width(), bar.Height());
+        TBitmap picture;
+        picture.LoadFromFile(bar.ImageFile());
+        background.StretchDraw(bar.ClientRect(), picture);
+        const int x = form->Label3->Left();
+        const int width = background.TextWidth(c.title, false);
+        const int end = form->MinimizeButton->Left() + 60;
+        // The title's own pixels, then only the toolbar up to the buttons.
+        EXPECT_NE(FirstDifference(bar.Canvas(), background, TRect{x, 0, x + width + 2, 21}), "");
+        EXPECT_EQ(FirstDifference(bar.Canvas(), background, TRect{x + width + 2, 0, end, 21}), "");
+        Close();
+    }
 }
 
 }  // namespace

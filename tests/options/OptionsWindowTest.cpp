@@ -24,6 +24,7 @@
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 
+#include "app/DeveloperTools.h"
 #include "app/ProgramNames.h"
 #include "app/StartUp.h"
 #include "browsing/ProxySetting.h"
@@ -93,7 +94,11 @@ protected:
             messages.push_back(caption + ": " + text);
         };
     }
-    void TearDown() override { Application().MessageSink = nullptr; }
+    void TearDown() override
+    {
+        Application().MessageSink = nullptr;
+        Application().ConfirmSink = nullptr;
+    }
 
     static std::string Registry(const std::string& fav) { return Fill(kRegistry, {{"fav", fav}, {"home", kOldHome}}); }
 
@@ -598,6 +603,27 @@ TEST_F(OptionsTest, ClearingTheCacheOrTheHistoryClearsTheSitesIcons)
         ASSERT_TRUE(WaitUntil([&] { return !window.Clearing(); }, kTimeout));
         EXPECT_FALSE(fs::exists(kept));
     }
+}
+
+// Developer tools are off until the user turns them on, and kept as chosen.
+TEST_F(OptionsTest, DeveloperToolsAreOffUntilTurnedOn)
+{
+    {
+        OptionsWindow window;
+        auto* tools = Named<Gtk::CheckButton>(window, "developer-tools");
+        EXPECT_FALSE(tools->get_active());
+        tools->set_active(true);
+        ASSERT_TRUE(window.Apply());
+    }
+    EXPECT_TRUE(ReadDeveloperTools());
+    const std::string registry = ReadFile(UserRegistryFile());
+    for (const std::string kept : {std::string("HomePage=") + kOldHome, std::string("Key = kept as written \r\n")})
+        EXPECT_NE(registry.find(kept), std::string::npos) << kept << " in\n" << registry;
+    OptionsWindow again;
+    EXPECT_TRUE(Named<Gtk::CheckButton>(again, "developer-tools")->get_active());
+    Named<Gtk::CheckButton>(again, "developer-tools")->set_active(false);
+    ASSERT_TRUE(again.Apply());
+    EXPECT_FALSE(ReadDeveloperTools());
 }
 
 TEST_F(OptionsTest, NothingCheckedClearsNothing)

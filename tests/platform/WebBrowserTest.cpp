@@ -136,6 +136,38 @@ TEST_F(WebBrowserTest, TitleIsThePageTitleOrTheUrlWhenThePageHasNone)
     }
 }
 
+// Printed to a file, a page goes into the user's documents folder (the
+// home folder where the desktop names none), named after its title.
+TEST_F(WebBrowserTest, PrintingToAFileOffersTheDocumentsFolderAndThePagesTitle)
+{
+    using namespace test;
+    HttpServer server({{"/page", HttpResponse::Html("<meta charset=utf-8><title>報告: 1/2</title>")}});
+    Load(server.Url("/page"));
+    ASSERT_TRUE(WaitUntil([&] { return browser->LocationName() == "報告: 1/2"; }, kTimeout)) << browser->LocationName();
+    const test::TempDir dir;
+    const fs::path home = dir.Path();
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    const auto uri = [](const fs::path& path) {
+        gchar* u = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        const std::string s = u;
+        g_free(u);
+        return s;
+    };
+    const fs::path dirs = home / ".config" / "user-dirs.dirs";
+    g_reload_user_special_dirs_cache();
+    // GLib reads the home folder once per process.
+    EXPECT_EQ(browser->PrintFileURI(), uri(fs::path(g_get_home_dir()) / "報告_ 1_2.pdf"));
+    WriteFile(dirs, "XDG_DOCUMENTS_DIR=\"" + (home / "文書").string() + "\"\n");
+    g_reload_user_special_dirs_cache();
+    fs::create_directories(home / "文書");
+    EXPECT_EQ(browser->PrintFileURI(), uri(home / "文書" / "報告_ 1_2.pdf"));
+    setenv("HOME", oldHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    g_reload_user_special_dirs_cache();
+}
+
 TEST_F(WebBrowserTest, AnUntitledDocumentIsReportedAtTheFirstLoadsStartAndAtEveryNewDocument)
 {
     test::HttpServer server({
