@@ -278,7 +278,11 @@ TEST_F(HistoryTest, ClearingInTheInternetOptionsReachesTheRunningProgram)
     ActivateWindow(options);
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == options; }, kPageTimeout));
     SettleInput(200);
-    PressKeys("alt+d");  // 削除(_D), with every kind checked
+    // The clearing is on the third page, 閲覧の履歴.
+    PressKeys("ctrl+Page_Down");
+    PressKeys("ctrl+Page_Down");
+    SettleInput(200);
+    PressKeys("alt+d");  // 削除(_D), with the history checked
 
     EXPECT_TRUE(WaitUntil([&] { return form->History.Loaded() && form->History.Index().Size() == 0; }, kPageTimeout));
     EXPECT_TRUE(WaitShown(window, {}));
