@@ -625,7 +625,9 @@ gboolean TWebBrowser::Engine::LoadFailed(WebKitWebView*, WebKitLoadEvent, const 
     }
     const char* status = g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentFilter) ? kBlocked : kCannotShow;
     Raise(self->OnStatusTextChange, std::string(status));
-    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), url), url, status);
+    // The page names the address as the address box shows it.
+    const std::string shown = engine.failedAs.empty() ? url : engine.failedAs;
+    self->ShowOwnPage(BrowserPageHtml(LoadFailedPage(error), shown), url, status);
     return TRUE;
 }
 
