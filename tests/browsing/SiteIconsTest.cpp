@@ -162,11 +162,16 @@ TEST_F(SiteIcons, AThemeThatShowsNoIconsShowsNone)
     WriteFile(Fav() / "png.url", ShortcutWithIcon(server.Url("/png.html"), server.Url("/green.ico"), "0"));
     OpenForm(true);
     ShowFavorites();
+    // The shortcut's icon first: once the page gives its own, the
+    // shortcut's is no longer fetched.
+    ASSERT_TRUE(WaitUntil([&] { return server.Hits("/green.ico") == 1; }, kPageTimeout));
+    Pump(300);
+    EXPECT_EQ(RowPixels("png", kGreen), 0);
     const std::string url = server.Url("/png.html");
     TIEWindow* view = NewTab(url);
     ASSERT_TRUE(WaitPage(view, url, "png"));
-    // The icon has come, and shows nowhere.
-    ASSERT_TRUE(WaitUntil([&] { return TSiteIcons::Shared().Find(url) && server.Hits("/green.ico") == 1; }, kPageTimeout));
+    // Both icons have come, and show nowhere.
+    ASSERT_TRUE(WaitUntil([&] { return bool(TSiteIcons::Shared().Find(url)); }, kPageTimeout));
     Pump(300);
     EXPECT_EQ(TabPixels(*TabOf(view), kRed), 0);
     EXPECT_EQ(RowPixels("png", kRed), 0);
