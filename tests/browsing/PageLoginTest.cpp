@@ -11,7 +11,7 @@
 #include <libsoup/soup.h>
 
 #include "platform/store/LoginStore.h"
-#include "support/BrowsingFixture.h"
+#include "support/PageQuestionFixture.h"
 #include "support/RealInput.h"
 #include "support/SecretService.h"
 #include "support/WaitUntil.h"
@@ -66,27 +66,7 @@ private:
     std::string origin_;
 };
 
-class PageLogin : public BrowsingTest {
-protected:
-    void ClickWidget(Gtk::Widget& widget)
-    {
-        ASSERT_TRUE(WaitUntil([&] { return widget.get_mapped() && widget.get_allocated_width() > 1; }, kPageTimeout));
-        const TPoint at = ScreenPos(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2);
-        MovePointer(at.X, at.Y);
-        PressButton();
-        ReleaseButton();
-        SettleInput();
-    }
-    const TPageQuestion* WaitQuestion(TIEWindow* view)
-    {
-        WaitUntil([&] { return view->Questions().Asking(); }, kPageTimeout);
-        return view->Questions().Shown();
-    }
-    bool WaitTitle(TIEWindow* view, const std::string& title)
-    {
-        return WaitUntil([&] { return view->Caption() == title; }, kPageTimeout);
-    }
-};
+class PageLogin : public PageQuestionTest {};
 
 class PageLoginWithSecretStore : public PageLogin {
 protected:

@@ -9,7 +9,7 @@
 
 #include "platform/store/SitePermissions.h"
 #include "platform/vcl/Application.h"
-#include "support/BrowsingFixture.h"
+#include "support/PageQuestionFixture.h"
 #include "support/HttpServer.h"
 #include "support/RealInput.h"
 #include "support/WaitUntil.h"
@@ -18,27 +18,8 @@ using namespace test;
 
 namespace {
 
-HttpResponse ButtonPage(const std::string& title, const std::string& onclick)
-{
-    return HttpResponse::Html("<title>" + title + "</title><body style='margin:0'>"
-                              "<button style='width:300px;height:100px' onclick=\"" + onclick + "\">go</button>");
-}
-
-class PagePermissions : public BrowsingTest {
+class PagePermissions : public PageQuestionTest {
 protected:
-    void ClickWidget(Gtk::Widget& widget)
-    {
-        ASSERT_TRUE(WaitUntil([&] { return widget.get_mapped() && widget.get_allocated_width() > 1; }, kPageTimeout));
-        const TPoint at = ScreenPos(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2);
-        MovePointer(at.X, at.Y);
-        PressButton();
-        ReleaseButton();
-        SettleInput();
-    }
-    bool WaitTitle(TIEWindow* view, const std::string& title)
-    {
-        return WaitUntil([&] { return view->Caption() == title; }, kPageTimeout);
-    }
     std::vector<std::string> Captions(TIEWindow* view)
     {
         std::vector<std::string> captions;
